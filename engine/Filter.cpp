@@ -1,0 +1,7 @@
+#include "SynthEngine.h"
+
+// Placeholder until the filter lands.
+float Voice::processFilter(const Patch&, float x, int)
+{
+    return x;
+}

@@ -1,0 +1,86 @@
+#include "Patch.h"
+
+void Patch::setDefaults()
+{
+    oscA = OscSettings{};
+    oscB = OscSettings{};
+    oscB.fine = 7.0f;
+    oscB.level = 0.0f;
+    sub = 0.0f;
+    noise = 0.0f;
+    filterType = 0;
+    cutoff = 3000.0f;
+    res = 0.2f;
+    drive = 0.1f;
+    keytrack = 0.4f;
+    fenvAmt = 0.0f;
+    filterOn = true;
+    env[0] = EnvSettings{ 0.003f, 0.3f, 0.7f, 0.2f };
+    env[1] = EnvSettings{ 0.003f, 0.3f, 0.0f, 0.2f };
+    env[2] = EnvSettings{ 0.5f, 1.0f, 0.5f, 1.0f };
+    for (auto& l : lfo)
+        l = LfoSettings{};
+    routes.clear();
+    for (auto& m : macros)
+        m = 0.0f;
+    for (auto& l : lanes)
+        l = LaneSettings{};
+    magi = 0.0f;
+    mono = false;
+    glide = 0.0f;
+    level = 0.7f;
+    warmth = 0.35f;
+    dist = 0.0f;
+    chorus = 0.0f;
+    delayMix = 0.0f;
+    delayFb = 0.4f;
+    delayTime = 0.75f;
+    revMix = 0.0f;
+    revSize = 0.6f;
+}
+
+Patch& Patch::operator=(const Patch& other)
+{
+    if (this == &other)
+        return *this;
+
+    oscA = other.oscA;
+    oscB = other.oscB;
+    sub = other.sub;
+    noise = other.noise;
+    filterType = other.filterType;
+    cutoff = other.cutoff;
+    res = other.res;
+    drive = other.drive;
+    keytrack = other.keytrack;
+    fenvAmt = other.fenvAmt;
+    filterOn = other.filterOn;
+    for (int i = 0; i < 3; ++i)
+        env[i] = other.env[i];
+    for (int i = 0; i < 4; ++i)
+        lfo[i] = other.lfo[i];
+    // Element-wise assignment keeps the target's storage whenever its capacity suffices.
+    routes.assign(other.routes.begin(), other.routes.end());
+    for (int i = 0; i < 4; ++i)
+        macros[i] = other.macros[i];
+    for (int i = 0; i < 3; ++i)
+        lanes[i] = other.lanes[i];
+    magi = other.magi;
+    mono = other.mono;
+    glide = other.glide;
+    level = other.level;
+    warmth = other.warmth;
+    dist = other.dist;
+    chorus = other.chorus;
+    delayMix = other.delayMix;
+    delayFb = other.delayFb;
+    delayTime = other.delayTime;
+    revMix = other.revMix;
+    revSize = other.revSize;
+    return *this;
+}
+
+void Patch::addRoute(int source, int destination, float amount)
+{
+    routes.push_back(ModRoute{ source, destination, amount });
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Patch.h"
+#include "Wavetable.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Equal-tempered frequency of a MIDI note, in single precision.
+inline float noteToFrequency(int midiNote)
+{
+    return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
+}
+
+// One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
+class Voice
+{
+public:
+    Voice();
+
+    void startNote(const Patch& patch, int midiNote, float vel, float glideFrom);
+    void render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
+                float* left, float* right, int count);
+
+    // Stages of the render loop.
+    void updateModulation(const Patch& patch, float bpm, double beat, float wheel);
+    float lfoValue(const LfoSettings& settings, int n, float bpm, double beat);
+    void renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
+                          float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight);
+    float processFilter(const Patch& patch, float x, int channel);
+
+    int note = -1;
+    bool gate = false;
+    int age = 0;
+    float sampleRate = 48000.0f;
+    float velocity = 0.8f;
+    float targetFrequency = 220.0f;
+    float frequency = 220.0f;
+    float noteRandom = 0.0f;
+    float subPhase = 0.0f;
+    float fmSource = 0.0f;
+    float envValue[3] = { 0.0f, 0.0f, 0.0f };
+    int envState[3] = { 0, 0, 0 };  // 0 off, 1 attack, 2 decay/sustain, 4 release
+    float lfoPhase[4] = {};
+    float lfoHeld[4] = {};
+    float lfoPrevious[4] = {};
+    float lfoSmoothed[4] = {};
+    float bounceHeight[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float bounceVelocity[4] = {};
+    float chaosX[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    float chaosY[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float chaosZ[4] = { 20.0f, 20.0f, 20.0f, 20.0f };
+    int euclidStep[4] = { -1, -1, -1, -1 };
+    float phasesA[8] = {};
+    float phasesB[8] = {};
+    float destValue[15] = {};
+    float filterCoef = 0.1f;
+    float filterState[2][4] = {};
+    float diodeDc[2] = {};
+    float warmState1[2] = {};
+    float warmState2[2] = {};
+    float combLine[2][2048] = {};
+    int combWrite[2] = {};
+    int sampleCounter = 0;
+    uint32_t rngState = 0x92D68CA2u;
+};
+
+// Eight voices and the effect chain's lines and states.
+class SynthEngine
+{
+public:
+    static constexpr int numVoices = 8;
+
+    SynthEngine() = default;
+    ~SynthEngine();
+
+    void prepare(float newSampleRate, const WavetableBank* wavetableBank);
+    void renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count);
+    void processEffects(const Patch& patch, float bpm, float& left, float& right);
+
+    float modWheel = 0.0f;
+    float sampleRate = 48000.0f;
+    float lastNoteFrequency = 0.0f;
+    float duckLevel = 0.0f;
+    float sendLow = 0.0f;
+    float delayDamp[2] = {};
+    float chorusPhase = 0.0f;
+    float reverbDamp[8] = {};
+    int noteCounter = 0;
+    int delayWrite = 0;
+    int chorusWrite = 0;
+    int reverbWrite[8] = {};
+    const WavetableBank* bank = nullptr;
+    std::array<std::unique_ptr<Voice>, numVoices> voices;
+    std::vector<float> delayLines[2];
+    std::vector<float> reverbLines[8];
+    std::vector<float> chorusLine;
+};

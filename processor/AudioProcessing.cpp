@@ -1,0 +1,88 @@
+#include "VelmoranProcessor.h"
+#include "VoiceControl.h"
+
+void VelmoranProcessor::prepareToPlay(double sampleRate, int)
+{
+    currentSampleRate = sampleRate;
+    engine.prepare(static_cast<float>(sampleRate), &wavetables);
+}
+
+bool VelmoranProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void VelmoranProcessor::renderPiece(float* left, float* right, int from, int to, double start, double bpm)
+{
+    engine.modWheel = modWheel;
+    engine.renderBlock(audioPatch, static_cast<float>(bpm), start + from * bpm / 60.0 / currentSampleRate,
+                       left + from, right + from, to - from);
+}
+
+void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    const int n = buffer.getNumSamples();
+
+    double bpm = bpmParameter != nullptr ? static_cast<double>(bpmParameter->load()) : 0.0;
+    double start = internalPpq;
+    const bool runClock = internalClockRunning.load();
+
+    bool playing = false;
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            if (const auto tempo = position->getBpm())
+                bpm = *tempo;
+            if (position->getIsPlaying())
+            {
+                playing = true;
+                if (const auto ppq = position->getPpqPosition())
+                    start = *ppq;
+            }
+        }
+    }
+    hostPlaying = playing;
+
+    if (!playing)
+        internalPpq = runClock ? internalPpq + n * bpm / 60.0 / currentSampleRate : 0.0;
+
+    ppqPosition = start;
+
+    if (patchLock.tryEnter())
+    {
+        if (patchReady.exchange(false))
+        {
+            audioPatch.routes.clear();
+            audioPatch = pendingPatch;
+        }
+        patchLock.exit();
+    }
+
+    if (buffer.getNumChannels() < 2 || n <= 0)
+    {
+        for (const auto metadata : midi)
+            handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes, modWheel);
+        return;
+    }
+
+    float* left = buffer.getWritePointer(0);
+    float* right = buffer.getWritePointer(1);
+
+    int done = 0;
+    for (const auto metadata : midi)
+    {
+        const int p = juce::jlimit(0, n, metadata.samplePosition);
+        if (p > done)
+        {
+            renderPiece(left, right, done, p, start, bpm);
+            done = p;
+        }
+        handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes, modWheel);
+    }
+
+    if (done < n)
+        renderPiece(left, right, done, n, start, bpm);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Patch.h"
+#include "SynthEngine.h"
+#include "Wavetable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <deque>
+
+class VelmoranProcessor : public juce::AudioProcessor, public juce::Timer
+{
+public:
+    VelmoranProcessor();
+    ~VelmoranProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void timerCallback() override;
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::String presetName;
+    int presetIndex = 0;
+    std::atomic<int> presetLoadCount { 0 };
+    std::atomic<bool> internalClockRunning { false };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<double> ppqPosition { 0.0 };
+    float uiScale = 0.0f;
+    WavetableBank wavetables;
+    SynthEngine engine;
+    Patch editPatch;
+    Patch pendingPatch;
+    Patch audioPatch;
+    juce::SpinLock patchLock;
+    std::atomic<bool> patchReady { false };
+    double currentSampleRate = 48000.0;
+    double internalPpq = 0.0;
+    float modWheel = 0.0f;
+    std::deque<juce::ValueTree> undoHistory;
+
+private:
+    // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
+    void handOverPatch();
+    void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
+
+    std::atomic<float>* bpmParameter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranProcessor)
+};

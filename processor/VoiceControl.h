@@ -1,0 +1,17 @@
+#pragma once
+
+#include "SynthEngine.h"
+
+#include <cstdint>
+
+// MIDI handling between rendered pieces: voice choice, note on/off and the modulation wheel.
+// Plain functions on the engine so the audio thread's rules can be tested without a host.
+
+// Index of the voice a new note takes: voice 0 in mono, else the first silent one, else the oldest.
+int chooseVoice(const SynthEngine& engine, bool mono);
+
+void noteOn(SynthEngine& engine, const Patch& patch, int note, int velocityByte);
+void noteOff(SynthEngine& engine, int note);
+
+// Handles one raw MIDI message; the channel is ignored. Updates modWheel for controller 1.
+void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* data, int size, float& modWheel);

@@ -1,0 +1,279 @@
+#include "AllocationCounter.h"
+#include "SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A bank of twelve silent tables: enough for the voice loop to run its stages.
+const WavetableBank& silentBank()
+{
+    static const WavetableBank bank = [] {
+        WavetableBank b(12);
+        for (auto& t : b)
+            t.data.assign(Wavetable::totalSize, 0.0f);
+        return b;
+    }();
+    return bank;
+}
+
+// A patch whose only sound is the sub sine, so levels are easy to predict.
+Patch subOnlyPatch()
+{
+    Patch p;
+    p.oscA.on = false;
+    p.oscA.level = 0.0f;
+    p.sub = 1.0f;
+    p.filterOn = false;
+    return p;
+}
+
+struct Rendered
+{
+    std::vector<float> left, right;
+};
+
+Rendered renderSamples(SynthEngine& engine, const Patch& patch, int count)
+{
+    Rendered r{ std::vector<float>(count), std::vector<float>(count) };
+    engine.renderBlock(patch, 120.0f, 0.0, r.left.data(), r.right.data(), count);
+    return r;
+}
+}
+
+TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
+{
+    struct Case { float rate; size_t echo, reverb, chorus; };
+    const Case cases[] = {
+        { 48000.0f, static_cast<size_t>(48000.0f * 2.1f), 9608, 2400 },
+        { 44100.0f, static_cast<size_t>(44100.0f * 2.1f), 8828, 2205 },
+    };
+    for (const auto& c : cases)
+    {
+        SynthEngine engine;
+        engine.prepare(c.rate, &silentBank());
+        EXPECT_EQ(engine.delayLines[0].size(), c.echo);
+        EXPECT_EQ(engine.delayLines[1].size(), c.echo);
+        for (const auto& line : engine.reverbLines)
+            EXPECT_EQ(line.size(), c.reverb);
+        EXPECT_EQ(engine.chorusLine.size(), c.chorus);
+        for (const auto& v : engine.voices)
+        {
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->envState[0], 0);
+            EXPECT_EQ(v->sampleRate, c.rate);
+            EXPECT_EQ(v->rngState, 0x92D68CA2u);
+        }
+    }
+    // 2.1 x 48000 lies just below 100800 in single precision and is truncated.
+    EXPECT_EQ(static_cast<size_t>(48000.0f * 2.1f), 100799u);
+}
+
+TEST(SynthEngine, LowerRatePrepareKeepsWriteIndicesInsideTheLines)
+{
+    SynthEngine engine;
+    engine.prepare(96000.0f, &silentBank());
+    engine.delayWrite = static_cast<int>(engine.delayLines[0].size()) - 1;
+    engine.chorusWrite = static_cast<int>(engine.chorusLine.size()) - 1;
+    for (int i = 0; i < 8; ++i)
+        engine.reverbWrite[i] = static_cast<int>(engine.reverbLines[i].size()) - 1;
+    engine.prepare(22050.0f, &silentBank());
+    EXPECT_LT(static_cast<size_t>(engine.delayWrite), engine.delayLines[0].size());
+    EXPECT_LT(static_cast<size_t>(engine.chorusWrite), engine.chorusLine.size());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_LT(static_cast<size_t>(engine.reverbWrite[i]), engine.reverbLines[i].size());
+}
+
+TEST(SynthEngine, SilentEngineWritesZerosOverWhateverWasThere)
+{
+    SynthEngine engine;
+    engine.prepare(48000.0f, &silentBank());
+    std::vector<float> l(64, 5.0f), r(64, -5.0f);
+    engine.renderBlock(Patch{}, 120.0f, 0.0, l.data(), r.data(), 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        EXPECT_EQ(l[i], 0.0f);
+        EXPECT_EQ(r[i], 0.0f);
+    }
+}
+
+TEST(SynthEngine, RenderingAllocatesNothing)
+{
+    SynthEngine engine;
+    engine.prepare(48000.0f, &silentBank());
+    Patch p = subOnlyPatch();
+    for (int n = 0; n < 8; ++n)
+        engine.voices[n]->startNote(p, 48 + n, 0.9f, 0.0f);
+    std::vector<float> l(512), r(512);
+    alloccount::Scope scope;
+    engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
+    EXPECT_EQ(scope.allocations(), 0u);
+}
+
+TEST(Voice, AttackIsLinearAndReachesOneAfterItsTime)
+{
+    Voice v;
+    v.sampleRate = 1000.0f;
+    Patch p = subOnlyPatch();
+    p.env[0] = EnvSettings{ 0.01f, 1.0f, 0.5f, 0.1f };  // 10 samples of attack
+    v.startNote(p, 60, 1.0f, 0.0f);
+    std::vector<float> l(20), r(20);
+    for (int i = 0; i < 9; ++i)
+    {
+        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+        EXPECT_NEAR(v.envValue[0], 0.1f * static_cast<float>(i + 1), 1e-5f);
+        EXPECT_EQ(v.envState[0], 1);
+    }
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+    EXPECT_EQ(v.envValue[0], 1.0f);
+    EXPECT_EQ(v.envState[0], 2);
+}
+
+TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
+{
+    const float rate = 48000.0f;
+    Voice v;
+    v.sampleRate = rate;
+    Patch p = subOnlyPatch();
+    p.env[0] = EnvSettings{ 0.001f, 0.1f, 0.5f, 0.2f };
+    v.startNote(p, 60, 1.0f, 0.0f);
+    std::vector<float> l(48000), r(48000);
+    // Attack of about 48 samples (float steps may need one more), then 0.1 s of decay.
+    int attackSamples = 0;
+    while (v.envState[0] == 1 && attackSamples < 60)
+    {
+        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+        ++attackSamples;
+    }
+    ASSERT_EQ(v.envState[0], 2);
+    EXPECT_LE(attackSamples, 49);
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 4800);
+    const float decayed = (v.envValue[0] - 0.5f) / 0.5f;
+    EXPECT_NEAR(decayed, std::exp(-4.6f), 1e-3f);
+
+    v.gate = false;
+    for (int& s : v.envState)
+        if (s != 0)
+            s = 4;
+    const float before = v.envValue[0];
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 9600);
+    EXPECT_NEAR(v.envValue[0] / before, std::exp(-4.6f), 1e-3f);
+}
+
+TEST(Voice, ReleaseEndSilencesTheVoiceMidStretch)
+{
+    SynthEngine engine;
+    engine.prepare(48000.0f, &silentBank());
+    Patch p = subOnlyPatch();
+    p.env[0] = EnvSettings{ 0.001f, 0.005f, 1.0f, 0.005f };
+    Voice& v = *engine.voices[0];
+    v.startNote(p, 69, 1.0f, 0.0f);
+    renderSamples(engine, p, 480);
+    v.gate = false;
+    for (int& s : v.envState)
+        if (s != 0)
+            s = 4;
+
+    const Rendered r = renderSamples(engine, p, 4800);
+    EXPECT_EQ(v.envState[0], 0);
+    EXPECT_EQ(v.envValue[0], 0.0f);
+    int lastSound = -1;
+    for (int i = 0; i < 4800; ++i)
+        if (r.left[i] != 0.0f)
+            lastSound = i;
+    EXPECT_GT(lastSound, 0);
+    EXPECT_LT(lastSound, 4000);
+
+    const int counter = v.sampleCounter;
+    const Rendered after = renderSamples(engine, p, 256);
+    EXPECT_EQ(v.sampleCounter, counter);  // skipped entirely
+    for (float s : after.left)
+        EXPECT_EQ(s, 0.0f);
+}
+
+TEST(Voice, RetriggerKeepsTheEnvelopeLevel)
+{
+    Voice v;
+    Patch p = subOnlyPatch();
+    v.startNote(p, 60, 1.0f, 0.0f);
+    v.envValue[0] = 0.4f;
+    v.envState[0] = 4;
+    v.startNote(p, 62, 1.0f, 0.0f);
+    EXPECT_EQ(v.envValue[0], 0.4f);
+    EXPECT_EQ(v.envState[0], 1);
+    EXPECT_EQ(v.envState[2], 1);
+}
+
+TEST(Voice, GlideApproachesTheTargetByItsFactor)
+{
+    const float rate = 48000.0f;
+    Patch p = subOnlyPatch();
+
+    Voice still;
+    still.sampleRate = rate;
+    still.startNote(p, 69, 1.0f, 220.0f);  // glide 0: at the target at once
+    EXPECT_EQ(still.frequency, 440.0f);
+
+    p.glide = 0.1f;
+    Voice v;
+    v.sampleRate = rate;
+    v.startNote(p, 69, 1.0f, 220.0f);
+    EXPECT_EQ(v.frequency, 220.0f);
+    const float k = 1.0f - std::exp(-1.0f / (0.1f * rate));
+    std::vector<float> l(1), r(1);
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+    EXPECT_FLOAT_EQ(v.frequency, 220.0f + (440.0f - 220.0f) * k);
+
+    Voice first;
+    first.startNote(p, 69, 1.0f, 0.0f);  // no previous note: its own pitch
+    EXPECT_EQ(first.frequency, 440.0f);
+}
+
+TEST(Voice, PanBeyondOneIsClamped)
+{
+    Patch p = subOnlyPatch();
+    p.env[0] = EnvSettings{ 0.001f, 5.0f, 1.0f, 1.0f };
+    struct Case { float pan; float leftGain, rightGain; };
+    const Case cases[] = { { -3.0f, 2.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 5.0f, 0.0f, 2.0f } };
+    for (const auto& c : cases)
+    {
+        Voice v;
+        v.startNote(p, 69, 1.0f, 0.0f);
+        v.sampleCounter = 1;  // keep the hand-set destination values for this stretch
+        v.destValue[8] = 1.0f;
+        v.destValue[13] = 1.0f;
+        v.destValue[14] = c.pan;
+        v.envValue[0] = 1.0f;
+        v.envState[0] = 2;
+        std::vector<float> l(8), r(8);
+        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 8);
+        const float centre = std::sin(6.28318531f * v.subPhase) * p.level;
+        EXPECT_NEAR(l[7], centre * c.leftGain, 1e-5f) << c.pan;
+        EXPECT_NEAR(r[7], centre * c.rightGain, 1e-5f) << c.pan;
+    }
+}
+
+TEST(Voice, StartNoteDrawsRandomValuesInOrder)
+{
+    Voice v;
+    Patch p;
+    v.startNote(p, 60, 0.5f, 0.0f);
+    uint32_t state = 0x92D68CA2u;
+    auto unit = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float>(state & 0xFFFFFF) / 16777216.0f;
+    };
+    EXPECT_EQ(v.noteRandom, unit());
+    for (int u = 0; u < 8; ++u)
+    {
+        EXPECT_EQ(v.phasesA[u], unit());
+        EXPECT_EQ(v.phasesB[u], unit());
+    }
+    EXPECT_EQ(v.rngState, state);
+    EXPECT_EQ(v.targetFrequency, 440.0f * std::exp2(-9.0f / 12.0f));
+}
