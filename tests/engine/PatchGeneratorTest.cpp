@@ -1,0 +1,574 @@
+#include "PatchGenerator.h"
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t categoryFactor = 906844735u;
+constexpr uint32_t seedFactor = 776508287u;
+constexpr int bankSeedsPerCategory = 125;
+
+int bankSeed(int k) { return 7 + 31 * k; }
+
+uint32_t inverseMod2p32(uint32_t a)
+{
+    uint32_t x = a;  // correct to 3 bits for odd a; each Newton step doubles that
+    for (int i = 0; i < 4; ++i)
+        x *= 2u - a * x;
+    return x;
+}
+
+// The seed for which the category's mixed state equals `state`.
+int seedForMixedState(int category, uint32_t state)
+{
+    const uint32_t scaled = 12345u + static_cast<uint32_t>(category) * categoryFactor - state;
+    return static_cast<int>(scaled * inverseMod2p32(seedFactor));
+}
+
+uint32_t undoShiftLeft(uint32_t y, int s)
+{
+    uint32_t x = y;
+    for (int i = 0; i < 32 / s + 1; ++i)
+        x = y ^ (x << s);
+    return x;
+}
+
+uint32_t undoShiftRight(uint32_t y, int s)
+{
+    uint32_t x = y;
+    for (int i = 0; i < 32 / s + 1; ++i)
+        x = y ^ (x >> s);
+    return x;
+}
+
+uint32_t xorshiftBack(uint32_t x)
+{
+    x = undoShiftLeft(x, 5);
+    x = undoShiftRight(x, 17);
+    return undoShiftLeft(x, 13);
+}
+
+// The generator's draws for a pair: four discarded steps, then unit values.
+std::vector<float> drawStream(int category, int seed, int count)
+{
+    uint32_t state = 12345u + static_cast<uint32_t>(category) * categoryFactor
+                   - static_cast<uint32_t>(seed) * seedFactor;
+    for (int i = 0; i < 4; ++i)
+        xorshift32(state);
+    std::vector<float> draws;
+    for (int i = 0; i < count; ++i)
+        draws.push_back(nextUnit(state));
+    return draws;
+}
+
+// The seed whose draw number `position` (from 0) has the low 24 bits `bits`.
+int seedForDraw(int category, int position, uint32_t bits)
+{
+    uint32_t state = 0x5A000000u | bits;
+    for (int i = 0; i < position + 5; ++i)
+        state = xorshiftBack(state);
+    return seedForMixedState(category, state);
+}
+
+int pickIndex(float r, int n)
+{
+    return static_cast<int>(r * static_cast<float>(n) - 0.000001f);
+}
+
+float rangeValue(float r, float lo, float hi)
+{
+    const float span = hi - lo;
+    const float offset = r * span;
+    return lo + offset;
+}
+
+class Fnv1a
+{
+public:
+    void add(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            hash ^= (v >> (8 * i)) & 0xFFu;
+            hash *= 0x100000001B3ull;
+        }
+    }
+    void add(int v) { add(static_cast<uint32_t>(v)); }
+    void add(bool v) { add(v ? 1u : 0u); }
+    void add(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(bits);
+    }
+    uint64_t hash = 0xCBF29CE484222325ull;
+};
+
+void addOsc(Fnv1a& h, const OscSettings& o)
+{
+    h.add(o.table); h.add(o.pos); h.add(o.warp); h.add(o.warpAmt); h.add(o.oct);
+    h.add(o.semi); h.add(o.fine); h.add(o.level); h.add(o.uni); h.add(o.detune);
+    h.add(o.blend); h.add(o.width); h.add(o.on);
+}
+
+// Every field of a patch, in record order.
+void addPatch(Fnv1a& h, const Patch& p)
+{
+    addOsc(h, p.oscA);
+    addOsc(h, p.oscB);
+    h.add(p.sub); h.add(p.noise); h.add(p.filterType); h.add(p.cutoff); h.add(p.res);
+    h.add(p.drive); h.add(p.keytrack); h.add(p.fenvAmt); h.add(p.filterOn);
+    for (const auto& e : p.env)
+    {
+        h.add(e.attack); h.add(e.decay); h.add(e.sustain); h.add(e.release);
+    }
+    for (const auto& l : p.lfo)
+    {
+        h.add(l.shape); h.add(l.rate); h.add(l.sync); h.add(l.beats); h.add(l.retrig);
+        h.add(l.smooth); h.add(l.euHits); h.add(l.euSteps);
+    }
+    h.add(static_cast<int>(p.routes.size()));
+    for (const auto& r : p.routes)
+    {
+        h.add(r.source); h.add(r.destination); h.add(r.amount);
+    }
+    for (float m : p.macros)
+        h.add(m);
+    for (const auto& l : p.lanes)
+    {
+        h.add(l.on); h.add(l.steps); h.add(l.hits); h.add(l.rot); h.add(l.rate); h.add(l.decay);
+    }
+    h.add(p.magi); h.add(p.mono); h.add(p.glide); h.add(p.level); h.add(p.warmth);
+    h.add(p.dist); h.add(p.chorus); h.add(p.delayMix); h.add(p.delayFb); h.add(p.delayTime);
+    h.add(p.revMix); h.add(p.revSize);
+}
+
+uint64_t fingerprint(const Patch& p)
+{
+    Fnv1a h;
+    addPatch(h, p);
+    return h.hash;
+}
+
+bool hasRoute(const Patch& p, int source, int destination)
+{
+    return std::any_of(p.routes.begin(), p.routes.end(), [&](const ModRoute& r) {
+        return r.source == source && r.destination == destination;
+    });
+}
+
+bool hasSource(const Patch& p, int source)
+{
+    return std::any_of(p.routes.begin(), p.routes.end(), [&](const ModRoute& r) { return r.source == source; });
+}
+
+using RouteList = std::vector<ModRoute>;
+
+void expectRoutes(const Patch& p, const RouteList& expected)
+{
+    ASSERT_EQ(p.routes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.routes[i].source, expected[i].source);
+        EXPECT_EQ(p.routes[i].destination, expected[i].destination);
+        EXPECT_EQ(p.routes[i].amount, expected[i].amount);
+    }
+}
+
+// Lane and macro routes when every draw is 0.
+const RouteList zeroTail = {
+    { 15, 10, 0.15f }, { 16, 10, 0.1f }, { 17, 10, 0.1f },
+    { 10, 10, 0.3f }, { 11, 0, 0.3f }, { 12, 12, 0.3f }, { 13, 4, 0.2f },
+};
+
+RouteList withZeroTail(RouteList head)
+{
+    head.insert(head.end(), zeroTail.begin(), zeroTail.end());
+    return head;
+}
+
+} // namespace
+
+TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
+{
+    struct Case
+    {
+        int category;
+        int table;
+        float cutoff;
+        float level;
+        RouteList routes;
+    };
+    const RouteList klonk = withZeroTail({ { 5, 2, 0.2f }, { 5, 6, 0.2f }, { 5, 0, 0.1f }, { 14, 0, 0.05f } });
+    const Case cases[] = {
+        { 0, 0, 140.0f, 0.7f, withZeroTail({ { 0, 10, 0.08f }, { 1, 10, 0.05f }, { 2, 0, 0.1f }, { 7, 10, 0.05f } }) },
+        { 1, 0, 700.0f, 0.5f, withZeroTail({ { 0, 2, 0.002f }, { 0, 6, 0.002f }, { 1, 0, 0.1f }, { 9, 0, 0.2f } }) },
+        { 2, 9, 600.0f, 0.55f, withZeroTail({ { 1, 0, 0.1f }, { 5, 0, 0.1f }, { 14, 14, 0.2f } }) },
+        { 3, 10, 500.0f, 0.4f, withZeroTail({ { 0, 0, 0.15f }, { 1, 10, 0.1f }, { 2, 4, 0.1f }, { 1, 14, 0.1f } }) },
+        { 4, 0, 300.0f, 0.5f,
+          withZeroTail({ { 0, 13, 0.0f }, { 0, 10, 0.3f }, { 1, 0, 0.2f }, { 2, 1, 0.1f }, { 3, 13, -0.6f } }) },
+        { 5, 0, 400.0f, 0.45f, withZeroTail({ { 1, 10, 0.1f } }) },
+        { 6, 3, 300.0f, 0.45f, withZeroTail({ { 0, 0, 0.2f }, { 1, 4, 0.05f }, { 2, 1, 0.1f }, { 3, 13, -0.5f } }) },
+        { 7, 3, 500.0f, 0.55f, klonk },
+        { 8, 3, 500.0f, 0.55f, klonk },
+        { -1, 3, 500.0f, 0.55f, klonk },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.category);
+        const int seed = seedForMixedState(c.category, 0u);
+        const Patch p = generatePatch(c.category, seed);
+
+        EXPECT_EQ(p.lfo[0].euHits, 2);
+        EXPECT_EQ(p.lfo[0].euSteps, 8);
+        EXPECT_EQ(p.lfo[3].euHits, 2);
+        EXPECT_EQ(p.lfo[3].euSteps, 8);
+        EXPECT_EQ(p.oscA.table, c.table);
+        EXPECT_EQ(p.cutoff, c.cutoff);
+        EXPECT_EQ(p.level, c.level);
+        EXPECT_TRUE(p.oscB.on);
+        for (const auto& lane : p.lanes)
+        {
+            EXPECT_TRUE(lane.on);
+            EXPECT_EQ(lane.steps, 16);
+            EXPECT_EQ(lane.hits, 2);
+            EXPECT_EQ(lane.rot, 0);
+            EXPECT_EQ(lane.rate, 0);
+            EXPECT_EQ(lane.decay, 0.05f);
+        }
+        EXPECT_EQ(p.magi, 0.1f);
+        expectRoutes(p, c.routes);
+    }
+
+    const Patch bas = generatePatch(0, seedForMixedState(0, 0u));
+    EXPECT_EQ(bas.glide, 0.02f);
+    EXPECT_TRUE(bas.mono);
+    EXPECT_EQ(bas.oscB.semi, 0.0f);
+    EXPECT_EQ(bas.oscB.oct, -1);
+    EXPECT_EQ(bas.lfo[1].beats, 2.0f);
+    EXPECT_EQ(bas.lfo[1].rate, 0.5f);
+    EXPECT_EQ(bas.lfo[2].shape, 6);
+
+    // With an all-zero stream the three "KLONK" values draw the same, so they are one patch.
+    EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, 0u))),
+              fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
+    EXPECT_EQ(fingerprint(generatePatch(-1, seedForMixedState(-1, 0u))),
+              fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
+}
+
+TEST(PatchGenerator, PickRuleAtBoundaryDraws)
+{
+    constexpr uint32_t half = 0x800000u, largest = 0xFFFFFFu;
+    struct Case
+    {
+        int position;  // draw number, from 0
+        uint32_t bits;
+        int (*field)(const Patch&);
+        int expected;
+    };
+    auto euHits0 = [](const Patch& p) { return p.lfo[0].euHits; };
+    auto euSteps0 = [](const Patch& p) { return p.lfo[0].euSteps; };
+    auto euHits3 = [](const Patch& p) { return p.lfo[3].euHits; };
+    auto euSteps3 = [](const Patch& p) { return p.lfo[3].euSteps; };
+    // "STAB" takes a fixed 24 draws, so its first lane starts at draw 28.
+    auto steps = [](const Patch& p) { return p.lanes[0].steps; };
+    auto hitsBelowMax = [](const Patch& p) { return p.lanes[0].steps / 2 + 1 - p.lanes[0].hits; };
+    auto rotBelowMax = [](const Patch& p) { return p.lanes[0].steps - 1 - p.lanes[0].rot; };
+    auto laneRate = [](const Patch& p) { return p.lanes[0].rate; };
+    const Case cases[] = {
+        { 0, largest, euHits0, 7 },
+        { 1, largest, euSteps0, 13 },
+        { 2, largest, euHits3, 5 },
+        { 3, largest, euSteps3, 11 },
+        { 28, largest, steps, 10 },
+        { 29, largest, hitsBelowMax, 0 },
+        { 30, largest, rotBelowMax, 0 },
+        { 31, largest, laneRate, 3 },
+        // Exactly 0.5 over four entries: 2 - 0.000001 truncates to index 1.
+        { 3, half, euSteps3, 16 },
+        { 3, half + 3, euSteps3, 16 },
+        // 2 + 2^-20 - 0.000001 rounds up to 2 in single precision (1.99999995 in double).
+        { 3, half + 4, euSteps3, 9 },
+        { 3, 0x400000u, euSteps3, 8 },
+        { 3, 0xC00000u, euSteps3, 9 },
+        // 0.5 over six entries gives index 2, a 0; index 3 would be 1.
+        { 31, half, laneRate, 0 },
+        { 31, half + 3, laneRate, 1 },
+        { 0, 1, euHits0, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "draw " << c.position << " bits " << c.bits);
+        const int seed = seedForDraw(5, c.position, c.bits);
+        ASSERT_EQ(drawStream(5, seed, c.position + 1).back(),
+                  static_cast<float>(c.bits) / 16777216.0f);
+        EXPECT_EQ(c.field(generatePatch(5, seed)), c.expected);
+    }
+
+    // The largest draw stays below the upper bound of a range.
+    const Patch p = generatePatch(5, seedForDraw(5, 32, largest));
+    EXPECT_EQ(p.lanes[0].decay, rangeValue(16777215.0f / 16777216.0f, 0.05f, 0.3f));
+    EXPECT_LT(p.lanes[0].decay, 0.3f);
+}
+
+TEST(PatchGenerator, FailedGateTakesExactlyOneDraw)
+{
+    const int bassTables[] = { 0, 0, 2, 4, 7, 11, 5, 6 };
+    // 0.4f lies between these two draws; the "BAS" glide gate is draw 4.
+    for (uint32_t bits : { 6710886u, 6710887u })
+    {
+        SCOPED_TRACE(bits);
+        const int seed = seedForDraw(0, 4, bits);
+        const std::vector<float> d = drawStream(0, seed, 7);
+        const Patch p = generatePatch(0, seed);
+        if (bits == 6710886u)
+        {
+            ASSERT_LT(d[4], 0.4f);
+            EXPECT_EQ(p.glide, rangeValue(d[5], 0.02f, 0.08f));
+            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[6], 8)]);
+        }
+        else
+        {
+            ASSERT_GE(d[4], 0.4f);
+            EXPECT_EQ(p.glide, 0.0f);
+            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[5], 8)]);
+        }
+    }
+}
+
+TEST(PatchGenerator, RangeUsesTheSinglePrecisionSpan)
+{
+    // "BAS" oscB.level, range 0.2 to 0.6, is draw 13 or 14 depending on the glide gate.
+    // Find a bank seed where the span 0.40000004 and a plain 0.4 give different results.
+    bool found = false;
+    for (int k = 0; k < bankSeedsPerCategory && !found; ++k)
+    {
+        const std::vector<float> d = drawStream(0, bankSeed(k), 15);
+        const float r = d[4] < 0.4f ? d[14] : d[13];
+        const float exact = 0.2f + r * 0.40000004f;
+        if (exact == 0.2f + r * 0.4f)
+            continue;
+        found = true;
+        EXPECT_EQ(0.6f - 0.2f, 0.40000004f);
+        EXPECT_EQ(generatePatch(0, bankSeed(k)).oscB.level, exact);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(PatchGenerator, OutsideCategoriesUseKlonkRecipeWithTheirOwnStream)
+{
+    // Equal mixed states give equal patches for 7, 8 and -1: same recipe and same lane rule.
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 200; ++i)
+    {
+        const uint32_t state = rng();
+        const uint64_t klonk = fingerprint(generatePatch(7, seedForMixedState(7, state)));
+        EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, state))), klonk);
+        EXPECT_EQ(fingerprint(generatePatch(-1, seedForMixedState(-1, state))), klonk);
+    }
+
+    for (int seed : { 7, 38, -5 })
+    {
+        EXPECT_NE(fingerprint(generatePatch(8, seed)), fingerprint(generatePatch(7, seed)));
+        EXPECT_NE(fingerprint(generatePatch(-1, seed)), fingerprint(generatePatch(7, seed)));
+    }
+}
+
+TEST(PatchGenerator, LaneRoutesAlwaysOrByChancePerCategory)
+{
+    struct Case
+    {
+        int category;
+        bool always;
+    };
+    const Case cases[] = { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, true },
+                           { 5, true }, { 6, true }, { 7, false }, { 8, false }, { -1, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.category);
+        int withLanes = 0;
+        for (int k = 0; k < bankSeedsPerCategory; ++k)
+        {
+            const Patch p = generatePatch(c.category, bankSeed(k));
+            const bool lane1 = hasRoute(p, 15, 10);
+            withLanes += lane1 ? 1 : 0;
+            EXPECT_EQ(hasSource(p, 16), lane1);
+            if (!lane1)
+            {
+                EXPECT_FALSE(hasSource(p, 17));
+            }
+        }
+        if (c.always)
+            EXPECT_EQ(withLanes, bankSeedsPerCategory);
+        else
+        {
+            // A chance of 0.35 over 125 seeds.
+            EXPECT_GT(withLanes, 20);
+            EXPECT_LT(withLanes, 70);
+        }
+    }
+}
+
+TEST(PatchGenerator, KlonkSecondPitchRouteOnlyWithOscillatorB)
+{
+    int on = 0;
+    for (int k = 0; k < bankSeedsPerCategory; ++k)
+    {
+        SCOPED_TRACE(k);
+        const Patch p = generatePatch(7, bankSeed(k));
+        const std::vector<float> d = drawStream(7, bankSeed(k), 24);
+        // Oscillator B's fields are drawn either way; the noise gate may take a second draw.
+        const int afterNoise = d[12] < 0.3f ? 14 : 13;
+        const int firstRoute = afterNoise + 6;
+        ASSERT_GE(p.routes.size(), 3u);
+        EXPECT_EQ(p.routes[0].source, 5);
+        EXPECT_EQ(p.routes[0].destination, 2);
+        EXPECT_EQ(p.routes[0].amount, rangeValue(d[firstRoute], 0.2f, 1.0f));
+        const std::size_t positionRoute = p.oscB.on ? 2 : 1;
+        if (p.oscB.on)
+        {
+            ++on;
+            EXPECT_EQ(p.routes[1].source, 5);
+            EXPECT_EQ(p.routes[1].destination, 6);
+            EXPECT_EQ(p.routes[1].amount, rangeValue(d[firstRoute + 1], 0.2f, 1.0f));
+        }
+        EXPECT_EQ(hasRoute(p, 5, 6), p.oscB.on);
+        EXPECT_EQ(p.routes[positionRoute].source, 5);
+        EXPECT_EQ(p.routes[positionRoute].destination, 0);
+        EXPECT_EQ(p.routes[positionRoute].amount,
+                  rangeValue(d[firstRoute + positionRoute], 0.1f, 0.5f));
+    }
+    EXPECT_GT(on, 0);
+    EXPECT_LT(on, bankSeedsPerCategory);
+}
+
+TEST(PatchGenerator, SekvensStartsWithSilentVolumeRouteThatTakesNoDraw)
+{
+    for (int k = 0; k < bankSeedsPerCategory; ++k)
+    {
+        SCOPED_TRACE(k);
+        const Patch p = generatePatch(4, bankSeed(k));
+        ASSERT_GE(p.routes.size(), 2u);
+        EXPECT_EQ(p.routes[0].source, 0);
+        EXPECT_EQ(p.routes[0].destination, 13);
+        EXPECT_EQ(p.routes[0].amount, 0.0f);
+        // Four head draws and sixteen recipe draws come before the next route's amount.
+        const float r = drawStream(4, bankSeed(k), 21)[20];
+        EXPECT_EQ(p.routes[1].source, 0);
+        EXPECT_EQ(p.routes[1].destination, 10);
+        EXPECT_EQ(p.routes[1].amount, rangeValue(r, 0.3f, 0.6f));
+    }
+}
+
+TEST(PatchGenerator, RouteCountsOverTheBankSeeds)
+{
+    struct Case
+    {
+        int category;
+        std::size_t lo, hi;
+    };
+    const Case cases[] = { { 0, 8, 11 }, { 1, 8, 11 }, { 2, 7, 10 }, { 3, 7, 11 },
+                           { 4, 11, 12 }, { 5, 7, 8 }, { 6, 10, 11 }, { 7, 7, 11 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.category);
+        std::size_t lo = 99, hi = 0;
+        for (int k = 0; k < bankSeedsPerCategory; ++k)
+        {
+            const std::size_t n = generatePatch(c.category, bankSeed(k)).routes.size();
+            lo = std::min(lo, n);
+            hi = std::max(hi, n);
+        }
+        EXPECT_EQ(lo, c.lo);
+        EXPECT_EQ(hi, c.hi);
+    }
+}
+
+TEST(PatchGenerator, KeepsEngineInvariants)
+{
+    auto check = [](int category, int seed) {
+        const Patch p = generatePatch(category, seed);
+        ASSERT_GE(p.routes.size(), 7u);
+        ASSERT_LE(p.routes.size(), 12u);
+        for (const auto& r : p.routes)
+        {
+            ASSERT_TRUE(r.source >= 0 && r.source <= 17);
+            ASSERT_TRUE(r.destination >= 0 && r.destination <= 15);
+            ASSERT_TRUE(r.amount >= -1.0f && r.amount <= 1.0f);
+        }
+        for (const auto& l : p.lanes)
+        {
+            ASSERT_GE(l.steps, 1);
+            ASSERT_GE(l.hits, 2);
+            ASSERT_LE(l.hits, l.steps / 2 + 1);
+            ASSERT_TRUE(l.rot >= 0 && l.rot < l.steps);
+            ASSERT_TRUE(l.rate >= 0 && l.rate <= 3);
+        }
+        for (const auto& l : p.lfo)
+        {
+            ASSERT_GE(l.euSteps, 1);
+            ASSERT_TRUE(l.shape >= 0 && l.shape <= 8);
+        }
+        ASSERT_TRUE(p.oscA.table >= 0 && p.oscA.table <= 11);
+        ASSERT_TRUE(p.oscB.table >= 0 && p.oscB.table <= 11);
+        ASSERT_TRUE(p.filterType >= 0 && p.filterType <= 4);
+    };
+
+    for (int category = 0; category < 8; ++category)
+        for (int k = 0; k < bankSeedsPerCategory; ++k)
+        {
+            SCOPED_TRACE(testing::Message() << category << "/" << bankSeed(k));
+            check(category, bankSeed(k));
+        }
+
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> anyInt(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int> nearCategory(-3, 11);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const int category = i % 4 == 0 ? anyInt(rng) : nearCategory(rng);
+        const int seed = anyInt(rng);
+        SCOPED_TRACE(testing::Message() << category << "/" << seed);
+        check(category, seed);
+    }
+}
+
+TEST(PatchGenerator, KeepsOffGridValuesAsDrawn)
+{
+    bool echo375 = false, fractionalMaskin = false, fractionalKlonk = false;
+    for (int k = 0; k < bankSeedsPerCategory; ++k)
+    {
+        const Patch lead = generatePatch(1, bankSeed(k));
+        EXPECT_EQ(lead.lfo[0].beats, 0.2f);
+        EXPECT_FALSE(lead.lfo[0].sync);
+        echo375 |= generatePatch(2, bankSeed(k)).delayTime == 0.375f;
+        const float maskinSemi = generatePatch(6, bankSeed(k)).oscB.semi;
+        fractionalMaskin |= maskinSemi != static_cast<float>(static_cast<int>(maskinSemi));
+        const float klonkSemi = generatePatch(7, bankSeed(k)).oscB.semi;
+        fractionalKlonk |= klonkSemi != static_cast<float>(static_cast<int>(klonkSemi));
+    }
+    EXPECT_TRUE(echo375);
+    EXPECT_TRUE(fractionalMaskin);
+    EXPECT_TRUE(fractionalKlonk);
+}
+
+TEST(PatchGenerator, BankPatchesMatchTheirFingerprint)
+{
+    Fnv1a h;
+    for (int category = 0; category < 8; ++category)
+        for (int k = 0; k < bankSeedsPerCategory; ++k)
+            addPatch(h, generatePatch(category, bankSeed(k)));
+    EXPECT_EQ(h.hash, 0x0A05BE619D8C374Aull);
+
+    EXPECT_EQ(fingerprint(generatePatch(3, 1402)), fingerprint(generatePatch(3, 1402)));
+}
