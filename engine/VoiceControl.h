@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // MIDI handling between rendered pieces: voice choice, note on/off and the modulation wheel.
-// Plain functions on the engine so the audio thread's rules can be tested without a host.
+// Plain functions on the engine, shared by the processor and offline rendering.
 
 // Index of the voice a new note takes: voice 0 in mono, else the first silent one, else the oldest.
 int chooseVoice(const SynthEngine& engine, bool mono);

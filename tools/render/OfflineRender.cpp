@@ -1,0 +1,261 @@
+#include "OfflineRender.h"
+
+#include "SynthEngine.h"
+#include "VoiceControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace offline
+{
+namespace
+{
+struct Event
+{
+    size_t sample;
+    bool on;
+    int note;
+    int velocity;
+};
+}
+
+StereoAudio renderNotes(const Patch& patch, const WavetableBank& bank, const std::vector<NoteEvent>& notes,
+                        float sampleRate, float bpm, double tailSeconds)
+{
+    std::vector<Event> events;
+    double end = 0.0;
+    for (const auto& n : notes)
+    {
+        events.push_back({ static_cast<size_t>(n.startSeconds * sampleRate), true, n.note, n.velocity });
+        events.push_back({ static_cast<size_t>((n.startSeconds + n.lengthSeconds) * sampleRate), false, n.note, 0 });
+        end = std::max(end, n.startSeconds + n.lengthSeconds);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.sample < b.sample; });
+
+    StereoAudio out;
+    out.sampleRate = sampleRate;
+    const size_t total = static_cast<size_t>((end + tailSeconds) * sampleRate);
+    out.left.assign(total, 0.0f);
+    out.right.assign(total, 0.0f);
+
+    auto engine = std::make_unique<SynthEngine>();
+    engine->prepare(sampleRate, &bank);
+
+    size_t done = 0;
+    size_t next = 0;
+    constexpr size_t blockSize = 256;
+    while (done < total)
+    {
+        while (next < events.size() && events[next].sample <= done)
+        {
+            const auto& e = events[next++];
+            if (e.on)
+                ::noteOn(*engine, patch, e.note, e.velocity);
+            else
+                ::noteOff(*engine, e.note);
+        }
+        size_t stop = std::min(total, done + blockSize);
+        if (next < events.size())
+            stop = std::min(stop, std::max(events[next].sample, done + 1));
+        const double beat = static_cast<double>(done) * bpm / 60.0 / sampleRate;
+        engine->renderBlock(patch, bpm, beat, out.left.data() + done, out.right.data() + done,
+                            static_cast<int>(stop - done));
+        done = stop;
+    }
+    return out;
+}
+
+bool writeWavFloat(const std::string& path, const StereoAudio& audio)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+
+    const uint32_t frames = static_cast<uint32_t>(audio.left.size());
+    const uint32_t dataBytes = frames * 2u * 4u;
+    const uint32_t rate = static_cast<uint32_t>(audio.sampleRate);
+    auto put32 = [f](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f); };
+    auto put16 = [f](uint16_t v) { std::fputc(v & 0xFF, f); std::fputc(v >> 8, f); };
+
+    std::fwrite("RIFF", 1, 4, f);
+    put32(36u + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put32(16u);
+    put16(3);  // IEEE float
+    put16(2);
+    put32(rate);
+    put32(rate * 8u);
+    put16(8);
+    put16(32);
+    std::fwrite("data", 1, 4, f);
+    put32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float pair[2] = { audio.left[i], audio.right[i] };
+        std::fwrite(pair, sizeof(float), 2, f);
+    }
+    const bool ok = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+namespace
+{
+using Setter = std::function<void(Patch&, float)>;
+
+Setter floatField(float Patch::*field) { return [field](Patch& p, float v) { p.*field = v; }; }
+Setter intField(int Patch::*field) { return [field](Patch& p, float v) { p.*field = static_cast<int>(v); }; }
+Setter boolField(bool Patch::*field) { return [field](Patch& p, float v) { p.*field = v > 0.5f; }; }
+
+void addOsc(std::map<std::string, Setter>& m, const std::string& prefix, OscSettings Patch::*osc)
+{
+    auto f = [osc](float OscSettings::*field) { return [osc, field](Patch& p, float v) { (p.*osc).*field = v; }; };
+    auto i = [osc](int OscSettings::*field) { return [osc, field](Patch& p, float v) { (p.*osc).*field = static_cast<int>(v); }; };
+    m[prefix + ".table"] = i(&OscSettings::table);
+    m[prefix + ".pos"] = f(&OscSettings::pos);
+    m[prefix + ".warp"] = i(&OscSettings::warp);
+    m[prefix + ".warpAmt"] = f(&OscSettings::warpAmt);
+    m[prefix + ".oct"] = i(&OscSettings::oct);
+    m[prefix + ".semi"] = f(&OscSettings::semi);
+    m[prefix + ".fine"] = f(&OscSettings::fine);
+    m[prefix + ".level"] = f(&OscSettings::level);
+    m[prefix + ".uni"] = i(&OscSettings::uni);
+    m[prefix + ".detune"] = f(&OscSettings::detune);
+    m[prefix + ".blend"] = f(&OscSettings::blend);
+    m[prefix + ".width"] = f(&OscSettings::width);
+    m[prefix + ".on"] = [osc](Patch& p, float v) { (p.*osc).on = v > 0.5f; };
+}
+
+const std::map<std::string, Setter>& fieldTable()
+{
+    static const std::map<std::string, Setter> table = [] {
+        std::map<std::string, Setter> m;
+        addOsc(m, "oscA", &Patch::oscA);
+        addOsc(m, "oscB", &Patch::oscB);
+        for (auto [name, field] : { std::pair{ "sub", &Patch::sub }, { "noise", &Patch::noise }, { "cutoff", &Patch::cutoff },
+                                    { "res", &Patch::res }, { "drive", &Patch::drive }, { "keytrack", &Patch::keytrack },
+                                    { "fenvAmt", &Patch::fenvAmt }, { "magi", &Patch::magi }, { "glide", &Patch::glide },
+                                    { "level", &Patch::level }, { "warmth", &Patch::warmth }, { "dist", &Patch::dist },
+                                    { "chorus", &Patch::chorus }, { "delayMix", &Patch::delayMix }, { "delayFb", &Patch::delayFb },
+                                    { "delayTime", &Patch::delayTime }, { "revMix", &Patch::revMix }, { "revSize", &Patch::revSize } })
+            m[name] = floatField(field);
+        m["filterType"] = intField(&Patch::filterType);
+        m["filterOn"] = boolField(&Patch::filterOn);
+        m["mono"] = boolField(&Patch::mono);
+        for (int n = 0; n < 3; ++n)
+        {
+            const std::string e = "env" + std::to_string(n + 1);
+            m[e + ".attack"] = [n](Patch& p, float v) { p.env[n].attack = v; };
+            m[e + ".decay"] = [n](Patch& p, float v) { p.env[n].decay = v; };
+            m[e + ".sustain"] = [n](Patch& p, float v) { p.env[n].sustain = v; };
+            m[e + ".release"] = [n](Patch& p, float v) { p.env[n].release = v; };
+        }
+        for (int n = 0; n < 4; ++n)
+        {
+            const std::string l = "lfo" + std::to_string(n + 1);
+            m[l + ".shape"] = [n](Patch& p, float v) { p.lfo[n].shape = static_cast<int>(v); };
+            m[l + ".rate"] = [n](Patch& p, float v) { p.lfo[n].rate = v; };
+            m[l + ".sync"] = [n](Patch& p, float v) { p.lfo[n].sync = v > 0.5f; };
+            m[l + ".beats"] = [n](Patch& p, float v) { p.lfo[n].beats = v; };
+            m[l + ".smooth"] = [n](Patch& p, float v) { p.lfo[n].smooth = v; };
+        }
+        for (int n = 0; n < 4; ++n)
+            m["macro" + std::to_string(n + 1)] = [n](Patch& p, float v) { p.macros[n] = v; };
+        return m;
+    }();
+    return table;
+}
+}
+
+bool setPatchField(Patch& patch, const std::string& name, float value)
+{
+    const auto& table = fieldTable();
+    const auto it = table.find(name);
+    if (it == table.end())
+        return false;
+    it->second(patch, value);
+    return true;
+}
+
+std::vector<std::string> patchFieldNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fieldTable())
+        names.push_back(entry.first);
+    return names;
+}
+
+double rmsDb(const std::vector<float>& samples, size_t from, size_t to)
+{
+    to = std::min(to, samples.size());
+    if (to <= from)
+        return -300.0;
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    const double rms = std::sqrt(sum / static_cast<double>(to - from));
+    return rms > 0.0 ? 20.0 * std::log10(rms) : -300.0;
+}
+
+namespace
+{
+double autocorrelation(const std::vector<float>& x, size_t from, size_t to, size_t lag)
+{
+    double sum = 0.0;
+    for (size_t i = from; i + lag < to; ++i)
+        sum += static_cast<double>(x[i]) * x[i + lag];
+    return sum;
+}
+
+// Peak of the autocorrelation near lag, refined by a parabola through three lags.
+double refinedPeak(const std::vector<float>& x, size_t from, size_t to, size_t lag, size_t radius)
+{
+    size_t best = lag;
+    double bestValue = -1e300;
+    for (size_t l = lag > radius ? lag - radius : 1; l <= lag + radius; ++l)
+    {
+        const double v = autocorrelation(x, from, to, l);
+        if (v > bestValue)
+        {
+            bestValue = v;
+            best = l;
+        }
+    }
+    const double a = autocorrelation(x, from, to, best - 1);
+    const double c = autocorrelation(x, from, to, best + 1);
+    const double denom = a - 2.0 * bestValue + c;
+    return static_cast<double>(best) + (denom != 0.0 ? 0.5 * (a - c) / denom : 0.0);
+}
+}
+
+double fundamentalHz(const std::vector<float>& samples, size_t from, size_t to, float sampleRate)
+{
+    to = std::min(to, samples.size());
+    const size_t minLag = static_cast<size_t>(sampleRate / 2000.0f);
+    const size_t maxLag = static_cast<size_t>(sampleRate / 40.0f);
+    if (to <= from + 4 * maxLag)
+        return 0.0;
+
+    // The first lag whose correlation comes close to the zero-lag energy is one period.
+    const double energy = autocorrelation(samples, from, to, 0);
+    size_t period = 0;
+    double previous = energy;
+    for (size_t lag = minLag; lag <= maxLag && period == 0; ++lag)
+    {
+        const double v = autocorrelation(samples, from, to, lag);
+        const double nextValue = autocorrelation(samples, from, to, lag + 1);
+        if (v > 0.6 * energy && v >= previous && v >= nextValue)
+            period = lag;
+        previous = v;
+    }
+    if (period == 0)
+        return 0.0;
+
+    // Refine over ten periods for sub-sample precision.
+    const double tenPeriods = refinedPeak(samples, from, to, period * 10, 8);
+    return sampleRate * 10.0 / tenPeriods;
+}
+}
