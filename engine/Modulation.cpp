@@ -1,26 +1,177 @@
 #include "SynthEngine.h"
+#include "Random.h"
+#include "RhythmLanes.h"
 
-// Placeholder until the modulation matrix lands: every destination keeps its base value.
-void Voice::updateModulation(const Patch& patch, float, double, float)
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
-    destValue[0] = patch.oscA.pos;
-    destValue[1] = patch.oscA.warpAmt;
-    destValue[2] = 0.0f;
-    destValue[3] = patch.oscA.level;
-    destValue[4] = patch.oscB.pos;
-    destValue[5] = patch.oscB.warpAmt;
-    destValue[6] = 0.0f;
-    destValue[7] = patch.oscB.level;
-    destValue[8] = patch.sub;
-    destValue[9] = patch.noise;
-    destValue[10] = patch.cutoff;
-    destValue[11] = patch.res;
-    destValue[12] = patch.drive;
-    destValue[13] = 1.0f;
-    destValue[14] = 0.0f;
+constexpr int numSources = 18;
+constexpr int numDestinations = 16;
+
+// Largest Euler step of the Lorenz shape. Up to this step the iteration stays on its attractor
+// (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz this is
+// reached at 1.875 Hz; faster rates and lower sample rates run the attractor at this step.
+constexpr float chaosMaxStep = 0.024f;
+
+// Backstop: a Lorenz state beyond this (or not a number) restarts from the start values.
+constexpr float chaosLimit = 1000.0f;
+
+inline float clampTo(float v, float lo, float hi)
+{
+    return v > hi ? hi : (v < lo ? lo : v);
+}
 }
 
-float Voice::lfoValue(const LfoSettings&, int, float, double)
+float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
 {
-    return 0.0f;
+    const float r = s.sync ? bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
+
+    float p = lfoPhase[n] + r * 16.0f / sampleRate;
+    const bool newCycle = p >= 1.0f;
+    if (newCycle)
+        p -= std::floor(p);
+    lfoPhase[n] = p;
+
+    float out = 0.0f;
+    switch (s.shape)
+    {
+        case 0:
+            out = std::sin(6.28318531f * p);
+            break;
+        case 1:
+            out = std::fabs(p - 0.5f) * 4.0f - 1.0f;
+            break;
+        case 2:
+            out = 1.0f - 2.0f * p;
+            break;
+        case 3:
+            out = p < 0.5f ? 1.0f : -1.0f;
+            break;
+        case 4:
+            if (newCycle)
+                lfoHeld[n] = 2.0f * nextUnit(rngState) - 1.0f;
+            out = lfoHeld[n];
+            break;
+        case 5:
+            if (newCycle)
+            {
+                lfoPrevious[n] = lfoHeld[n];
+                lfoHeld[n] = 2.0f * nextUnit(rngState) - 1.0f;
+            }
+            out = lfoPrevious[n] + (lfoHeld[n] - lfoPrevious[n]) * (0.5f - 0.5f * std::cos(3.14159274f * p));
+            break;
+        case 6:
+        {
+            if (newCycle)
+            {
+                bounceHeight[n] = 1.0f;
+                bounceVelocity[n] = 0.0f;
+            }
+            const float dt = 16.0f / sampleRate;
+            bounceVelocity[n] -= r * 30.0f * r * dt;
+            bounceHeight[n] += bounceVelocity[n] * dt;
+            if (bounceHeight[n] < 0.0f)
+            {
+                bounceHeight[n] = -bounceHeight[n];
+                bounceVelocity[n] = -bounceVelocity[n] * 0.72f;
+            }
+            out = 2.0f * bounceHeight[n] - 1.0f;
+            break;
+        }
+        case 7:
+        {
+            // Lorenz attractor, one Euler step per tick.
+            const float l = std::min(r * 0.0008f * 16.0f * 48000.0f / sampleRate, chaosMaxStep);
+            const float x = chaosX[n];
+            const float y = chaosY[n];
+            const float z = chaosZ[n];
+            float nx = x + (y - x) * 10.0f * l;
+            float ny = y + ((28.0f - z) * x - y) * l;
+            float nz = z + (x * y - z * 2.667f) * l;
+            if (!(std::fabs(nx) <= chaosLimit && std::fabs(ny) <= chaosLimit && std::fabs(nz) <= chaosLimit))
+            {
+                nx = static_cast<float>(n + 1);
+                ny = 1.0f;
+                nz = 20.0f;
+            }
+            chaosX[n] = nx;
+            chaosY[n] = ny;
+            chaosZ[n] = nz;
+            out = clampTo(nx / 20.0f, -1.0f, 1.0f);
+            break;
+        }
+        case 8:
+        {
+            // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps.
+            const int step = static_cast<int>(std::floor(static_cast<double>(s.euSteps) * beat * 0.25));
+            if (step != euclidStep[n])
+            {
+                euclidStep[n] = step;
+                if (euclidIsHit(step, s.euHits, s.euSteps))
+                    lfoHeld[n] = 1.0f;
+            }
+            lfoHeld[n] *= std::exp(-16.0f / (sampleRate * 0.12f));
+            out = 2.0f * lfoHeld[n] - 1.0f;
+            break;
+        }
+        default:
+            break;
+    }
+
+    if (s.smooth > 0.0f)
+    {
+        lfoSmoothed[n] += (1.0f - 0.98f * s.smooth) * (out - lfoSmoothed[n]);
+        out = lfoSmoothed[n];
+    }
+    return out;
+}
+
+void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel)
+{
+    float src[numSources];
+    for (int n = 0; n < 4; ++n)
+        src[n] = lfoValue(patch.lfo[n], n, bpm, beat);
+    src[4] = envValue[0];
+    src[5] = envValue[1];
+    src[6] = envValue[2];
+    src[7] = velocity;
+    src[8] = static_cast<float>(note - 60) / 24.0f;
+    src[9] = wheel;
+    for (int i = 0; i < 4; ++i)
+        src[10 + i] = patch.macros[i];
+    src[14] = noteRandom * 2.0f - 1.0f;
+    for (int i = 0; i < 3; ++i)
+        src[15 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi);
+
+    float m[numDestinations] = {};
+    for (const ModRoute& route : patch.routes)
+        m[route.destination] += src[route.source] * route.amount;
+
+    const float fine = m[15] * 0.5f;
+    destValue[0] = clampTo(patch.oscA.pos + m[0], 0.0f, 1.0f);
+    destValue[1] = clampTo(patch.oscA.warpAmt + m[1], 0.0f, 1.0f);
+    destValue[2] = m[2] * 24.0f + fine;
+    destValue[3] = clampTo(patch.oscA.level + m[3], 0.0f, 1.5f);
+    destValue[4] = clampTo(patch.oscB.pos + m[4], 0.0f, 1.0f);
+    destValue[5] = clampTo(patch.oscB.warpAmt + m[5], 0.0f, 1.0f);
+    destValue[6] = m[6] * 24.0f + fine;
+    destValue[7] = clampTo(patch.oscB.level + m[7], 0.0f, 1.5f);
+    destValue[8] = clampTo(patch.sub + m[8], 0.0f, 1.0f);
+    destValue[9] = clampTo(patch.noise + m[9], 0.0f, 1.0f);
+
+    // Cutoff: key tracking around 261.6 Hz, filter envelope of +-6 octaves, 5 octaves per route unit.
+    const float track = std::exp2(patch.keytrack * std::log2(std::max(frequency, 20.0f) / 261.6f));
+    float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * envValue[1] * 6.0f + m[10] * 5.0f);
+    const float top = 0.45f * sampleRate;
+    fc = fc > top ? top : (fc >= 20.0f ? fc : 20.0f);  // a value that is not a number also gives 20
+    destValue[10] = fc;
+
+    destValue[11] = clampTo(patch.res + m[11], 0.0f, 0.98f);
+    destValue[12] = clampTo(patch.drive + m[12], 0.0f, 1.0f);
+    destValue[13] = clampTo(1.0f + m[13], 0.0f, 2.0f);
+    destValue[14] = m[14];
+
+    filterCoef = std::tan(fc * 3.14159274f / sampleRate);
 }

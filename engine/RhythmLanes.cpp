@@ -1,0 +1,82 @@
+#include "RhythmLanes.h"
+#include "Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Hash inputs of a lane and a bar; the bar is taken as its two's-complement pattern.
+inline uint32_t laneKey(int laneIndex) { return static_cast<uint32_t>(laneIndex) * 0x85EBCA77u; }
+inline uint32_t barKey(int bar) { return static_cast<uint32_t>(bar) * 0x9E3779B1u; }
+
+inline uint32_t gateOf(uint32_t a, uint32_t b) { return mixHash((a - 0x7D0F0D20u) ^ b) & 0xFFFFu; }
+inline int rotShiftOf(uint32_t a, uint32_t b) { return static_cast<int>(mixHash((a - 0x74017438u) ^ b) % 5u); }
+inline int hitChangeOf(uint32_t a, uint32_t b) { return static_cast<int>(mixHash((a + 0x6B41C904u) ^ b) % 3u) - 1; }
+}
+
+LaneBarHash laneBarHash(int laneIndex, int bar)
+{
+    const uint32_t a = laneKey(laneIndex);
+    const uint32_t b = barKey(bar);
+    return { gateOf(a, b), rotShiftOf(a, b), hitChangeOf(a, b) };
+}
+
+void laneBarVariation(const LaneSettings& lane, int laneIndex, int bar, float magi, int& hits, int& rot)
+{
+    hits = lane.hits;
+    rot = lane.rot;
+    if (magi > 0.0f)
+    {
+        const uint32_t a = laneKey(laneIndex);
+        const uint32_t b = barKey(bar);
+        if (magi > static_cast<float>(gateOf(a, b)) / 65535.0f)
+        {
+            rot += rotShiftOf(a, b);
+            hits += hitChangeOf(a, b);
+        }
+    }
+    hits = hits > lane.steps ? lane.steps : (hits < 0 ? 0 : hits);
+}
+
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi)
+{
+    if (!lane.on || beat < 0.0)
+        return 0.0f;
+
+    const double r = laneStepsPerBeatForRate(lane.rate);
+    const double pos = r * beat;
+    const int s = static_cast<int>(std::floor(pos));
+
+    // Every rate has a whole number of steps per bar, so the bar can be followed step by step.
+    const int stepsPerBar = static_cast<int>(4.0 * r);
+    int bar = static_cast<int>(std::floor(s / (4.0 * r)));
+    int barStart = bar * stepsPerBar;
+    int hits = 0;
+    int rot = 0;
+    laneBarVariation(lane, laneIndex, bar, magi, hits, rot);
+
+    // The most recent hit within 64 steps; each step is judged by the pattern of its own bar.
+    for (int k = s; k > s - 64; --k)
+    {
+        if (k < barStart)
+        {
+            --bar;
+            barStart -= stepsPerBar;
+            laneBarVariation(lane, laneIndex, bar, magi, hits, rot);
+        }
+        if (hits == 0)
+        {
+            k = barStart;  // nothing to find in this bar
+            continue;
+        }
+        if (laneStepIsHit(k, lane.steps, hits, rot))
+        {
+            // At the very start of the step the elapsed time is 0 even when the tempo is 0.
+            const double beatsSince = (pos - k) / r;
+            const double t = beatsSince > 0.0 ? beatsSince * 60.0 / bpm : 0.0;
+            return static_cast<float>(std::exp(-t / static_cast<double>(std::max(lane.decay, 0.01f))));
+        }
+    }
+    return 0.0f;
+}

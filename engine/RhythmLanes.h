@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Patch.h"
+
+#include <cstdint>
+
+// Steps per beat of each lane rate choice: "1/16", "1/8", "1/16T", "1/32", "1/8T".
+inline constexpr double laneStepsPerBeat[5] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
+
+// Steps per beat of a rate choice; choices outside 0-4 take the nearest end.
+inline double laneStepsPerBeatForRate(int rate)
+{
+    return laneStepsPerBeat[rate < 0 ? 0 : (rate > 4 ? 4 : rate)];
+}
+
+// Euclidean pattern test: hits spread as evenly as whole steps allow over `steps`, with a hit on
+// position 0. Any position is reduced into the pattern first (negative ones count back from its end).
+// Hits at or above steps make every step a hit; no hits, or no steps, none.
+inline bool euclidIsHit(int position, int hits, int steps)
+{
+    if (steps <= 0 || hits <= 0)
+        return false;
+    const int k = hits < steps ? hits : steps;
+    const int q = ((position % steps) + steps) % steps;
+    return (q * k) % steps < k;
+}
+
+// Whether step `step` of a lane pattern with the given length, hits and rotation is a hit.
+inline bool laneStepIsHit(int step, int steps, int hits, int rot)
+{
+    return euclidIsHit(step - rot, hits, steps);
+}
+
+// The hashed per-bar values of one lane: gate 0-65535, rotation shift 0-4, hit change -1..1.
+struct LaneBarHash
+{
+    uint32_t gate;
+    int rotShift;
+    int hitChange;
+};
+
+LaneBarHash laneBarHash(int laneIndex, int bar);
+
+// Hits and rotation of a lane in one bar. When magi is above the bar's gate (as a fraction of 65535)
+// the bar is varied: rotated by the shift and given one hit fewer, the same or one more. Hits are
+// then clamped to 0..steps; the rotation is left unreduced. Shared by the engine and the lane display.
+void laneBarVariation(const LaneSettings& lane, int laneIndex, int bar, float magi, int& hits, int& rot);
+
+// Value 0-1 of a rhythm lane at a beat position: 1 at the start of a hit step, decaying
+// exponentially in real time until the next hit. Pure; keeps no state.
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi);

@@ -1,0 +1,440 @@
+#include "AllocationCounter.h"
+#include "Random.h"
+#include "RhythmLanes.h"
+#include "SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// An LFO that stands still (unsynced, rate 0), so the output is the shape at the stored phase.
+LfoSettings stillLfo(int shape)
+{
+    LfoSettings s;
+    s.shape = shape;
+    s.sync = false;
+    s.rate = 0.0f;
+    return s;
+}
+
+std::unique_ptr<Voice> makeVoice(float sampleRate = 48000.0f)
+{
+    auto v = std::make_unique<Voice>();
+    v->sampleRate = sampleRate;
+    return v;
+}
+
+// A patch whose macros are 1, 0.5, 0.25 and 0: convenient route sources.
+Patch macroPatch()
+{
+    Patch p;
+    p.macros[0] = 1.0f;
+    p.macros[1] = 0.5f;
+    p.macros[2] = 0.25f;
+    p.macros[3] = 0.0f;
+    return p;
+}
+
+// One Euler step of the Lorenz shape from the given state.
+void lorenzStep(float l, float& x, float& y, float& z)
+{
+    const float nx = x + (y - x) * 10.0f * l;
+    const float ny = y + ((28.0f - z) * x - y) * l;
+    const float nz = z + (x * y - z * 2.667f) * l;
+    x = nx;
+    y = ny;
+    z = nz;
+}
+}
+
+TEST(Modulation, WithoutRoutesEveryDestinationTakesItsBase)
+{
+    Patch p;
+    p.oscA.pos = 0.3f;
+    p.oscA.warpAmt = 0.2f;
+    p.oscA.level = 0.8f;
+    p.oscB.pos = 0.6f;
+    p.oscB.warpAmt = 0.1f;
+    p.oscB.level = 0.5f;
+    p.sub = 0.25f;
+    p.noise = 0.125f;
+    p.res = 0.4f;
+    p.drive = 0.3f;
+    auto v = makeVoice();
+    v->updateModulation(p, 120.0f, 0.0, 0.7f);
+
+    const float expected[15] = { 0.3f, 0.2f, 0.0f, 0.8f, 0.6f, 0.1f, 0.0f, 0.5f, 0.25f, 0.125f,
+                                 v->destValue[10], 0.4f, 0.3f, 1.0f, 0.0f };
+    for (int d = 0; d < 15; ++d)
+        EXPECT_EQ(v->destValue[d], expected[d]) << "destination " << d;
+}
+
+TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
+{
+    Patch p = macroPatch();
+    p.macros[3] = 0.125f;
+    p.lfo[0] = stillLfo(3);  // square at phase 0.75: -1
+    p.lfo[1] = stillLfo(2);  // saw at 0.375: 0.25
+    p.lfo[2] = stillLfo(1);  // triangle at 0.125: 0.5
+    p.lfo[3] = stillLfo(0);  // sine at 0.25: 1
+    p.lanes[1].on = false;
+    p.lanes[2].rot = 1;
+    const double beat = 0.0;
+    const float wheel = 0.3f;
+
+    auto prepared = [] {
+        auto v = makeVoice();
+        const float phases[4] = { 0.75f, 0.375f, 0.125f, 0.25f };
+        for (int n = 0; n < 4; ++n)
+            v->lfoPhase[n] = phases[n];
+        v->envValue[0] = 0.9f;
+        v->envValue[1] = 0.5f;
+        v->envValue[2] = 0.25f;
+        v->velocity = 0.75f;
+        v->note = 72;
+        v->noteRandom = 0.25f;
+        return v;
+    };
+
+    const float expected[18] = { -1.0f, 0.25f, 0.5f, 1.0f, 0.9f, 0.5f, 0.25f, 0.75f, 0.5f, wheel,
+                                 1.0f, 0.5f, 0.25f, 0.125f, -0.5f,
+                                 laneValue(p.lanes[0], 0, beat, 120.0f, 0.0f), 0.0f,
+                                 laneValue(p.lanes[2], 2, beat, 120.0f, 0.0f) };
+    EXPECT_EQ(expected[15], 1.0f);
+    EXPECT_GT(expected[17], 0.0f);
+    EXPECT_LT(expected[17], 1.0f);
+
+    for (int s = 0; s < 18; ++s)
+    {
+        Patch routed = p;
+        routed.addRoute(s, 14, -0.5f);  // pan is unclamped: it shows the route sum itself
+        auto v = prepared();
+        v->updateModulation(routed, 120.0f, beat, wheel);
+        EXPECT_NEAR(v->destValue[14], -0.5f * expected[s], 1e-6f) << "source " << s;
+    }
+}
+
+TEST(Modulation, RoutesSumPerDestinationAndClamp)
+{
+    struct Case { const char* what; std::vector<ModRoute> routes; int dest; float expected; };
+    // Macro sources 10-13 hold 1, 0.5, 0.25, 0; bases: A position 0.1, B position 0.4, A level 0.8, res 0.2.
+    const Case cases[] = {
+        { "two routes add", { { 10, 0, 0.2f }, { 11, 0, 0.4f } }, 0, 0.5f },
+        { "opposite amounts cancel", { { 10, 4, 0.6f }, { 10, 4, -0.6f } }, 4, 0.4f },
+        { "position floor", { { 10, 0, -1.0f } }, 0, 0.0f },
+        { "level ceiling 1.5", { { 10, 3, 1.0f } }, 3, 1.5f },
+        { "resonance ceiling 0.98", { { 10, 11, 1.0f } }, 11, 0.98f },
+        { "volume floor 0", { { 10, 13, -1.0f }, { 11, 13, -1.0f } }, 13, 0.0f },
+        { "volume ceiling 2", { { 10, 13, 1.0f }, { 10, 13, 1.0f } }, 13, 2.0f },
+        { "pitch 24 semitones per unit", { { 11, 2, 1.0f } }, 2, 12.0f },
+        { "fine adds half a semitone to A", { { 10, 15, 1.0f }, { 12, 6, 1.0f } }, 2, 0.5f },
+        { "fine adds half a semitone to B", { { 10, 15, 1.0f }, { 12, 6, 1.0f } }, 6, 6.5f },
+        { "pan unclamped", { { 10, 14, 1.0f }, { 10, 14, 1.0f } }, 14, 2.0f },
+        { "zero source adds nothing", { { 13, 8, 1.0f } }, 8, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Patch p = macroPatch();
+        p.oscA.pos = 0.1f;
+        p.oscB.pos = 0.4f;
+        p.routes = c.routes;
+        auto v = makeVoice();
+        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+        EXPECT_FLOAT_EQ(v->destValue[c.dest], c.expected) << c.what;
+    }
+}
+
+TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
+{
+    struct Case { const char* what; float rate, cutoff, keytrack, frequency, fenvAmt, env2, route, expected; };
+    const Case cases[] = {
+        { "plain", 48000.0f, 1000.0f, 0.4f, 261.6f, 0.0f, 0.0f, 0.0f, 1000.0f },
+        { "full key tracking an octave up", 48000.0f, 1000.0f, 1.0f, 523.2f, 0.0f, 0.0f, 0.0f, 2000.0f },
+        { "frequency below 20 Hz counts as 20", 48000.0f, 1000.0f, 1.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1000.0f * 20.0f / 261.6f },
+        { "filter envelope 3 octaves", 48000.0f, 1000.0f, 0.0f, 440.0f, 0.5f, 1.0f, 0.0f, 8000.0f },
+        { "negative filter envelope", 48000.0f, 8000.0f, 0.0f, 440.0f, -1.0f, 0.5f, 0.0f, 1000.0f },
+        { "route 1 octave", 48000.0f, 1000.0f, 0.0f, 440.0f, 0.0f, 0.0f, 0.2f, 2000.0f },
+        { "top at 44.1 kHz", 44100.0f, 16000.0f, 0.4f, 440.0f, 0.0f, 0.0f, 1.0f, 19845.0f },
+        { "top at 48 kHz", 48000.0f, 16000.0f, 1.0f, 4000.0f, 1.0f, 1.0f, 0.0f, 21600.0f },
+        { "floor 20 Hz", 48000.0f, 20.0f, 0.0f, 440.0f, 0.0f, 0.0f, -1.0f, 20.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Patch p = macroPatch();
+        p.cutoff = c.cutoff;
+        p.keytrack = c.keytrack;
+        p.fenvAmt = c.fenvAmt;
+        p.addRoute(10, 10, c.route);
+        auto v = makeVoice(c.rate);
+        v->frequency = c.frequency;
+        v->envValue[1] = c.env2;
+        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+        EXPECT_NEAR(v->destValue[10], c.expected, c.expected * 2e-6f) << c.what;
+        EXPECT_FLOAT_EQ(v->filterCoef, std::tan(v->destValue[10] * 3.14159274f / c.rate)) << c.what;
+    }
+}
+
+TEST(Modulation, LfoRateFromTempoOrHertz)
+{
+    struct Case { bool sync; float beats, rate, bpm, hertz; };
+    const Case cases[] = {
+        { true, 1.0f, 7.0f, 120.0f, 2.0f },
+        { true, 4.0f, 7.0f, 90.0f, 0.375f },
+        { true, 0.01f, 7.0f, 120.0f, 2.0f / 0.03f },  // below 0.03 beats counts as 0.03
+        { true, 0.0f, 7.0f, 180.0f, 3.0f / 0.03f },
+        { false, 1.0f, 7.0f, 120.0f, 7.0f },
+    };
+    for (const auto& c : cases)
+    {
+        LfoSettings s;
+        s.sync = c.sync;
+        s.beats = c.beats;
+        s.rate = c.rate;
+        auto v = makeVoice();
+        v->lfoValue(s, 2, c.bpm, 0.0);
+        EXPECT_FLOAT_EQ(v->lfoPhase[2], c.hertz * 16.0f / 48000.0f) << c.bpm << " bpm, " << c.beats << " beats";
+    }
+
+    // Crossing the end of a cycle keeps only the fraction.
+    LfoSettings s = stillLfo(0);
+    s.rate = 300.0f;
+    auto v = makeVoice();
+    v->lfoPhase[0] = 0.95f;
+    v->lfoValue(s, 0, 120.0f, 0.0);
+    EXPECT_NEAR(v->lfoPhase[0], 0.05f, 1e-6f);
+}
+
+TEST(Modulation, DeterministicShapesAtKnownPhases)
+{
+    struct Case { int shape; float phase, expected; };
+    const Case cases[] = {
+        { 0, 0.0f, 0.0f }, { 0, 0.25f, 1.0f }, { 0, 0.75f, -1.0f },
+        { 1, 0.0f, 1.0f }, { 1, 0.25f, 0.0f }, { 1, 0.5f, -1.0f },
+        { 2, 0.0f, 1.0f }, { 2, 0.5f, 0.0f }, { 2, 0.75f, -0.5f },
+        { 3, 0.0f, 1.0f }, { 3, 0.4999f, 1.0f }, { 3, 0.5f, -1.0f }, { 3, 0.99f, -1.0f },
+        { 3, 1.0f, 1.0f },  // a full cycle wraps to phase 0
+        { 9, 0.3f, 0.0f }, { -1, 0.3f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto v = makeVoice();
+        v->lfoPhase[1] = c.phase;
+        const float out = v->lfoValue(stillLfo(c.shape), 1, 120.0f, 0.0);
+        if (c.shape == 3 || c.shape == 9 || c.shape == -1)
+            EXPECT_EQ(out, c.expected) << "shape " << c.shape << " phase " << c.phase;
+        else
+            EXPECT_NEAR(out, c.expected, 1e-6f) << "shape " << c.shape << " phase " << c.phase;
+    }
+}
+
+TEST(Modulation, SmoothingFollowsTheRawOutput)
+{
+    struct Case { int shape; float smooth, start, expected; };
+    const Case cases[] = {
+        { 9, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // an unknown shape gives 0, then smoothing applies
+        { 3, 1.0f, 0.0f, 1.0f - 0.98f },         // smooth 1 moves 2 % of the way per tick
+        { 3, 0.0f, 0.5f, 1.0f },                 // no smoothing: raw output, state untouched
+    };
+    for (const auto& c : cases)
+    {
+        LfoSettings s = stillLfo(c.shape);
+        s.smooth = c.smooth;
+        auto v = makeVoice();
+        v->lfoSmoothed[3] = c.start;
+        EXPECT_FLOAT_EQ(v->lfoValue(s, 3, 120.0f, 0.0), c.expected) << "shape " << c.shape;
+    }
+}
+
+TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
+{
+    LfoSettings s = stillLfo(4);
+    s.rate = 750.0f;  // a quarter cycle per tick
+    auto v = makeVoice();
+
+    // After a retriggered note the held value is 0 for the first cycle and nothing is drawn.
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(v->lfoValue(s, 0, 120.0f, 0.0), 0.0f);
+    EXPECT_EQ(v->rngState, 0x92D68CA2u);
+
+    uint32_t rng = v->rngState;
+    const float drawn = 2.0f * nextUnit(rng) - 1.0f;
+    EXPECT_EQ(v->lfoValue(s, 0, 120.0f, 0.0), drawn);
+    EXPECT_EQ(v->rngState, rng);
+
+    // "Mjuk" glides from the previous held value to a new one with a raised cosine.
+    s.shape = 5;
+    v->lfoPhase[1] = 0.9f;
+    v->lfoHeld[1] = 0.6f;
+    const float next = 2.0f * nextUnit(rng) - 1.0f;
+    const float out = v->lfoValue(s, 1, 120.0f, 0.0);
+    const float p = v->lfoPhase[1];
+    EXPECT_EQ(v->lfoPrevious[1], 0.6f);
+    EXPECT_EQ(v->lfoHeld[1], next);
+    EXPECT_NEAR(out, 0.6f + (next - 0.6f) * (0.5f - 0.5f * std::cos(3.14159274f * p)), 1e-6f);
+}
+
+TEST(Modulation, BouncingBallStartsAtRestAndStaysInRange)
+{
+    LfoSettings s = stillLfo(6);
+    s.rate = 1.0f;
+    auto v = makeVoice();
+    const float first = v->lfoValue(s, 0, 120.0f, 0.0);
+    const float dt = 16.0f / 48000.0f;
+    EXPECT_FLOAT_EQ(first, 2.0f * (1.0f - 30.0f * dt * dt) - 1.0f);
+
+    float lowest = first;
+    for (int t = 0; t < 3 * 3000; ++t)
+    {
+        const float out = v->lfoValue(s, 0, 120.0f, 0.0);
+        ASSERT_GE(out, -1.0f);
+        ASSERT_LE(out, 1.0f);
+        lowest = std::min(lowest, out);
+    }
+    EXPECT_LT(lowest, -0.9f);  // the ball reaches the floor
+}
+
+TEST(Modulation, ChaosFollowsTheLorenzStepUpToItsLargestStep)
+{
+    // Expected step l = rate x 0.0008 x 16 x 48000 / sample rate, at most 0.024.
+    struct Case { float rate, sampleRate, step; };
+    const Case cases[] = {
+        { 1.0f, 48000.0f, 0.0128f },
+        { 1.8f, 48000.0f, 1.8f * 0.0008f * 16.0f },
+        { 1.8f, 96000.0f, 1.8f * 0.0008f * 16.0f * 0.5f },
+        { 2.0f, 48000.0f, 0.024f },
+        { 30.0f, 48000.0f, 0.024f },
+        { 1.0f, 22050.0f, 0.024f },
+    };
+    for (const auto& c : cases)
+    {
+        LfoSettings s = stillLfo(7);
+        s.rate = c.rate;
+        auto v = makeVoice(c.sampleRate);
+        float x = 2.0f, y = 1.0f, z = 20.0f;  // LFO 2's start values
+        // Chaos amplifies rounding differences in the step, so compare the first ticks only.
+        for (int t = 0; t < 20; ++t)
+        {
+            lorenzStep(c.step, x, y, z);
+            const float out = v->lfoValue(s, 1, 120.0f, 0.0);
+            ASSERT_NEAR(v->chaosX[1], x, std::fabs(x) * 1e-5f + 1e-5f) << c.rate << " Hz, tick " << t;
+            ASSERT_NEAR(v->chaosZ[1], z, std::fabs(z) * 1e-5f + 1e-5f) << c.rate << " Hz, tick " << t;
+            ASSERT_EQ(out, std::fmin(std::fmax(v->chaosX[1] / 20.0f, -1.0f), 1.0f));
+        }
+    }
+
+    // Below the largest step the iteration is bit for bit the Euler step, for a long stretch.
+    LfoSettings s = stillLfo(7);
+    s.rate = 1.8f;
+    auto v = makeVoice();
+    float x = 4.0f, y = 1.0f, z = 20.0f;
+    for (int t = 0; t < 30000; ++t)
+    {
+        lorenzStep(1.8f * 0.0008f * 16.0f * 48000.0f / 48000.0f, x, y, z);
+        v->lfoValue(s, 3, 120.0f, 0.0);
+        ASSERT_EQ(v->chaosX[3], x) << "tick " << t;
+        ASSERT_EQ(v->chaosY[3], y) << "tick " << t;
+        ASSERT_EQ(v->chaosZ[3], z) << "tick " << t;
+    }
+}
+
+TEST(Modulation, ChaosStaysFiniteAtEveryRate)
+{
+    struct Case { const char* what; bool sync; float rate, beats, bpm, sampleRate; };
+    const Case cases[] = {
+        { "30 Hz", false, 30.0f, 1.0f, 120.0f, 48000.0f },
+        { "30 Hz at 22.05 kHz", false, 30.0f, 1.0f, 120.0f, 22050.0f },
+        { "2 Hz", false, 2.0f, 1.0f, 120.0f, 44100.0f },
+        { "0.03 beats at 200 bpm", true, 2.0f, 0.03f, 200.0f, 48000.0f },
+        { "0.25 beats at 180 bpm", true, 2.0f, 0.25f, 180.0f, 44100.0f },
+    };
+    for (const auto& c : cases)
+    {
+        LfoSettings s;
+        s.shape = 7;
+        s.sync = c.sync;
+        s.rate = c.rate;
+        s.beats = c.beats;
+        auto v = makeVoice(c.sampleRate);
+        const int ticksPerMinute = static_cast<int>(c.sampleRate * 60.0f / 16.0f);
+        for (int t = 0; t < ticksPerMinute; ++t)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                const float out = v->lfoValue(s, n, c.bpm, 0.0);
+                ASSERT_TRUE(out >= -1.0f && out <= 1.0f) << c.what << ", tick " << t;
+                ASSERT_TRUE(std::isfinite(v->chaosX[n]) && std::isfinite(v->chaosY[n]) && std::isfinite(v->chaosZ[n]))
+                    << c.what << ", tick " << t;
+                ASSERT_LT(std::fabs(v->chaosZ[n]), 100.0f) << c.what << ", tick " << t;
+            }
+        }
+    }
+
+    // A state that has left its bound restarts from the start values.
+    LfoSettings s = stillLfo(7);
+    s.rate = 1.0f;
+    for (float bad : { NAN, INFINITY, 1e30f })
+    {
+        auto v = makeVoice();
+        v->chaosX[2] = bad;
+        EXPECT_EQ(v->lfoValue(s, 2, 120.0f, 0.0), 3.0f / 20.0f);
+        EXPECT_EQ(v->chaosX[2], 3.0f);
+        EXPECT_EQ(v->chaosY[2], 1.0f);
+        EXPECT_EQ(v->chaosZ[2], 20.0f);
+    }
+}
+
+TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
+{
+    struct Case { int hits, steps; std::vector<int> expected; };
+    const Case cases[] = {
+        { 3, 8, { 0, 3, 6, 8, 11, 14 } },
+        { 8, 8, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 } },
+        { 16, 8, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 } },
+        { 1, 4, { 0, 4 } },
+    };
+    const float decay = std::exp(-16.0f / (48000.0f * 0.12f));
+    for (const auto& c : cases)
+    {
+        LfoSettings s = stillLfo(8);
+        s.euHits = c.hits;
+        s.euSteps = c.steps;
+        auto v = makeVoice();
+        std::vector<int> fired;
+        for (int step = 0; step < 2 * c.steps; ++step)
+        {
+            // The first tick of a step fires a hit; later ticks of the same step only decay it.
+            const double beat = step * 4.0 / c.steps;
+            v->lfoHeld[0] = 0.0f;
+            const float out = v->lfoValue(s, 0, 120.0f, beat);
+            if (out > -1.0f)
+            {
+                EXPECT_FLOAT_EQ(out, 2.0f * decay - 1.0f);
+                fired.push_back(step);
+            }
+            const float later = v->lfoValue(s, 0, 120.0f, beat + 0.01);
+            EXPECT_EQ(later, 2.0f * v->lfoHeld[0] - 1.0f);
+            EXPECT_LT(v->lfoHeld[0], decay);
+        }
+        EXPECT_EQ(fired, c.expected) << c.hits << " in " << c.steps;
+    }
+}
+
+TEST(Modulation, TickAllocatesNothing)
+{
+    Patch p = macroPatch();
+    p.routes.reserve(16);
+    for (int i = 0; i < 16; ++i)
+        p.addRoute(i % 18, i, 0.1f);
+    p.magi = 0.7f;
+    for (int n = 0; n < 4; ++n)
+        p.lfo[n].shape = 4 + n;
+    auto v = makeVoice();
+    alloccount::Scope scope;
+    for (int t = 0; t < 1000; ++t)
+        v->updateModulation(p, 120.0f, t * 0.01, 0.5f);
+    EXPECT_EQ(scope.allocations(), 0u);
+}

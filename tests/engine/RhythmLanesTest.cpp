@@ -1,0 +1,206 @@
+#include "Random.h"
+#include "RhythmLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+LaneSettings lane(int steps, int hits, int rot, int rate = 0, float decay = 0.15f)
+{
+    LaneSettings l;
+    l.steps = steps;
+    l.hits = hits;
+    l.rot = rot;
+    l.rate = rate;
+    l.decay = decay;
+    return l;
+}
+
+// Steps 0..count-1 whose start gives the value 1 (at "1/16", 4 steps per beat).
+std::vector<int> hitSteps(const LaneSettings& l, int laneIndex, float magi, int count)
+{
+    std::vector<int> hits;
+    for (int k = 0; k < count; ++k)
+        if (laneValue(l, laneIndex, k / 4.0, 120.0f, magi) == 1.0f)
+            hits.push_back(k);
+    return hits;
+}
+}
+
+TEST(RhythmLanes, BarHashesGiveTheKnownValues)
+{
+    EXPECT_EQ(mixHash(0x82F0F2E0u), 0xB00E673Bu);
+
+    struct Case { int lane, bar; uint32_t gate; int rotShift, hitChange; };
+    const Case cases[] = {
+        { 0, 0, 26427, 4, -1 },
+        { 0, 1, 30037, 1, 1 },
+        { 1, 0, 20512, 0, 0 },
+        { 2, 0, 32492, 4, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lane " << c.lane << " bar " << c.bar);
+        const LaneBarHash h = laneBarHash(c.lane, c.bar);
+        EXPECT_EQ(h.gate, c.gate);
+        EXPECT_EQ(h.rotShift, c.rotShift);
+        EXPECT_EQ(h.hitChange, c.hitChange);
+    }
+}
+
+TEST(RhythmLanes, BarVariationFollowsTheGate)
+{
+    const LaneSettings l = lane(16, 4, 2);
+    struct Case { int lane, bar; float magi; int hits, rot; };
+    const Case cases[] = {
+        { 0, 0, 0.0f, 4, 2 },    // no magi, no variation
+        { 0, 0, 0.45f, 3, 6 },   // gate 0.40325 < 0.45: rotated by 4, one hit fewer
+        { 0, 1, 0.45f, 4, 2 },   // gate 0.45834 > 0.45
+        { 0, 1, 0.46f, 5, 3 },
+        { 0, 0, 0.40f, 4, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lane " << c.lane << " bar " << c.bar << " magi " << c.magi);
+        int hits = -1, rot = -1;
+        laneBarVariation(l, c.lane, c.bar, c.magi, hits, rot);
+        EXPECT_EQ(hits, c.hits);
+        EXPECT_EQ(rot, c.rot);
+    }
+
+    // Hits are clamped to the pattern length after the change.
+    int hits = -1, rot = -1;
+    laneBarVariation(lane(4, 4, 0), 0, 1, 0.9f, hits, rot);
+    EXPECT_EQ(hits, 4);
+    laneBarVariation(lane(16, 0, 0), 0, 0, 0.9f, hits, rot);
+    EXPECT_EQ(hits, 0);
+    laneBarVariation(lane(16, 40, 0), 0, 0, 0.0f, hits, rot);
+    EXPECT_EQ(hits, 16);
+}
+
+TEST(RhythmLanes, EuclideanHitTest)
+{
+    struct Case { int hits, steps; std::vector<int> expected; };
+    const Case cases[] = {
+        { 3, 8, { 0, 3, 6 } },
+        { 4, 16, { 0, 4, 8, 12 } },
+        { 8, 8, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { 12, 8, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { 0, 8, {} },
+        { 1, 1, { 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.hits << " in " << c.steps);
+        std::vector<int> found;
+        for (int q = 0; q < c.steps; ++q)
+            if (euclidIsHit(q, c.hits, c.steps))
+                found.push_back(q);
+        EXPECT_EQ(found, c.expected);
+        // Positions outside the pattern are reduced into it, negative ones from its end.
+        for (int q = 0; q < c.steps; ++q)
+        {
+            EXPECT_EQ(euclidIsHit(q - 3 * c.steps, c.hits, c.steps), euclidIsHit(q, c.hits, c.steps));
+            EXPECT_EQ(euclidIsHit(q + 5 * c.steps, c.hits, c.steps), euclidIsHit(q, c.hits, c.steps));
+        }
+    }
+    EXPECT_TRUE(laneStepIsHit(1, 16, 4, 1));
+    EXPECT_FALSE(laneStepIsHit(0, 16, 4, 1));
+    EXPECT_TRUE(laneStepIsHit(-3, 16, 4, 1));  // step -3 is pattern position 12
+}
+
+TEST(RhythmLanes, PatternsWithoutVariation)
+{
+    struct Case { LaneSettings l; std::vector<int> expected; };
+    const Case cases[] = {
+        { lane(16, 4, 0), { 0, 4, 8, 12, 16, 20, 24, 28 } },
+        { lane(16, 4, 1), { 1, 5, 9, 13, 17, 21, 25, 29 } },
+        { lane(12, 3, 0), { 0, 4, 8, 12, 16, 20, 24, 28 } },
+        { lane(5, 2, 0), { 0, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25, 28, 30 } },  // length independent of the bar
+        { lane(16, 0, 0), {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.l.hits << " in " << c.l.steps << " rot " << c.l.rot);
+        EXPECT_EQ(hitSteps(c.l, 0, 0.0f, 32), c.expected);
+    }
+
+    // Hits 0: nothing anywhere, not only at step starts. Hits above steps: every step.
+    for (double beat : { 0.0, 0.3, 1.7, 13.1 })
+        EXPECT_EQ(laneValue(lane(16, 0, 0), 0, beat, 120.0f, 0.0f), 0.0f);
+    EXPECT_EQ(hitSteps(lane(8, 20, 0), 0, 0.0f, 32).size(), 32u);
+}
+
+TEST(RhythmLanes, DecaysInRealTimeSinceTheLastHit)
+{
+    // "1/16" at 120 bpm: a step lasts 0.125 s; halfway through a hit step 0.0625 s have passed.
+    // The decay time is single precision, the exponential double.
+    const float half = laneValue(lane(16, 4, 0), 0, 0.125, 120.0f, 0.0f);
+    EXPECT_EQ(half, static_cast<float>(std::exp(-0.0625 / static_cast<double>(0.15f))));
+    EXPECT_NEAR(half, 0.659f, 0.001f);
+
+    // Rest steps keep decaying from the hit: step 3 starts 0.375 s after step 0.
+    EXPECT_EQ(laneValue(lane(16, 4, 0), 0, 0.75, 120.0f, 0.0f), static_cast<float>(std::exp(-0.375 / static_cast<double>(0.15f))));
+
+    // Decay below 0.01 s counts as 0.01 s.
+    EXPECT_EQ(laneValue(lane(16, 4, 0, 0, 0.001f), 0, 0.001, 120.0f, 0.0f),
+              laneValue(lane(16, 4, 0, 0, 0.01f), 0, 0.001, 120.0f, 0.0f));
+    EXPECT_GT(laneValue(lane(16, 4, 0, 0, 0.01f), 0, 0.001, 120.0f, 0.0f), 0.0f);
+
+    // At tempo 0 the beat does not move: the start of a hit step gives 1, never a NaN.
+    EXPECT_EQ(laneValue(lane(16, 4, 0), 0, 0.0, 0.0f, 0.0f), 1.0f);
+    EXPECT_EQ(laneValue(lane(16, 4, 0), 0, 0.1, 0.0f, 0.0f), 0.0f);
+}
+
+TEST(RhythmLanes, RatesOffAndNegativeBeats)
+{
+    // Rate choices give their steps per beat; choices outside 0-4 take the nearest end.
+    struct Case { int rate; double stepsPerBeat; };
+    const Case cases[] = { { -3, 4.0 }, { 0, 4.0 }, { 1, 2.0 }, { 2, 6.0 }, { 3, 8.0 }, { 4, 3.0 }, { 9, 3.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate);
+        EXPECT_EQ(laneStepsPerBeatForRate(c.rate), c.stepsPerBeat);
+        // Every step a hit: a quarter of the way into a step the time since its start is known.
+        const float expected = static_cast<float>(std::exp(-(0.25 / c.stepsPerBeat * 0.5) / static_cast<double>(0.15f)));
+        EXPECT_FLOAT_EQ(laneValue(lane(16, 16, 0, c.rate), 0, 10.25 / c.stepsPerBeat, 120.0f, 0.0f), expected);
+    }
+
+    LaneSettings off = lane(16, 16, 0);
+    off.on = false;
+    EXPECT_EQ(laneValue(off, 0, 1.0, 120.0f, 0.0f), 0.0f);
+    EXPECT_EQ(laneValue(lane(16, 16, 0), 0, -0.001, 120.0f, 0.0f), 0.0f);
+    EXPECT_EQ(laneValue(lane(16, 16, 0), 0, -8.0, 120.0f, 0.5f), 0.0f);
+}
+
+TEST(RhythmLanes, VariedBarsUseTheirOwnPattern)
+{
+    // Lane 0 at magi 0.45: bar 0 is rotated by 4 with 3 hits (pattern hits 0, 6, 11), bar 1 is plain.
+    const LaneSettings l = lane(16, 4, 0);
+    const std::vector<int> expected = { 4, 10, 15, 16, 20, 24, 28 };
+    EXPECT_EQ(hitSteps(l, 0, 0.45f, 32), expected);
+
+    // The lane display asks the same questions per bar and step.
+    std::vector<int> shown;
+    for (int k = 0; k < 32; ++k)
+    {
+        int hits = 0, rot = 0;
+        laneBarVariation(l, 0, k / 16, 0.45f, hits, rot);
+        if (laneStepIsHit(k, l.steps, hits, rot))
+            shown.push_back(k);
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(RhythmLanes, BarWithoutHitsLooksBackIntoEarlierBars)
+{
+    // Lane 1, bar 1 (gate 0.53371) loses its only hit at magi 0.55; bar 0 varies without change.
+    const LaneSettings l = lane(16, 1, 0, 0, 1.5f);
+    EXPECT_EQ(laneValue(l, 1, 4.0, 120.0f, 0.5f), 1.0f);
+    // From step 16 the last hit is step 0, 16 steps (2 s) earlier; from step 31 it is 3.875 s.
+    EXPECT_EQ(laneValue(l, 1, 4.0, 120.0f, 0.55f), static_cast<float>(std::exp(-2.0 / 1.5)));
+    EXPECT_EQ(laneValue(l, 1, 7.75, 120.0f, 0.55f), static_cast<float>(std::exp(-3.875 / 1.5)));
+}
