@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 // The tables are synthesised with double-precision inverse FFTs instead of summing
 // sines one by one: the result matches the direct sum to within rounding and costs a
@@ -86,8 +87,8 @@ public:
     static constexpr int size = Wavetable::frameSize;
     static constexpr int distinctLevels = 9;
 
-    FrameSynthesiser() : fft(size), spectrum(size), levels(static_cast<size_t>(distinctLevels * size)),
-                         sineTable(size), cosineTable(size)
+    FrameSynthesiser() : fft(size), bins(Wavetable::maxHarmonics + 1), spectrum(size),
+                         levels(static_cast<size_t>(distinctLevels * size)), sineTable(size), cosineTable(size)
     {
         for (int i = 0; i < size; ++i)
         {
@@ -98,21 +99,32 @@ public:
     }
 
     // Sums amplitude[n] * sin(n w + phase[n]) over n = 1 .. harmonicsAtLevel(L) for levels 0-8.
+    // A sine of amplitude a and phase p at harmonic n is the pair of bins n and size - n
+    // holding b = (a/2)(sin p - j cos p) and its conjugate; zero amplitudes leave both empty.
     void synthesise(const std::vector<float>& amplitude, const std::vector<float>& phase)
     {
-        for (int level = 0; level < 8; level += 2)
-            synthesisePair(amplitude, phase, level);
-
-        double* fundamental = levelData(8);
-        std::fill(fundamental, fundamental + size, 0.0);
-        if (amplitude[1] != 0.0f)
+        for (int n = 1; n <= Wavetable::maxHarmonics; ++n)
         {
-            const double a = amplitude[1];
-            const double s = a * std::sin(static_cast<double>(phase[1]));
-            const double c = a * std::cos(static_cast<double>(phase[1]));
-            for (int i = 0; i < size; ++i)
-                fundamental[i] = s * cosineTable[static_cast<size_t>(i)] + c * sineTable[static_cast<size_t>(i)];
+            const float a = amplitude[static_cast<size_t>(n)];
+            Complex& bin = bins[static_cast<size_t>(n)];
+            if (a == 0.0f)
+            {
+                bin = { 0.0, 0.0 };
+                continue;
+            }
+            const double half = 0.5 * static_cast<double>(a);
+            const double p = phase[static_cast<size_t>(n)];
+            bin = { half * std::sin(p), -half * std::cos(p) };
         }
+
+        for (int level = 0; level < 8; level += 2)
+            synthesisePair(level);
+
+        // The fundamental alone: 2 Re(b e^(jw)).
+        const Complex b = bins[1];
+        double* fundamental = levelData(8);
+        for (int i = 0; i < size; ++i)
+            fundamental[i] = 2.0 * (b.re * cosineTable[static_cast<size_t>(i)] - b.im * sineTable[static_cast<size_t>(i)]);
     }
 
     // Writes the frame's ten levels into the table, scaled by its level-0 peak (floor 0.000001).
@@ -137,34 +149,25 @@ private:
     const double* levelData(int level) const { return levels.data() + level * size; }
 
     // Two real levels from one transform: the first is the real part, the second the
-    // imaginary part. A sine of amplitude a and phase p at harmonic n is the pair of
-    // bins n and size - n holding (a/2)(sin p - j cos p) and its conjugate.
-    void synthesisePair(const std::vector<float>& amplitude, const std::vector<float>& phase, int level)
+    // imaginary part (its bins enter multiplied by j).
+    void synthesisePair(int level)
     {
         std::fill(spectrum.begin(), spectrum.end(), Complex{ 0.0, 0.0 });
         const int harmonicsA = Wavetable::harmonicsAtLevel(level);
         const int harmonicsB = Wavetable::harmonicsAtLevel(level + 1);
         for (int n = 1; n <= harmonicsA; ++n)
         {
-            if (amplitude[static_cast<size_t>(n)] == 0.0f)
-                continue;
-            const double half = 0.5 * static_cast<double>(amplitude[static_cast<size_t>(n)]);
-            const double p = phase[static_cast<size_t>(n)];
-            const double re = half * std::sin(p);
-            const double im = -half * std::cos(p);
+            const Complex b = bins[static_cast<size_t>(n)];
             Complex& up = spectrum[static_cast<size_t>(n)];
             Complex& down = spectrum[static_cast<size_t>(size - n)];
-            up.re += re;
-            up.im += im;
-            down.re += re;
-            down.im -= im;
+            up = b;
+            down = { b.re, -b.im };
             if (n <= harmonicsB)
             {
-                // j times the same bins.
-                up.re -= im;
-                up.im += re;
-                down.re += im;
-                down.im += re;
+                up.re -= b.im;
+                up.im += b.re;
+                down.re += b.im;
+                down.im += b.re;
             }
         }
 
@@ -180,6 +183,7 @@ private:
     }
 
     InverseFft fft;
+    std::vector<Complex> bins;
     std::vector<Complex> spectrum;
     std::vector<double> levels;
     std::vector<double> sineTable;
