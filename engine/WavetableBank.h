@@ -1,6 +1,20 @@
 #pragma once
 
+#include "HarmonicRecipes.h"
 #include "Wavetable.h"
+
+#include <string>
+
+// Renders one recipe into a band-limited table: frame f is the recipe at morph f / 31,
+// level L sums its first harmonicsAtLevel(L) harmonics, and every frame is scaled so
+// that its level-0 version peaks at magnitude 1 (all levels share that divisor).
+Wavetable renderWavetable(std::string name, HarmonicRecipe recipe);
+
+// Sine-fold spectrum: y = sin(Q sin x), Q from 1 (frame 0) to 7 (frame 31); odd harmonics only.
+SpectrumTable measureViktSpectrum();
+
+// Quantised-sine spectrum: y = round(a sin x) / a, a = 32 - frame; harmonics 1-256.
+SpectrumTable measureBitSpectrum();
 
 // Renders the twelve built-in tables in their fixed order.
 WavetableBank buildWavetableBank();
