@@ -1,0 +1,188 @@
+// Random patches across the full parameter ranges, with every source routed to every
+// destination: whatever the settings, the engine's output stays finite and inside the clip.
+#include "PatchGenerator.h"
+#include "SynthEngine.h"
+#include "VoiceControl.h"
+#include "WavetableBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace
+{
+const WavetableBank& bank()
+{
+    static const WavetableBank b = buildWavetableBank();
+    return b;
+}
+
+// Flush-to-zero and denormals-are-zero, as the processor runs the engine.
+struct FlushDenormals
+{
+    unsigned int saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr(saved | 0x8040u); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+};
+
+struct Draw
+{
+    std::mt19937 rng;
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool coin() { return integer(0, 1) == 1; }
+    // Ends of a range are where things break: pick them often.
+    float edgy(float lo, float hi)
+    {
+        const int k = integer(0, 5);
+        return k == 0 ? lo : k == 1 ? hi : uniform(lo, hi);
+    }
+};
+
+void randomOsc(Draw& d, OscSettings& o)
+{
+    o.table = d.integer(0, 11);
+    o.pos = d.edgy(0, 1);
+    o.warp = d.integer(0, 6);
+    o.warpAmt = d.edgy(0, 1);
+    o.oct = d.integer(-3, 3);
+    o.semi = static_cast<float>(d.integer(-24, 24));
+    o.fine = d.edgy(-100, 100);
+    o.level = d.edgy(0, 1);
+    o.uni = d.integer(1, 8);
+    o.detune = d.edgy(0, 1);
+    o.blend = d.edgy(0, 1);
+    o.width = d.edgy(0, 1);
+    o.on = d.integer(0, 3) != 0;
+}
+
+Patch randomPatch(Draw& d)
+{
+    static const float beats[] = { 0.25f, 0.5f, 1, 2, 4, 8, 16, 32, 64 };
+    static const float echo[] = { 0.25f, 0.5f, 0.75f, 1, 1.5f, 2 };
+    Patch p;
+    randomOsc(d, p.oscA);
+    randomOsc(d, p.oscB);
+    p.sub = d.edgy(0, 1);
+    p.noise = d.edgy(0, 1);
+    p.filterType = d.integer(0, 4);
+    p.cutoff = d.edgy(20, 16000);
+    p.res = d.edgy(0, 0.98f);
+    p.drive = d.edgy(0, 1);
+    p.keytrack = d.edgy(0, 1);
+    p.fenvAmt = d.edgy(-1, 1);
+    p.filterOn = d.integer(0, 5) != 0;
+    for (auto& e : p.env)
+        e = EnvSettings{ d.edgy(0.001f, 5), d.edgy(0.005f, 5), d.edgy(0, 1), d.edgy(0.005f, 5) };
+    for (auto& l : p.lfo)
+    {
+        l.shape = d.integer(0, 8);
+        l.rate = d.edgy(0.02f, 30);
+        l.sync = d.coin();
+        l.beats = beats[d.integer(0, 8)];
+        l.retrig = d.coin();
+        l.smooth = d.edgy(0, 1);
+        l.euHits = d.integer(1, 16);
+        l.euSteps = d.integer(1, 16);
+    }
+    for (auto& m : p.macros)
+        m = d.edgy(0, 1);
+    for (auto& l : p.lanes)
+        l = LaneSettings{ d.coin(), d.integer(1, 32), d.integer(0, 32), d.integer(0, 31), d.integer(0, 4), d.edgy(0.01f, 1.5f) };
+    p.magi = d.edgy(0, 1);
+    p.mono = d.integer(0, 4) == 0;
+    p.glide = d.edgy(0, 0.5f);
+    p.level = d.edgy(0, 1.5f);
+    p.warmth = d.edgy(0, 1);
+    p.dist = d.edgy(0, 1);
+    p.chorus = d.edgy(0, 1);
+    p.delayMix = d.edgy(0, 0.6f);
+    p.delayFb = d.edgy(0, 0.65f);
+    p.delayTime = echo[d.integer(0, 5)];
+    p.revMix = d.edgy(0, 0.6f);
+    p.revSize = d.edgy(0, 1);
+    return p;
+}
+
+enum class Routing { none, allPlus, allMinus, randomSigns };
+
+void addEveryRoute(Patch& p, Routing routing, Draw& d)
+{
+    if (routing == Routing::none)
+        return;
+    for (int s = 0; s < 18; ++s)
+        for (int dst = 0; dst < 16; ++dst)
+        {
+            const float amount = routing == Routing::allPlus ? 1.0f
+                               : routing == Routing::allMinus ? -1.0f
+                               : (d.coin() ? 1.0f : -1.0f);
+            p.addRoute(s, dst, amount);
+        }
+}
+
+// Plays a chord, a fast run and releases; returns the largest magnitude, or NaN if any sample was not finite.
+float playAndMeasure(const Patch& p, float rate, float bpm)
+{
+    auto engine = std::make_unique<SynthEngine>();
+    engine->prepare(rate, &bank());
+    std::vector<float> l(256), r(256);
+    float peak = 0.0f;
+    const int blocks = static_cast<int>(rate * 0.6f) / 256;
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == 0)
+            for (int n = 0; n < 8; ++n)
+                noteOn(*engine, p, 24 + n * 11, 127 - n * 9);
+        if (b % 7 == 3)
+            noteOn(*engine, p, 20 + (b * 13) % 100, 64);
+        if (b == blocks / 2)
+            for (int n = 0; n < 128; ++n)
+                noteOff(*engine, n);
+        engine->modWheel = static_cast<float>(b % 5) / 4.0f;
+        engine->renderBlock(p, bpm, b * 256.0 * bpm / 60.0 / rate, l.data(), r.data(), 256);
+        for (int i = 0; i < 256; ++i)
+        {
+            if (!std::isfinite(l[i]) || !std::isfinite(r[i]))
+                return NAN;
+            peak = std::max(peak, std::max(std::abs(l[i]), std::abs(r[i])));
+        }
+    }
+    return peak;
+}
+}
+
+TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndClipped)
+{
+    FlushDenormals ftz;
+    Draw d{ std::mt19937(20261216u) };
+    const Routing routings[] = { Routing::none, Routing::allPlus, Routing::allMinus, Routing::randomSigns };
+    int cases = 0;
+    for (float rate : { 44100.0f, 48000.0f, 96000.0f })
+        for (Routing routing : routings)
+            for (int k = 0; k < 4; ++k)
+            {
+                Patch p = randomPatch(d);
+                addEveryRoute(p, routing, d);
+                const float bpm = d.edgy(60.0f, 180.0f);
+                const float peak = playAndMeasure(p, rate, bpm);
+                ASSERT_TRUE(std::isfinite(peak)) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
+                ASSERT_LT(peak, 0.99f) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
+                ++cases;
+            }
+    EXPECT_EQ(cases, 48);
+}
+
+TEST(EngineStress, GeneratedSoundsStayFiniteAndClipped)
+{
+    FlushDenormals ftz;
+    for (int category = 0; category < 8; ++category)
+        for (int seed : { 7, 7 + 31 * 61, 7 + 31 * 124 })
+        {
+            const float peak = playAndMeasure(generatePatch(category, seed), 48000.0f, 126.0f);
+            ASSERT_TRUE(std::isfinite(peak)) << category << "/" << seed;
+            ASSERT_LT(peak, 0.99f) << category << "/" << seed;
+        }
+}
