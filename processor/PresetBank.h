@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+// One factory sound: the generator's category and seed, a display name, and the three
+// adjustments that preset loading applies to the generated patch.
+struct PresetEntry
+{
+    int category = 0;          // 0-7: the generator's recipe and the index into categoryNames
+    int seed = 0;              // the generator's seed
+    const char* name = "";     // UTF-8, zero-terminated; constant text that outlives the bank
+    float gain = 1.0f;         // factor on the generated level
+    float warmthAdd = 0.0f;    // added to the generated warmth
+    float cutoffScale = 1.0f;  // factor on the generated cutoff
+};
+
+// Display names of the eight categories, indexed by PresetEntry::category.
+extern const char* const categoryNames[8];
+
+// The 1000 factory sounds, category-major: entries 125k to 125k + 124 belong to category k.
+// Built on the first call (thread-safe); every call returns the same vector, never changed.
+const std::vector<PresetEntry>& presetBank();
