@@ -186,6 +186,56 @@ TEST(Filter, LowPassTypesRejectHighFrequencies)
     }
 }
 
+TEST(Filter, ResonantTypesRingNearTheCutoff)
+{
+    // Zero crossings of the impulse response's ringing, after the first few periods. The feedback delay
+    // and the diode's staggered stages pull the ring a little below the cutoff.
+    for (int type : { stege, diod, skrik, svep })
+        for (float cutoff : { 500.0f, 1000.0f, 4000.0f })
+        {
+            Voice v = filterVoice(48000.0f, cutoff, 0.9f, 0.0f);
+            const Patch p = filterPatch(type);
+            const int start = static_cast<int>(3 * 48000 / cutoff);
+            float previous = 0.0f;
+            int first = -1, last = -1, crossings = 0;
+            for (int i = 0; i < 48000 && crossings < 21; ++i)
+            {
+                const float y = v.processFilter(p, i == 0 ? 0.5f : 0.0f, 0);
+                if (i > start && (previous < 0.0f) != (y < 0.0f))
+                {
+                    first = first < 0 ? i : first;
+                    last = i;
+                    ++crossings;
+                }
+                previous = y;
+            }
+            ASSERT_EQ(crossings, 21) << "type " << type << " cutoff " << cutoff;
+            const float ring = 10.0f * 48000.0f / static_cast<float>(last - first);
+            EXPECT_GT(ring, 0.8f * cutoff) << "type " << type << " cutoff " << cutoff;
+            EXPECT_LT(ring, 1.05f * cutoff) << "type " << type << " cutoff " << cutoff;
+        }
+}
+
+TEST(Filter, SkrikSaturatesItsBandIntegrator)
+{
+    // A sine at the cutoff at high resonance: the plain band-pass state grows to about the input / k,
+    // the saturated one stays near the saturator's ceiling.
+    float peaks[2] = {};
+    const int types[2] = { skrik, svep };
+    for (int k = 0; k < 2; ++k)
+    {
+        Voice v = filterVoice(48000.0f, 1000.0f, 0.98f, 0.0f);
+        const Patch p = filterPatch(types[k]);
+        for (int i = 0; i < 48000; ++i)
+        {
+            v.processFilter(p, std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f), 0);
+            peaks[k] = std::max(peaks[k], std::fabs(v.filterState[0][0]));
+        }
+    }
+    EXPECT_LT(peaks[0], 2.5f);
+    EXPECT_GT(peaks[1], 5.0f);
+}
+
 TEST(Filter, ResonanceScalesLadderOutput)
 {
     // From zero state there is no feedback yet, so the first sample shows the output gain alone.
