@@ -262,10 +262,12 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
 
 TEST(Effects, ChorusTapsSweepInOppositeDirections)
 {
-    // With the sine at its peak the left tap lies 11 ms back and the right one 5 ms back.
+    // With the sine at its peak the left tap lies 11 ms back and the right one 5 ms back. The write
+    // index starts near the line's end, so the taps read across the wrap.
     SynthEngine engine;
     engine.prepare(48000.0f, nullptr);
     engine.chorusPhase = 0.25f - 0.5f / 48000.0f;
+    engine.chorusWrite = static_cast<int>(engine.chorusLine.size()) - 300;
     Patch p = dryPatch();
     p.chorus = 1.0f;
     const Stereo out = impulseResponse(engine, p, 120.0f, 1000);
@@ -282,9 +284,33 @@ TEST(Effects, ChorusTapsSweepInOppositeDirections)
         }
         return weighted / sum;
     };
-    EXPECT_NEAR(centre(out.left), 0.011 * 48000, 1.0);
-    EXPECT_NEAR(centre(out.right), 0.005 * 48000, 1.0);
+    EXPECT_NEAR(centre(out.left), 0.011 * 48000, 0.25);
+    EXPECT_NEAR(centre(out.right), 0.005 * 48000, 0.25);
     EXPECT_NEAR(peakIn(out.left, 1, 1000) + peakIn(out.right, 1, 1000), 2 * 0.5f, 0.1f);
+
+    // A 0.5 Hz phase, kept within one cycle (single-precision steps drift a little over 3 s).
+    impulseResponse(engine, p, 120.0f, 3 * 48000, 0.0f);
+    EXPECT_NEAR(engine.chorusPhase, 0.25f + 0.5f * (1000.0f + 3 * 48000.0f) / 48000.0f - 1.0f, 5e-3f);
+}
+
+TEST(Effects, EchoAndReverbSendsLeaveOutTheLows)
+{
+    // A constant input reaches neither return once the send's low cut has settled.
+    SynthEngine engine;
+    engine.prepare(48000.0f, nullptr);
+    Patch p = dryPatch();
+    p.delayMix = 0.6f;
+    p.delayTime = 0.25f;
+    p.revMix = 0.6f;
+    float l = 0.0f, r = 0.0f;
+    for (int i = 0; i < 4 * 48000; ++i)
+    {
+        l = 0.4f;
+        r = 0.4f;
+        engine.processEffects(p, 120.0f, l, r);
+    }
+    EXPECT_NEAR(l, 0.4f, 1e-3f);
+    EXPECT_NEAR(r, 0.4f, 1e-3f);
 }
 
 TEST(Effects, ReverbTapsScaleWithSize)
