@@ -141,6 +141,8 @@ TEST(Effects, DistortionSaturatesEachChannel)
         engine.processEffects(p, 120.0f, l, r);
         EXPECT_NEAR(l, c.out, 1e-6f) << c.amount << " " << c.in;
         EXPECT_EQ(r, 0.0f);
+        // The follower hears the mid of the distorted pair.
+        EXPECT_NEAR(engine.duckLevel, 0.01f * std::fabs(0.5f * c.out), 1e-8f);
     }
 }
 
