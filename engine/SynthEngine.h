@@ -66,6 +66,11 @@ public:
     int combWrite[2] = {};
     int sampleCounter = 0;
     uint32_t rngState = 0x92D68CA2u;
+
+    // Filter: warmth coefficient, cached with the warmth amount and rate it was computed from.
+    float warmthCoefAmount = -1.0f;
+    float warmthCoefRate = 0.0f;
+    float warmthCoef = 0.0f;
 };
 
 // Eight voices and the effect chain's lines and states.
@@ -98,4 +103,11 @@ public:
     std::vector<float> delayLines[2];
     std::vector<float> reverbLines[8];
     std::vector<float> chorusLine;
+
+    // Effect chain: reverb taps and gains, cached with the size, rate and line length they came from.
+    float reverbCacheSize = -1.0f;
+    float reverbCacheRate = 0.0f;
+    size_t reverbCacheLength = 0;
+    int reverbTap[8] = {};
+    float reverbGain[8] = {};
 };

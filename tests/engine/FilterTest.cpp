@@ -1,0 +1,339 @@
+#include "Filter.h"
+#include "Random.h"
+#include "SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int stege = 0, diod = 1, skrik = 2, svep = 3, kam = 4, passThrough = 5;
+
+// A voice whose modulated filter inputs are set directly, as the modulation tick would leave them.
+Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
+{
+    Voice v;
+    v.sampleRate = sampleRate;
+    v.destValue[10] = cutoff;
+    v.destValue[11] = res;
+    v.destValue[12] = drive;
+    v.filterCoef = std::tan(3.14159265f * cutoff / sampleRate);
+    return v;
+}
+
+Patch filterPatch(int type, float warmth = 0.0f)
+{
+    Patch p;
+    p.filterType = type;
+    p.warmth = warmth;
+    return p;
+}
+
+// Feeds a constant and returns the last output.
+float settle(Voice& v, const Patch& p, float x, int samples)
+{
+    float y = 0.0f;
+    for (int i = 0; i < samples; ++i)
+        y = v.processFilter(p, x, 0);
+    return y;
+}
+
+bool isSubnormal(float x)
+{
+    return std::fpclassify(x) == FP_SUBNORMAL;
+}
+
+// Every running value of one channel.
+std::vector<float> channelState(const Voice& v, int ch)
+{
+    std::vector<float> s = { v.diodeDc[ch], v.warmState1[ch], v.warmState2[ch] };
+    for (float x : v.filterState[ch])
+        s.push_back(x);
+    for (float x : v.combLine[ch])
+        s.push_back(x);
+    return s;
+}
+}
+
+TEST(Saturate, ValuesClampAndShape)
+{
+    struct Case { float in, out; };
+    const Case cases[] = {
+        { 0.0f, 0.0f },
+        { 1.0f, 28.0f / 36.0f },
+        { -1.0f, -28.0f / 36.0f },
+        { 3.0f, 1.0f },
+        { -3.0f, -1.0f },
+        { 4.0f, 172.0f / 171.0f },
+        { 10.0f, 172.0f / 171.0f },
+        { -10.0f, -172.0f / 171.0f },
+        { INFINITY, 172.0f / 171.0f },
+        { 1e-4f, 1e-4f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(saturate(c.in), c.out) << "in " << c.in;
+
+    // Odd and never falling across the whole range, past the clamp (single-precision rounding may
+    // wobble by an ulp on the flat top around 3).
+    float previous = saturate(-6.0f);
+    for (float v = -6.0f; v <= 6.0f; v += 0.001f)
+    {
+        EXPECT_GE(saturate(v), previous - 2e-7f) << v;
+        EXPECT_EQ(saturate(-v), -saturate(v)) << v;
+        previous = saturate(v);
+    }
+}
+
+TEST(Filter, ZeroInGivesExactlyZeroForEveryTypeWhileTheOtherChannelIsLoud)
+{
+    for (int type : { stege, diod, skrik, svep, kam, passThrough, -1 })
+    {
+        Voice v = filterVoice(48000.0f, 1500.0f, 0.98f, 1.0f);
+        const Patch p = filterPatch(type, 0.35f);
+        uint32_t rng = 1;
+        for (int i = 0; i < 5000; ++i)
+        {
+            v.processFilter(p, 4.0f * (2.0f * nextUnit(rng) - 1.0f), 0);
+            ASSERT_EQ(v.processFilter(p, 0.0f, 1), 0.0f) << "type " << type << " sample " << i;
+        }
+        for (float s : channelState(v, 1))
+            ASSERT_EQ(s, 0.0f) << "type " << type;
+    }
+}
+
+TEST(Filter, DriveStageSaturatesBeforeEveryType)
+{
+    struct Case { float drive, in, driven; };
+    const Case cases[] = {
+        { 0.0f, 3.0f, 1.0f },                       // the curve's knee
+        { 0.0f, 10.0f, 172.0f / 171.0f },           // clamped at 4
+        { 0.0f, -10.0f, -172.0f / 171.0f },
+        { 1.0f, 0.25f, saturate(1.0f) / 2.0f },     // (1 + 3 drive) in, / (1 + drive) out
+        { 0.5f, 0.4f, saturate(1.0f) / 1.5f },
+    };
+    for (const auto& c : cases)
+    {
+        Voice v = filterVoice(48000.0f, 1000.0f, 0.0f, c.drive);
+        EXPECT_NEAR(settle(v, filterPatch(passThrough), c.in, 2000), c.driven, 1e-6f) << c.drive << " " << c.in;
+    }
+}
+
+TEST(Filter, WarmthIsTwoOnePolesAtItsCorner)
+{
+    struct Case { float rate, warmth; };
+    const Case cases[] = { { 44100.0f, 0.0f }, { 48000.0f, 0.35f }, { 48000.0f, 1.0f }, { 96000.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        Voice v = filterVoice(c.rate, 1000.0f, 0.0f, 0.0f);
+        v.processFilter(filterPatch(passThrough, 0.7f), 0.0f, 0);  // a coefficient for another amount first
+
+        const double corner = 14000.0 * std::pow(2.0, -2.6 * c.warmth);
+        const double a = std::exp(-2.0 * M_PI * corner / c.rate);
+        const Patch p = filterPatch(passThrough, c.warmth);
+        // Input 3 drives to exactly 1; from zero state the first stage gives 1 - a, then 1 - a^2.
+        const double first = (1 - a) * (1 - a);
+        const double stage1 = 1 - a * a;
+        const double second = stage1 + (first - stage1) * a;
+        EXPECT_NEAR(v.processFilter(p, 3.0f, 0), first, 2e-6) << c.rate << " " << c.warmth;
+        EXPECT_NEAR(v.processFilter(p, 3.0f, 0), second, 2e-6) << c.rate << " " << c.warmth;
+    }
+    // About 2.3 kHz at full warmth.
+    EXPECT_NEAR(14000.0 * std::pow(2.0, -2.6), 2309.0, 1.0);
+}
+
+TEST(Filter, DcResponseOfEachType)
+{
+    // Drive 0 and input 0.5 give k = saturate(0.5) into the filter; warmth passes DC unchanged.
+    const float k = saturate(0.5f);
+    struct Case { int type; float res, out; };
+    const Case cases[] = {
+        { stege, 0.0f, saturate(k) },                                // unity ladder gain after the input saturator
+        { diod, 0.0f, saturate(1.3f * k) },
+        { diod, 0.5f, (1.0f + 0.35f * 1.8f) * saturate(1.3f * k) },  // the slow average cancels DC feedback
+        { skrik, 0.0f, saturate(1.2f * k) },
+        { skrik, 0.9f, saturate(1.2f * k) },
+        { svep, 0.5f, 0.0f },                                        // band-pass
+        { kam, 0.0f, 0.6f * (k / 0.5f + k) },                        // line settles at k / (1 - feedback)
+        { kam, 0.98f, 0.6f * (k / (1.0f - 0.9704f) + k) },
+        { passThrough, 0.5f, k },
+    };
+    for (const auto& c : cases)
+    {
+        Voice v = filterVoice(48000.0f, 1000.0f, c.res, 0.0f);
+        EXPECT_NEAR(settle(v, filterPatch(c.type), 0.5f, 100000), c.out, 2e-4f * std::max(1.0f, c.out))
+            << "type " << c.type << " res " << c.res;
+    }
+}
+
+TEST(Filter, LowPassTypesRejectHighFrequencies)
+{
+    // A tone at a quarter of the rate, well above a 200 Hz cutoff.
+    for (int type : { stege, diod, skrik, svep })
+    {
+        Voice v = filterVoice(48000.0f, 200.0f, 0.2f, 0.0f);
+        const Patch p = filterPatch(type);
+        const float tone[4] = { 0.0f, 0.5f, 0.0f, -0.5f };
+        float peak = 0.0f;
+        for (int i = 0; i < 48000; ++i)
+        {
+            const float y = v.processFilter(p, tone[i & 3], 0);
+            if (i > 24000)
+                peak = std::max(peak, std::fabs(y));
+        }
+        EXPECT_LT(peak, 0.01f) << "type " << type;
+    }
+}
+
+TEST(Filter, ResonantTypesRingNearTheCutoff)
+{
+    // Zero crossings of the impulse response's ringing, after the first few periods. The feedback delay
+    // and the diode's staggered stages pull the ring a little below the cutoff.
+    for (int type : { stege, diod, skrik, svep })
+        for (float cutoff : { 500.0f, 1000.0f, 4000.0f })
+        {
+            Voice v = filterVoice(48000.0f, cutoff, 0.9f, 0.0f);
+            const Patch p = filterPatch(type);
+            const int start = static_cast<int>(3 * 48000 / cutoff);
+            float previous = 0.0f;
+            int first = -1, last = -1, crossings = 0;
+            for (int i = 0; i < 48000 && crossings < 21; ++i)
+            {
+                const float y = v.processFilter(p, i == 0 ? 0.5f : 0.0f, 0);
+                if (i > start && (previous < 0.0f) != (y < 0.0f))
+                {
+                    first = first < 0 ? i : first;
+                    last = i;
+                    ++crossings;
+                }
+                previous = y;
+            }
+            ASSERT_EQ(crossings, 21) << "type " << type << " cutoff " << cutoff;
+            const float ring = 10.0f * 48000.0f / static_cast<float>(last - first);
+            EXPECT_GT(ring, 0.8f * cutoff) << "type " << type << " cutoff " << cutoff;
+            EXPECT_LT(ring, 1.05f * cutoff) << "type " << type << " cutoff " << cutoff;
+        }
+}
+
+TEST(Filter, SkrikSaturatesItsBandIntegrator)
+{
+    // A sine at the cutoff at high resonance: the plain band-pass state grows to about the input / k,
+    // the saturated one stays near the saturator's ceiling.
+    float peaks[2] = {};
+    const int types[2] = { skrik, svep };
+    for (int k = 0; k < 2; ++k)
+    {
+        Voice v = filterVoice(48000.0f, 1000.0f, 0.98f, 0.0f);
+        const Patch p = filterPatch(types[k]);
+        for (int i = 0; i < 48000; ++i)
+        {
+            v.processFilter(p, std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f), 0);
+            peaks[k] = std::max(peaks[k], std::fabs(v.filterState[0][0]));
+        }
+    }
+    EXPECT_LT(peaks[0], 2.5f);
+    EXPECT_GT(peaks[1], 5.0f);
+}
+
+TEST(Filter, ResonanceScalesLadderOutput)
+{
+    // From zero state there is no feedback yet, so the first sample shows the output gain alone.
+    struct Case { int type; float gain; };
+    const Case cases[] = { { stege, 2.96f }, { diod, 1.0f + 0.35f * (3.6f * 0.98f) } };
+    for (const auto& c : cases)
+    {
+        Voice plain = filterVoice(48000.0f, 5000.0f, 0.0f, 0.0f);
+        Voice resonant = filterVoice(48000.0f, 5000.0f, 0.98f, 0.0f);
+        const Patch p = filterPatch(c.type);
+        const float a = plain.processFilter(p, 0.3f, 0);
+        const float b = resonant.processFilter(p, 0.3f, 0);
+        ASSERT_NE(a, 0.0f);
+        EXPECT_NEAR(b / a, c.gain, 1e-5f) << "type " << c.type;
+    }
+}
+
+TEST(Filter, CombDelayFollowsCutoff)
+{
+    struct Case { float rate, cutoff; int delay; };
+    const Case cases[] = {
+        { 48000.0f, 40.0f, 1200 },
+        { 48000.0f, 10.0f, 1200 },      // cutoffs below 40 Hz act as 40
+        { 96000.0f, 40.0f, 2047 },      // 2400 clamped to the line
+        { 48000.0f, 21600.0f, 2 },      // 0.45 x rate: 2.22 samples
+        { 44100.0f, 1000.0f, 44 },
+        { 48000.0f, 1000.0f, 48 },
+    };
+    for (const auto& c : cases)
+    {
+        // The comb's output is 0.6 (in + delayed line); the warmth stage is linear, so the difference from
+        // a pass-through voice is zero until the delayed impulse arrives.
+        Voice comb = filterVoice(c.rate, c.cutoff, 0.5f, 0.0f);
+        comb.filterCoef = 0.1f;  // the delay comes from the cutoff, not the coefficient
+        comb.combWrite[0] = 2040;  // wraps around the line end
+        Voice reference = comb;
+        const Patch combPatch = filterPatch(kam);
+        const Patch plainPatch = filterPatch(passThrough);
+        int arrival = -1;
+        for (int i = 0; i < 2100 && arrival < 0; ++i)
+        {
+            const float x = i == 0 ? 0.5f : 0.0f;
+            const float y = comb.processFilter(combPatch, x, 0);
+            const float r = reference.processFilter(plainPatch, x, 0);
+            if (std::fabs(y - 0.6f * r) > 1e-4f)
+                arrival = i;
+        }
+        EXPECT_EQ(arrival, c.delay) << c.rate << " Hz, cutoff " << c.cutoff;
+    }
+}
+
+TEST(Filter, TypeChangeKeepsSharedState)
+{
+    Voice v = filterVoice(48000.0f, 800.0f, 0.3f, 0.2f);
+    settle(v, filterPatch(stege), 0.7f, 300);
+    ASSERT_NE(v.filterState[0][0], 0.0f);
+    ASSERT_NE(v.filterState[0][1], 0.0f);
+
+    Voice cleared = v;
+    for (float& s : cleared.filterState[0])
+        s = 0.0f;
+    const float carried = v.processFilter(filterPatch(svep), 0.7f, 0);
+    const float fresh = cleared.processFilter(filterPatch(svep), 0.7f, 0);
+    EXPECT_GT(std::fabs(carried - fresh), 1e-4f);
+}
+
+TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
+{
+    // Loud noise at the highest resonance and drive: ladders may self-oscillate near the top of the range,
+    // but every output stays finite and bounded (the resonant band-pass peaks near 1.3 / (2 - 1.96 res)
+    // times the driven input, about 16.5). No output or state is ever a denormal.
+    for (int type : { stege, diod, skrik, svep, kam })
+        for (float cutoff : { 20.0f, 300.0f, 3000.0f, 21600.0f })
+        {
+            Voice v = filterVoice(48000.0f, cutoff, 0.98f, 1.0f);
+            const Patch p = filterPatch(type, 1.0f);
+            uint32_t rng = 7;
+            for (int i = 0; i < 96000; ++i)
+            {
+                const float y = v.processFilter(p, i < 48000 ? 8.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f, 0);
+                ASSERT_TRUE(std::isfinite(y) && std::fabs(y) < 20.0f && !isSubnormal(y))
+                    << "type " << type << " cutoff " << cutoff << " sample " << i << ": " << y;
+            }
+            for (float s : channelState(v, 0))
+                ASSERT_TRUE(std::isfinite(s) && !isSubnormal(s)) << "type " << type << " cutoff " << cutoff;
+        }
+
+    // Without self-oscillation, a long silence after a loud note brings every state to exactly 0.
+    for (int type : { stege, diod, skrik, svep, kam })
+        for (float cutoff : { 300.0f, 3000.0f })
+        {
+            Voice v = filterVoice(48000.0f, cutoff, 0.5f, 1.0f);
+            const Patch p = filterPatch(type, 0.5f);
+            uint32_t rng = 7;
+            for (int i = 0; i < 48000; ++i)
+                v.processFilter(p, 8.0f * (2.0f * nextUnit(rng) - 1.0f), 0);
+            EXPECT_EQ(settle(v, p, 0.0f, 5 * 48000), 0.0f) << "type " << type << " cutoff " << cutoff;
+            for (float s : channelState(v, 0))
+                ASSERT_EQ(s, 0.0f) << "type " << type << " cutoff " << cutoff;
+        }
+}
