@@ -1,5 +1,6 @@
 // Random patches across the full parameter ranges, with every source routed to every
-// destination: whatever the settings, the engine's output stays finite and inside the clip.
+// destination: whatever the settings, the engine's output stays finite and inside the clip
+// (the clip tops out at 0.99, which single precision reaches for very loud input).
 #include "PatchGenerator.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
@@ -169,7 +170,7 @@ TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndClipped)
                 const float bpm = d.edgy(60.0f, 180.0f);
                 const float peak = playAndMeasure(p, rate, bpm);
                 ASSERT_TRUE(std::isfinite(peak)) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
-                ASSERT_LT(peak, 0.99f) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
+                ASSERT_LE(peak, 0.99f) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
                 ++cases;
             }
     EXPECT_EQ(cases, 48);
@@ -183,6 +184,6 @@ TEST(EngineStress, GeneratedSoundsStayFiniteAndClipped)
         {
             const float peak = playAndMeasure(generatePatch(category, seed), 48000.0f, 126.0f);
             ASSERT_TRUE(std::isfinite(peak)) << category << "/" << seed;
-            ASSERT_LT(peak, 0.99f) << category << "/" << seed;
+            ASSERT_LE(peak, 0.99f) << category << "/" << seed;
         }
 }
