@@ -1,0 +1,62 @@
+#include "Panel.h"
+
+#include "Fonts.h"
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+
+void drawPanelFrame(juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
+                    const juce::String& subtitle)
+{
+    const int x = bounds.getX();
+    const int y = bounds.getY();
+    const int w = bounds.getWidth();
+    const int h = bounds.getHeight();
+
+    g.setColour(palette::panel);
+    g.fillRoundedRectangle(bounds.toFloat(), 6.0f);
+    g.setColour(palette::frame);
+    g.drawRoundedRectangle({ (float) x + 0.5f, (float) y + 0.5f, (float) juce::jmax(w - 1, 0), (float) juce::jmax(h - 1, 0) },
+                           6.0f, 1.0f);
+
+    if (title.isEmpty())
+        return;
+
+    const juce::Rectangle<int> header(x + 12, y + 8, juce::jmax(w - 24, 0), juce::jmin(juce::jmax(h - 16, 0), 16));
+    g.setColour(palette::text);
+    g.setFont(editorFont(13.0f, true));
+    g.drawText(::translate(title), header, juce::Justification::centredLeft, true);
+
+    if (subtitle.isNotEmpty())
+    {
+        g.setColour(palette::dimText);
+        g.setFont(editorFont(10.0f, false));
+        g.drawText(::translate(subtitle), header, juce::Justification::centredRight, true);
+    }
+}
+
+Panel::Panel(juce::Component& owner, VelmoranProcessor& proc, const juce::String& titleText, int sectionIndex)
+    : content(&owner),
+      processor(proc),
+      title(titleText),
+      sectionDie(::translate("Slumpa den här delen"), {})
+{
+    if (sectionIndex < 0)
+        return;
+
+    addAndMakeVisible(sectionDie);
+    // The section index stays with the click for the re-roll of the section's sound.
+    sectionDie.onClick = [this, sectionIndex] {
+        juce::ignoreUnused(sectionIndex);
+        sectionDie.roll();
+        content->repaint();
+    };
+}
+
+Panel::~Panel() = default;
+
+void Panel::paint(juce::Graphics& g)
+{
+    drawPanelFrame(g, getLocalBounds(), title, subtitle);
+}
+
+void Panel::refresh() {}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DiceButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VelmoranProcessor;
+
+// Draws a section panel's rounded frame with its title and, beside it, its subtitle.
+void drawPanelFrame(juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
+                    const juce::String& subtitle);
+
+// The common base of the editor's section panels: frame, title and section die.
+class Panel : public juce::Component
+{
+public:
+    // content: the component that holds the panels, repainted when the section die rolls.
+    // sectionIndex below 0: the panel has no section die.
+    Panel(juce::Component& content, VelmoranProcessor& processor, const juce::String& title, int sectionIndex);
+    ~Panel() override;
+
+    void paint(juce::Graphics&) override;
+
+    // Brings the panel's views in line with the processor; called by the content's timer.
+    virtual void refresh();
+
+    juce::Component* content;
+    VelmoranProcessor& processor;
+    juce::String title;
+    juce::String subtitle;
+    DiceButton sectionDie;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Panel)
+};

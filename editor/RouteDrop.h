@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+constexpr int routeSlotCount = 16;
+constexpr int modSourceCount = 18;
+constexpr int modDestinationCount = 16;
+
+// A route slot as its parameters hold it: source choice (0 = none) and destination index.
+struct RouteSlot
+{
+    int sourceChoice = 0;
+    int destination = 0;
+};
+
+// The amount a route made by dropping a source tile on a knob starts with.
+constexpr float droppedRouteAmount = 0.5f;
+
+// The slot (0-15) that a drop of a source (0-17) on a destination (0-15) fills, or -1 when
+// nothing is to change: the source already reaches that destination, every slot is in use,
+// or the source or destination is out of range.
+int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sourceIndex, int destination);
+
+// Reads the slot parameters "m1Src" ... "m16Dst", applies routeSlotForDrop and writes the
+// chosen slot's source, destination and amount. Returns the slot written (0-15) or -1.
+int addRouteForDrop(juce::AudioProcessorValueTreeState& parameters, int sourceIndex, int destination);

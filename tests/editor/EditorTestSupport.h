@@ -1,0 +1,162 @@
+#pragma once
+
+#include "TextLookup.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+// JUCE's own step of the message loop; the modal loop that would wrap it is switched off here.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+// Runs the message loop for a while, so that asynchronous callbacks get their chance.
+inline void pumpMessages(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
+// A processor that only owns a parameter tree: a few plain parameters and the sixteen
+// route slots, shaped like the instrument's own.
+class TreeProcessor : public juce::AudioProcessor
+{
+public:
+    TreeProcessor() : TreeProcessor(makeLayout()) {}
+    explicit TreeProcessor(juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : parameters(*this, nullptr, "PARAMS", std::move(layout))
+    {
+    }
+
+    static juce::StringArray sourceChoices()
+    {
+        juce::StringArray names { "-" };
+        for (int i = 1; i <= 18; ++i)
+            names.add("S" + juce::String(i));
+        return names;
+    }
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add(std::make_unique<juce::AudioParameterFloat>(
+            juce::ParameterID { "level", 1 }, "Level", juce::NormalisableRange<float>(0.0f, 1.0f, 0.01f), 0.8f,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction(
+                [](float v, int) { return juce::String(juce::roundToInt(v * 100.0f)) + " %"; })));
+        layout.add(std::make_unique<juce::AudioParameterFloat>(
+            juce::ParameterID { "pan", 1 }, "Pan", juce::NormalisableRange<float>(-1.0f, 1.0f, 0.01f), 0.0f));
+        layout.add(std::make_unique<juce::AudioParameterInt>(juce::ParameterID { "steps", 1 }, "Steps", 1, 16, 8));
+
+        juce::StringArray destinations;
+        for (int i = 0; i < 16; ++i)
+            destinations.add("D" + juce::String(i));
+        for (int n = 1; n <= 16; ++n)
+        {
+            const juce::String slot = "m" + juce::String(n);
+            layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { slot + "Src", 1 }, slot + " Src",
+                                                                    sourceChoices(), 0));
+            layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { slot + "Dst", 1 }, slot + " Dst",
+                                                                    destinations, 10));
+            layout.add(std::make_unique<juce::AudioParameterFloat>(
+                juce::ParameterID { slot + "Amt", 1 }, slot + " Amt", juce::NormalisableRange<float>(-1.0f, 1.0f, 0.01f),
+                0.0f));
+        }
+        return layout;
+    }
+
+    // Sets a parameter to a plain value the way the editor's writes do.
+    void set(const juce::String& id, float plain)
+    {
+        auto* p = parameters.getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(plain));
+    }
+
+    float get(const juce::String& id) const { return parameters.getRawParameterValue(id)->load(); }
+
+    const juce::String getName() const override { return "tree"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters;
+};
+
+// Sets the two language flags for one test and puts the start-up state back afterwards.
+struct LanguageScope
+{
+    LanguageScope(bool resolved, bool english)
+    {
+        languageResolved = resolved;
+        englishSelected() = english;
+    }
+    ~LanguageScope()
+    {
+        languageResolved = false;
+        englishSelected() = false;
+    }
+};
+
+// A mouse event on a component, as JUCE would deliver it.
+inline juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
+                                   juce::Point<float> downPosition, bool dragged = false, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
+                            downPosition, now, clicks, dragged);
+}
+
+// Paints a component into an opaque image over a known background.
+inline juce::Image renderComponent(juce::Component& component, juce::Colour background = juce::Colours::black)
+{
+    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(background);
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+// Pixels of an image that differ from a colour.
+inline int pixelsNotOf(const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area = {})
+{
+    if (area.isEmpty())
+        area = image.getBounds();
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt(x, y).getARGB() != colour.getARGB())
+                ++count;
+    return count;
+}
+
+// Pixels of an image close to a colour (antialiased edges aside).
+inline int pixelsNear(const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area = {}, int tolerance = 12)
+{
+    if (area.isEmpty())
+        area = image.getBounds();
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            if (std::abs(p.getRed() - colour.getRed()) <= tolerance && std::abs(p.getGreen() - colour.getGreen()) <= tolerance
+                && std::abs(p.getBlue() - colour.getBlue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}

@@ -1,0 +1,87 @@
+#include "EditorTestSupport.h"
+#include "Panel.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Counts the repaints a content component is asked for.
+struct ContentStandIn : juce::Component
+{
+    void paint(juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+struct PanelFixture : ::testing::Test
+{
+    VelmoranProcessor processor;
+    ContentStandIn content;
+};
+} // namespace
+
+TEST_F(PanelFixture, SectionDieRollsOnlyItsOwnFaceAndRepaintsTheContent)
+{
+    Panel osc(content, processor, "OSC A", 1);
+    Panel fx(content, processor, "FX", 7);
+    EXPECT_EQ(osc.sectionDie.getParentComponent(), &osc);
+    EXPECT_EQ(osc.sectionDie.text, "");
+    EXPECT_EQ(osc.sectionDie.getTooltip(), juce::String::fromUTF8("Slumpa den här delen"));
+
+    juce::ValueTree before = processor.parameters.copyState();
+    bool sawAnotherFace = false;
+    for (int i = 0; i < 40; ++i)
+    {
+        osc.sectionDie.onClick();
+        EXPECT_GE(osc.sectionDie.face, 1);
+        EXPECT_LE(osc.sectionDie.face, 6);
+        sawAnotherFace = sawAnotherFace || osc.sectionDie.face != 5;
+    }
+    EXPECT_TRUE(sawAnotherFace);
+    EXPECT_EQ(fx.sectionDie.face, 5);
+    EXPECT_TRUE(processor.parameters.copyState().isEquivalentTo(before));
+}
+
+TEST_F(PanelFixture, EnvelopePanelHasNoDie)
+{
+    Panel env(content, processor, "ENV", -1);
+    EXPECT_EQ(env.sectionDie.getParentComponent(), nullptr);
+    EXPECT_EQ(env.getNumChildComponents(), 0);
+    EXPECT_FALSE(env.sectionDie.onClick);
+}
+
+TEST_F(PanelFixture, ClickRepaintsTheWholeContent)
+{
+    content.setBounds(0, 0, 200, 100);
+    content.addToDesktop(0);
+    content.setVisible(true);
+    Panel osc(content, processor, "OSC A", 1);
+    pumpMessages(100);
+    const int paintsBefore = content.paints;
+    osc.sectionDie.onClick();
+    pumpMessages(100);
+    content.removeFromDesktop();
+    EXPECT_GT(content.paints, paintsBefore);
+}
+
+TEST(PanelFrame, TitleAndSubtitleAreDrawnOnlyWhereTheyBelong)
+{
+    const auto render = [](const juce::String& title, const juce::String& subtitle) {
+        juce::Image image(juce::Image::ARGB, 200, 60, true);
+        juce::Graphics g(image);
+        g.fillAll(palette::background);
+        drawPanelFrame(g, { 0, 0, 200, 60 }, title, subtitle);
+        return image;
+    };
+    const juce::Rectangle<int> titleArea(12, 8, 80, 16), subtitleArea(120, 8, 68, 16);
+
+    const auto bare = render({}, "sub");
+    EXPECT_EQ(pixelsNotOf(bare, palette::panel, titleArea), 0);
+    EXPECT_EQ(pixelsNotOf(bare, palette::panel, subtitleArea), 0) << "no subtitle without a title";
+    EXPECT_TRUE(bare.getPixelAt(0, 30) == palette::frame || bare.getPixelAt(0, 30).getAlpha() > 0);
+
+    const auto both = render("FILTER", "sub");
+    EXPECT_GT(pixelsNotOf(both, palette::panel, titleArea), 20);
+    EXPECT_GT(pixelsNotOf(both, palette::panel, subtitleArea), 5);
+}
