@@ -1,0 +1,6 @@
+#include "LfoPanel.h"
+
+LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
+    : Panel(contentComponent, proc, "LFO", 5)
+{
+}
