@@ -25,7 +25,7 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     buffer.clear();
     const int n = buffer.getNumSamples();
 
-    double bpm = bpmParameter != nullptr ? static_cast<double>(bpmParameter->load()) : 0.0;
+    double bpm = internalTempo();
     double start = internalPpq;
     const bool runClock = internalClockRunning.load();
 

@@ -1,6 +1,9 @@
 #include "VelmoranProcessor.h"
+#include "ParameterBridge.h"
 #include "ParameterLayout.h"
+#include "WavetableBank.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -13,13 +16,21 @@ VelmoranProcessor::VelmoranProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "VELMORAN", createParameterLayout())
 {
-    bpmParameter = parameters.getRawParameterValue("bpm");
+    if (auto* bpm = parameters.getParameter("bpm"))
+    {
+        bpmParameter = parameters.getRawParameterValue("bpm");
+        bpmStart = bpm->getNormalisableRange().start;
+        bpmEnd = bpm->getNormalisableRange().end;
+        bpmDefault = bpm->convertFrom0to1(bpm->getDefaultValue());
+    }
+
+    wavetables = buildWavetableBank();
 
     editPatch.routes.reserve(reservedRoutes);
     pendingPatch.routes.reserve(reservedRoutes);
     audioPatch.routes.reserve(reservedRoutes);
 
-    undoHistory.clear();
+    // The audio thread starts from the parameters' sound.
     timerCallback();
     startTimer(timerIntervalMs);
 }
@@ -50,14 +61,48 @@ juce::AudioProcessorEditor* VelmoranProcessor::createEditor()
 void VelmoranProcessor::getStateInformation(juce::MemoryBlock&) {}
 void VelmoranProcessor::setStateInformation(const void*, int) {}
 
+float VelmoranProcessor::getParameterRaw(const juce::String& id) const
+{
+    auto* parameter = parameters.getParameter(id);
+    if (parameter == nullptr)
+        return 0.0f;
+
+    // A host may hand over NaN, which JUCE's clamping lets through.
+    const float value = parameters.getRawParameterValue(id)->load();
+    if (std::isnan(value))
+        return parameter->convertFrom0to1(parameter->getDefaultValue());
+    const auto& range = parameter->getNormalisableRange();
+    return juce::jlimit(range.start, range.end, value);
+}
+
+void VelmoranProcessor::setParameterValue(const juce::String& id, float value)
+{
+    auto* parameter = parameters.getParameter(id);
+    if (parameter == nullptr || std::isnan(value))
+        return;
+
+    const float legal = parameter->getNormalisableRange().snapToLegalValue(value);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(legal));
+}
+
+double VelmoranProcessor::internalTempo() const
+{
+    if (bpmParameter == nullptr)
+        return 0.0;
+    const float value = bpmParameter->load();
+    return static_cast<double>(std::isnan(value) ? bpmDefault : juce::jlimit(bpmStart, bpmEnd, value));
+}
+
 void VelmoranProcessor::timerCallback()
 {
+    readPatchFromParameters(editPatch, [this](const juce::String& id) { return getParameterRaw(id); });
     handOverPatch();
 }
 
 void VelmoranProcessor::handOverPatch()
 {
     const juce::SpinLock::ScopedLockType lock(patchLock);
+    pendingPatch.routes.clear();
     pendingPatch = editPatch;
     patchReady = true;
 }

@@ -35,6 +35,12 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void timerCallback() override;
 
+    // Plain value of a parameter, clamped to its range (NaN gives the default); 0 for an unknown ID.
+    float getParameterRaw(const juce::String& id) const;
+    // Snaps the plain value into the parameter's range and sets it, notifying the host.
+    // Message thread only; an unknown ID or a NaN value is ignored.
+    void setParameterValue(const juce::String& id, float value);
+
     juce::AudioProcessorValueTreeState parameters;
     juce::String presetName;
     int presetIndex = 0;
@@ -59,8 +65,13 @@ private:
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
     void handOverPatch();
     void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
+    // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
+    double internalTempo() const;
 
     std::atomic<float>* bpmParameter = nullptr;
+    float bpmStart = 0.0f;
+    float bpmEnd = 0.0f;
+    float bpmDefault = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranProcessor)
 };

@@ -1,9 +1,13 @@
 // Loads the built VELMORAN.vst3 through JUCE's VST3 hosting, as a DAW would, and checks
 // what a host sees and hears. Usage: velmoran_vst3_host /absolute/path/VELMORAN.vst3
+#include "../common/ExpectedParameters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 
 namespace
@@ -82,6 +86,204 @@ bool renderFinite(juce::AudioPluginInstance& plugin, double rate, const std::vec
     juce::ignoreUnused(rate);
     return finite;
 }
+
+// Sounds that depend on engine stages still under construction; switch on once they render.
+constexpr bool checkOscillatorLevel = false;
+constexpr bool checkModWheelRoute = false;
+
+// The plug-in's parameters as the host sees them, found by their string IDs.
+class HostedParameters
+{
+public:
+    explicit HostedParameters(juce::AudioPluginInstance& p) : plugin(p)
+    {
+        const auto expected = expectedParameters();
+        for (size_t i = 0; i < expected.size(); ++i)
+            positions[expected[i].id] = static_cast<int>(i);
+    }
+
+    juce::AudioProcessorParameter& operator[](const std::string& id) const
+    {
+        return *plugin.getParameters()[positions.at(id)];
+    }
+
+    // Sets a normalised value as host automation does.
+    void set(const std::string& id, float normalised) const { (*this)[id].setValue(normalised); }
+
+    // A choice or switch by index.
+    void setIndex(const std::string& id, int index, int count) const
+    {
+        set(id, static_cast<float>(index) / static_cast<float>(count - 1));
+    }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    std::map<std::string, int> positions;
+};
+
+// Renders 256-sample blocks, letting the plug-in's 16 ms timer run between them, until a
+// block's peak satisfies the condition; false after two seconds.
+bool renderUntil(juce::AudioPluginInstance& plugin, juce::MidiBuffer& firstMidi, bool& finite,
+                 const std::function<bool(float)>& condition)
+{
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int block = 0; block < 400; ++block)
+    {
+        juce::MidiBuffer none;
+        plugin.processBlock(buffer, block == 0 ? firstMidi : none);
+        float peak = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                finite = finite && std::isfinite(buffer.getSample(ch, i));
+                peak = std::max(peak, std::abs(buffer.getSample(ch, i)));
+            }
+        if (block > 0 && condition(peak))
+            return true;
+        juce::Thread::sleep(5);
+    }
+    return false;
+}
+
+bool renderUntilSound(juce::AudioPluginInstance& plugin, bool& finite, juce::MidiBuffer midi = {})
+{
+    return renderUntil(plugin, midi, finite, [](float peak) { return peak > 0.01f; });
+}
+
+bool renderUntilSilence(juce::AudioPluginInstance& plugin, bool& finite, juce::MidiBuffer midi = {})
+{
+    return renderUntil(plugin, midi, finite, [](float peak) { return peak < 1.0e-5f; });
+}
+
+void checkParameterList(juce::AudioPluginInstance& plugin, Checks& checks)
+{
+    const auto expected = expectedParameters();
+    const auto& params = plugin.getParameters();
+    checks.expect(params.size() >= 162, "the host sees at least 162 parameters, got " + juce::String(params.size()));
+    if (params.size() < 162)
+        return;
+
+    int wrongNames = 0;
+    int wrongIds = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        auto* p = params[static_cast<int>(i)];
+        const auto name = p->getName(1024);
+        if (name.toStdString() != expected[i].name)
+        {
+            ++wrongNames;
+            std::cout << "  position " << i + 1 << ": name " << name << ", expected " << expected[i].name << std::endl;
+        }
+        // The VST3 parameter ID is the hash of the string ID with the top bit cleared.
+        const auto vstId = static_cast<juce::uint32>(juce::String(expected[i].id).hashCode()) & 0x7fffffffu;
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+        if (hosted == nullptr || hosted->getParameterID() != juce::String(vstId))
+        {
+            ++wrongIds;
+            std::cout << "  position " << i + 1 << ": not the ID of " << expected[i].id << std::endl;
+        }
+    }
+    checks.expect(wrongNames == 0, "162 parameter names in order (" + juce::String(wrongNames) + " wrong)");
+    checks.expect(wrongIds == 0, "162 parameter IDs in order (" + juce::String(wrongIds) + " wrong)");
+
+    // Swedish letters survive the UTF-16 of the VST3 interface.
+    const HostedParameters hp(plugin);
+    checks.expect(hp["warmth"].getName(100) == juce::String::fromUTF8("Värme"), "name with ä: Värme");
+    checks.expect(hp["delayFb"].getName(100) == juce::String::fromUTF8("Eko-återkoppling"),
+                  "name with å: Eko-återkoppling");
+    checks.expect(hp["keytrack"].getName(100) == juce::String::fromUTF8("Key-följ"), "name with ö: Key-följ");
+    checks.expect(hp["lfo1Shape"].getText(2.0f / 8.0f, 100) == juce::String::fromUTF8("Såg"), "choice text Såg");
+    checks.expect(hp["aTable"].getText(10.0f / 11.0f, 100) == juce::String::fromUTF8("Kör"), "choice text Kör");
+    checks.expect(hp["m1Dst"].getText(2.0f / 15.0f, 100) == juce::String::fromUTF8("A tonhöjd"),
+                  "choice text A tonhöjd");
+}
+
+void checkValueTexts(juce::AudioPluginInstance& plugin, Checks& checks)
+{
+    const HostedParameters hp(plugin);
+    const auto text = [&hp](const std::string& id) { return hp[id].getText(hp[id].getValue(), 1024); };
+    checks.expect(text("cutoff") == "3.0 kHz", "default cutoff reads 3.0 kHz, got " + text("cutoff"));
+    checks.expect(text("bpm") == "126.00", "default tempo reads 126.00, got " + text("bpm"));
+    checks.expect(text("m1Amt") == "0 %", "default amount reads 0 %, got " + text("m1Amt"));
+    checks.expect(hp["m1Amt"].getText(0.0f, 1024) == "-100 %", "amount -1 reads -100 %");
+    checks.expect(hp["m1Amt"].getText(0.625f, 1024) == "+25 %", "amount 0.25 reads +25 %");
+    checks.expect(hp["aOct"].getText(5.0f / 6.0f, 1024) == "+2", "octave 2 reads +2");
+    checks.expect(hp["env1D"].getText(1.0f, 1024) == "5.00 s", "decay 5000 ms reads 5.00 s");
+    checks.expect(hp["glide"].getText(0.5f, 1024) == "80 ms", "glide at mid travel reads 80 ms");
+
+    // Typed text comes back through the plug-in's own parsing.
+    auto& cutoff = hp["cutoff"];
+    checks.expect(cutoff.getText(cutoff.getValueForText("500 Hz"), 1024) == "500 Hz", "typed 500 Hz reads back");
+    checks.expect(cutoff.getValueForText("2.5 kHz") == 0.0f, "typed 2.5 kHz is 2.5 Hz, held at the range start");
+}
+
+void checkAutomationIsHeard(juce::AudioPluginInstance& plugin, Checks& checks)
+{
+    const HostedParameters hp(plugin);
+    // Everything that could sound off, except the sub oscillator's route to the output.
+    for (const char* id : { "aLevel", "bLevel", "sub", "noise", "delayMix", "revMix", "chorus", "dist", "magi" })
+        hp.set(id, 0.0f);
+    hp.set("filterOn", 0.0f);
+    hp.set("env1S", 1.0f);
+    hp.set("mono", 0.0f);
+    for (int slot = 1; slot <= 16; ++slot)
+        hp.set("m" + std::to_string(slot) + "Src", 0.0f);
+
+    bool finite = true;
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent(juce::MidiMessage::noteOn(1, 48, (juce::uint8) 110), 0);
+    checks.expect(renderUntilSilence(plugin, finite, noteOn), "a held note with every source at 0 is silent");
+
+    hp.set("sub", 1.0f);
+    checks.expect(renderUntilSound(plugin, finite), "automating sub to 100 % is heard");
+    hp.set("sub", 0.0f);
+    checks.expect(renderUntilSilence(plugin, finite), "automating sub back to 0 % silences it");
+
+    // A host value that is not a number must not reach the engine: the level scales every sample.
+    hp.set("sub", 1.0f);
+    hp.set("level", std::numeric_limits<float>::quiet_NaN());
+    hp.set("env1S", std::numeric_limits<float>::quiet_NaN());
+    hp.set("cutoff", std::numeric_limits<float>::quiet_NaN());
+    bool finiteAfterNaN = true;
+    checks.expect(renderUntilSound(plugin, finiteAfterNaN), "NaN automation of the level still sounds");
+    for (int i = 0; i < 20; ++i)
+        renderUntilSound(plugin, finiteAfterNaN);
+    checks.expect(finiteAfterNaN, "every sample finite after NaN automation");
+    hp.set("level", 0.7f / 1.5f);
+    hp.set("env1S", 1.0f);
+    hp.set("cutoff", 0.5f);
+    hp.set("sub", 0.0f);
+    checks.expect(renderUntilSilence(plugin, finite), "silent again after the NaN automation");
+
+    if (checkOscillatorLevel)
+    {
+        hp.set("aLevel", 1.0f);
+        checks.expect(renderUntilSound(plugin, finite), "oscillator A level 100 % is heard");
+        hp.set("aLevel", 0.0f);
+        checks.expect(renderUntilSilence(plugin, finite), "oscillator A level 0 % is silent");
+    }
+
+    // The modulation wheel arrives as controller 1, through JUCE's controller emulation.
+    hp.setIndex("m1Src", 10, 19);  // Modhjul
+    hp.setIndex("m1Dst", 8, 16);   // Sub
+    hp.set("m1Amt", 1.0f);
+    checks.expect(renderUntilSilence(plugin, finite), "wheel route at wheel 0 is silent");
+    if (checkModWheelRoute)
+    {
+        juce::MidiBuffer wheel;
+        wheel.addEvent(juce::MidiMessage::controllerEvent(1, 1, 127), 0);
+        checks.expect(renderUntilSound(plugin, finite, wheel), "controller 1 through the wheel route is heard");
+        juce::MidiBuffer back;
+        back.addEvent(juce::MidiMessage::controllerEvent(1, 1, 0), 0);
+        checks.expect(renderUntilSilence(plugin, finite, back), "controller 1 back at 0 is silent");
+    }
+    else
+        std::cout << "skipped: controller 1 through a wheel route" << std::endl;
+    if (!checkOscillatorLevel)
+        std::cout << "skipped: oscillator A level" << std::endl;
+
+    checks.expect(finite, "every sample finite while automating");
+}
 }
 
 int main(int argc, char** argv)
@@ -116,6 +318,16 @@ int main(int argc, char** argv)
         float peak = 0.0f;
         const bool finite = renderFinite(*plugin, rate, { 1, 17, 64, 512, 4096, 17, 1, 512, 4096, 64 }, peak);
         checks.expect(finite, "every sample finite at " + juce::String(rate));
+        plugin->releaseResources();
+    }
+
+    if (auto plugin = loadPlugin(format, path, 48000.0, 256, checks))
+    {
+        checkParameterList(*plugin, checks);
+        checkValueTexts(*plugin, checks);
+        plugin->setPlayConfigDetails(0, 2, 48000.0, 256);
+        plugin->prepareToPlay(48000.0, 256);
+        checkAutomationIsHeard(*plugin, checks);
         plugin->releaseResources();
     }
 

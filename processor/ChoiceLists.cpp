@@ -1,0 +1,96 @@
+#include "ChoiceLists.h"
+
+#include <initializer_list>
+
+namespace
+{
+juce::StringArray fromUtf8(std::initializer_list<const char*> entries)
+{
+    juce::StringArray list;
+    for (const char* entry : entries)
+        list.add(juce::String::fromUTF8(entry));
+    return list;
+}
+}
+
+const juce::StringArray& wavetableNames()
+{
+    static const juce::StringArray list = fromUtf8({ "Analog", "Vokal", "FM", "Metall", "Korpask", "Additiv", "Sync",
+                                                     "Vikt", "Orgel", "Glas", "Kör", "Bit" });
+    return list;
+}
+
+const juce::StringArray& warpModeNames()
+{
+    static const juce::StringArray list = fromUtf8({ "Ingen", "Böj", "Sync", "Spegel", "FM", "Vik", "Kross" });
+    return list;
+}
+
+const juce::StringArray& filterTypeNames()
+{
+    static const juce::StringArray list = fromUtf8({ "Stege", "Diod", "Skrik", "Svep", "Kam" });
+    return list;
+}
+
+const juce::StringArray& lfoShapeNames()
+{
+    static const juce::StringArray list = fromUtf8({ "Sinus", "Triangel", "Såg", "Fyrkant", "S&H", "Mjuk", "Studs",
+                                                     "Kaos", "Euklid" });
+    return list;
+}
+
+const juce::StringArray& lfoSyncNames()
+{
+    static const juce::StringArray list = fromUtf8({ "1/16", "1/8", "1/4", "1/2", "1 takt", "2 takter", "4 takter",
+                                                     "8 takter", "16 takter" });
+    return list;
+}
+
+const juce::StringArray& laneRateNames()
+{
+    static const juce::StringArray list = fromUtf8({ "1/16", "1/8", "1/16T", "1/32", "1/8T" });
+    return list;
+}
+
+const juce::StringArray& delayTimeNames()
+{
+    static const juce::StringArray list = fromUtf8({ "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" });
+    return list;
+}
+
+const juce::StringArray& modSourceNames()
+{
+    static const juce::StringArray list = fromUtf8({ "-", "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Volym-env", "Env 2",
+                                                     "Env 3", "Velocity", "Ton", "Modhjul", "Makro 1", "Makro 2",
+                                                     "Makro 3", "Makro 4", "Slump", "Rytm 1", "Rytm 2", "Rytm 3" });
+    return list;
+}
+
+const juce::StringArray& modDestinationNames()
+{
+    static const juce::StringArray list = juce::StringArray::fromTokens(
+        juce::String::fromUTF8("A position|A varp|A tonhöjd|A nivå|B position|B varp|B tonhöjd|B nivå|Sub|Brus|"
+                               "Cutoff|Resonans|Drive|Volym|Panorering|Fin"),
+        "|", "");
+    return list;
+}
+
+juce::String oscParamId(int osc, const char* suffix)
+{
+    return juce::String(osc == 0 ? "a" : "b") + suffix;
+}
+
+juce::String lfoParamId(int index, const char* suffix)
+{
+    return "lfo" + juce::String(index + 1) + suffix;
+}
+
+juce::String envParamId(int index, const char* suffix)
+{
+    return "env" + juce::String(index + 1) + suffix;
+}
+
+juce::String laneParamId(int index, const char* suffix)
+{
+    return "eu" + juce::String(index + 1) + suffix;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The choice names the parameters offer and the editor shows. The index of an entry is the
+// number stored by its parameter. Each list is built once, on first use, and never changes.
+const juce::StringArray& wavetableNames();
+const juce::StringArray& warpModeNames();
+const juce::StringArray& filterTypeNames();
+const juce::StringArray& lfoShapeNames();
+const juce::StringArray& lfoSyncNames();
+const juce::StringArray& laneRateNames();
+const juce::StringArray& delayTimeNames();
+// Index 0 is "no source"; index i > 0 is the engine's source i - 1.
+const juce::StringArray& modSourceNames();
+const juce::StringArray& modDestinationNames();
+
+// Parameter IDs of the numbered families. Indices are 0-based; the IDs count from 1.
+juce::String oscParamId(int osc, const char* suffix);     // osc 0 gives "a", any other "b"
+juce::String lfoParamId(int index, const char* suffix);   // "lfo" + (index + 1) + suffix
+juce::String envParamId(int index, const char* suffix);   // "env" + (index + 1) + suffix
+juce::String laneParamId(int index, const char* suffix);  // "eu" + (index + 1) + suffix

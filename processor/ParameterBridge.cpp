@@ -1,0 +1,210 @@
+#include "ParameterBridge.h"
+#include "ChoiceLists.h"
+
+#include <algorithm>
+#include <cmath>
+
+const float lfoBeatValues[9] = { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 32.0f, 64.0f };
+const float delayBeatValues[6] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f };
+
+namespace
+{
+constexpr int numSlots = 16;
+constexpr int numDestinations = 16;
+constexpr int emptySlotDestination = 10;
+
+// Truncates towards zero; NaN and values beyond any parameter range cannot reach the cast.
+int truncated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f));
+}
+
+// Rounds halves away from zero.
+int rounded(float v)
+{
+    return truncated(std::round(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f)));
+}
+
+struct Reader
+{
+    const ParameterGetter& get;
+
+    void copy(const juce::String& id, float& field) const { field = get(id); }
+    void toggle(const juce::String& id, bool& field) const { field = get(id) > 0.5f; }
+    void whole(const juce::String& id, int& field) const { field = truncated(get(id)); }
+    void round(const juce::String& id, int& field) const { field = rounded(get(id)); }
+    void atLeastOne(const juce::String& id, int& field) const { field = std::max(1, truncated(get(id))); }
+    void msToS(const juce::String& id, float& field) const { field = get(id) / 1000.0f; }
+
+    template <int count>
+    void beats(const juce::String& id, float& field, const float (&table)[count]) const
+    {
+        field = table[std::clamp(truncated(get(id)), 0, count - 1)];
+    }
+};
+
+struct Writer
+{
+    const ParameterSetter& set;
+
+    void copy(const juce::String& id, float field) const { set(id, field); }
+    void toggle(const juce::String& id, bool field) const { set(id, field ? 1.0f : 0.0f); }
+    void whole(const juce::String& id, int field) const { set(id, static_cast<float>(field)); }
+    void round(const juce::String& id, int field) const { set(id, static_cast<float>(field)); }
+    void atLeastOne(const juce::String& id, int field) const { set(id, static_cast<float>(field)); }
+    void msToS(const juce::String& id, float field) const { set(id, field * 1000.0f); }
+
+    template <int count>
+    void beats(const juce::String& id, float field, const float (&table)[count]) const
+    {
+        set(id, static_cast<float>(nearestIndex(table, count, field)));
+    }
+};
+
+// Visits every field but the routes, in parameter order. PatchType is Patch for reading and
+// const Patch for writing.
+template <typename PatchType, typename Io>
+void visitFields(PatchType& patch, const Io& io)
+{
+    for (int osc = 0; osc < 2; ++osc)
+    {
+        auto& o = osc == 0 ? patch.oscA : patch.oscB;
+        auto id = [osc](const char* suffix) { return oscParamId(osc, suffix); };
+        io.toggle(id("On"), o.on);
+        io.whole(id("Table"), o.table);
+        io.copy(id("Pos"), o.pos);
+        io.whole(id("Warp"), o.warp);
+        io.copy(id("WarpAmt"), o.warpAmt);
+        io.round(id("Oct"), o.oct);
+        io.copy(id("Semi"), o.semi);
+        io.copy(id("Fine"), o.fine);
+        io.copy(id("Level"), o.level);
+        io.round(id("Uni"), o.uni);
+        io.copy(id("Detune"), o.detune);
+        io.copy(id("Blend"), o.blend);
+        io.copy(id("Width"), o.width);
+    }
+
+    io.copy("sub", patch.sub);
+    io.copy("noise", patch.noise);
+    io.toggle("filterOn", patch.filterOn);
+    io.whole("filter", patch.filterType);
+    io.copy("cutoff", patch.cutoff);
+    io.copy("res", patch.res);
+    io.copy("drive", patch.drive);
+    io.copy("keytrack", patch.keytrack);
+    io.copy("fenvAmt", patch.fenvAmt);
+    io.copy("warmth", patch.warmth);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& e = patch.env[i];
+        io.msToS(envParamId(i, "A"), e.attack);
+        io.msToS(envParamId(i, "D"), e.decay);
+        io.copy(envParamId(i, "S"), e.sustain);
+        io.msToS(envParamId(i, "R"), e.release);
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& l = patch.lfo[i];
+        io.whole(lfoParamId(i, "Shape"), l.shape);
+        io.toggle(lfoParamId(i, "Sync"), l.sync);
+        io.beats(lfoParamId(i, "Beats"), l.beats, lfoBeatValues);
+        io.copy(lfoParamId(i, "Rate"), l.rate);
+        io.toggle(lfoParamId(i, "Retrig"), l.retrig);
+        io.copy(lfoParamId(i, "Smooth"), l.smooth);
+        io.whole(lfoParamId(i, "EuHits"), l.euHits);
+        io.atLeastOne(lfoParamId(i, "EuSteps"), l.euSteps);
+    }
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& l = patch.lanes[i];
+        io.toggle(laneParamId(i, "On"), l.on);
+        io.atLeastOne(laneParamId(i, "Steps"), l.steps);
+        io.whole(laneParamId(i, "Hits"), l.hits);
+        io.whole(laneParamId(i, "Rot"), l.rot);
+        io.whole(laneParamId(i, "Rate"), l.rate);
+        io.msToS(laneParamId(i, "Decay"), l.decay);
+    }
+
+    io.copy("magi", patch.magi);
+}
+
+// The fields after the route slots, in parameter order.
+template <typename PatchType, typename Io>
+void visitFieldsAfterRoutes(PatchType& patch, const Io& io)
+{
+    for (int i = 0; i < 4; ++i)
+        io.copy("mac" + juce::String(i + 1), patch.macros[i]);
+
+    io.toggle("mono", patch.mono);
+    io.msToS("glide", patch.glide);
+    io.copy("level", patch.level);
+    io.copy("dist", patch.dist);
+    io.copy("chorus", patch.chorus);
+    io.copy("delayMix", patch.delayMix);
+    io.copy("delayFb", patch.delayFb);
+    io.beats("delayTime", patch.delayTime, delayBeatValues);
+    io.copy("revMix", patch.revMix);
+    io.copy("revSize", patch.revSize);
+}
+
+juce::String slotId(int slot, const char* suffix)
+{
+    return "m" + juce::String(slot) + suffix;
+}
+}
+
+void readPatchFromParameters(Patch& patch, const ParameterGetter& get)
+{
+    const Reader reader{ get };
+    visitFields(patch, reader);
+
+    patch.routes.clear();
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        const int source = truncated(get(slotId(slot, "Src")));
+        if (source > 0)
+            patch.addRoute(source - 1, truncated(get(slotId(slot, "Dst"))), get(slotId(slot, "Amt")));
+    }
+
+    visitFieldsAfterRoutes(patch, reader);
+}
+
+void writePatchToParameters(const Patch& patch, const ParameterSetter& set)
+{
+    const Writer writer{ set };
+    visitFields(patch, writer);
+
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        const bool used = slot <= static_cast<int>(patch.routes.size())
+                          && patch.routes[static_cast<size_t>(slot - 1)].destination < numDestinations;
+        const ModRoute route = used ? patch.routes[static_cast<size_t>(slot - 1)] : ModRoute{};
+        set(slotId(slot, "Src"), used ? static_cast<float>(route.source + 1) : 0.0f);
+        set(slotId(slot, "Dst"), used ? static_cast<float>(route.destination) : static_cast<float>(emptySlotDestination));
+        set(slotId(slot, "Amt"), used ? route.amount : 0.0f);
+    }
+
+    visitFieldsAfterRoutes(patch, writer);
+}
+
+int nearestIndex(const float* table, int count, float x)
+{
+    float bestDistance = 1.0e9f;
+    int best = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float distance = std::abs(table[i] - x);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}

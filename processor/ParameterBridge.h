@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Patch.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// Beat lengths behind the LFO "Beats" and the echo-time choices, by choice index.
+extern const float lfoBeatValues[9];
+extern const float delayBeatValues[6];
+
+// The plain value of a parameter by ID (0 for an unknown ID).
+using ParameterGetter = std::function<float(const juce::String& id)>;
+// Sets a parameter by ID to a plain value.
+using ParameterSetter = std::function<void(const juce::String& id, float value)>;
+
+// Fills every field of the patch from the parameters and rebuilds its route list from the
+// sixteen modulation slots (slots without a source add nothing). "bpm" is not part of a patch.
+void readPatchFromParameters(Patch& patch, const ParameterGetter& get);
+
+// Writes every field of the patch into the parameters; the first sixteen routes fill the slots
+// in order, the remaining slots are emptied.
+void writePatchToParameters(const Patch& patch, const ParameterSetter& set);
+
+// Index of the entry nearest to x; the lowest index wins a tie, an empty table gives 0.
+int nearestIndex(const float* table, int count, float x);

@@ -1,0 +1,160 @@
+#include "AllocationCounter.h"
+#include "VelmoranProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Linear 0-1 parameters: a plain value survives the normalised round trip exactly.
+const char* const counterIds[] = { "sub",  "noise", "drive", "keytrack", "warmth", "magi", "mac1",  "mac2",
+                                   "mac3", "mac4",  "aPos",  "bPos",     "dist",   "chorus", "revSize" };
+
+// Every field written from one counter value; 0-999 in thousandths.
+float encode(int counter)
+{
+    return static_cast<float>(counter % 1000) / 1000.0f;
+}
+
+int decode(float v)
+{
+    return static_cast<int>(std::lround(v * 1000.0f));
+}
+
+void writeCounter(VelmoranProcessor& proc, int counter)
+{
+    const float v = encode(counter);
+    for (const char* id : counterIds)
+        proc.setParameterValue(id, v);
+
+    // The number of used slots, their destination and amount follow the counter as well.
+    const int c = counter % 1000;
+    for (int slot = 1; slot <= 16; ++slot)
+    {
+        const juce::String id = "m" + juce::String(slot);
+        proc.setParameterValue(id + "Src", slot <= c % 17 ? 1.0f + static_cast<float>(slot) : 0.0f);
+        proc.setParameterValue(id + "Dst", static_cast<float>(c % 16));
+        proc.setParameterValue(id + "Amt", v);
+    }
+}
+
+// True when every field of the patch carries the same counter.
+bool wholeSnapshot(const Patch& p)
+{
+    const float v = p.sub;
+    const float fields[] = { p.sub,       p.noise,     p.drive,     p.keytrack,  p.warmth,   p.magi,
+                             p.macros[0], p.macros[1], p.macros[2], p.macros[3], p.oscA.pos, p.oscB.pos,
+                             p.dist,      p.chorus,    p.revSize };
+    for (float f : fields)
+        if (f != v)
+            return false;
+
+    const int c = decode(v);
+    if (static_cast<int>(p.routes.size()) != c % 17)
+        return false;
+    for (size_t i = 0; i < p.routes.size(); ++i)
+    {
+        const auto& r = p.routes[i];
+        if (r.source != static_cast<int>(i) + 1 || r.destination != c % 16 || std::abs(r.amount - v) > 1e-6f)
+            return false;
+    }
+    return true;
+}
+}
+
+// The message thread changes parameters and hands patches over while the audio thread renders.
+TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWaits)
+{
+    VelmoranProcessor proc;
+    constexpr int blockSize = 64;
+    proc.prepareToPlay(48000.0, blockSize);
+    // The audio thread starts from a counter snapshot too, not from the defaults.
+    writeCounter(proc, 0);
+    proc.timerCallback();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<int> torn { 0 };
+    std::atomic<int> takeovers { 0 };
+    std::atomic<std::size_t> allocations { 0 };
+    std::vector<double> durations;
+    durations.reserve(1'000'000);
+
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer notes, none;
+        notes.addEvent(juce::MidiMessage::noteOn(1, 48, (juce::uint8) 100), 0);
+        notes.addEvent(juce::MidiMessage::noteOn(1, 55, (juce::uint8) 100), 7);
+        proc.processBlock(buffer, notes);
+        float lastSub = proc.audioPatch.sub;
+
+        alloccount::Scope scope;
+        while (!stop.load())
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            proc.processBlock(buffer, none);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (durations.size() < durations.capacity())
+                durations.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+
+            if (!wholeSnapshot(proc.audioPatch))
+                ++torn;
+            if (proc.audioPatch.sub != lastSub)
+            {
+                ++takeovers;
+                lastSub = proc.audioPatch.sub;
+            }
+            ++blocksDone;
+            // Paced like a device callback, so snapshots pile up between blocks.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        allocations = scope.allocations();
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    int counter = 1;
+    bool heldLockChecked = false;
+    bool audioRanWhileLockHeld = false;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+    {
+        writeCounter(proc, counter++);
+        proc.timerCallback();
+
+        // Once, hold the lock as a slow sender would: the audio thread keeps rendering.
+        if (!heldLockChecked && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
+        {
+            heldLockChecked = true;
+            proc.patchLock.enter();
+            const int before = blocksDone.load();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (blocksDone.load() < before + 20 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            audioRanWhileLockHeld = blocksDone.load() >= before + 20;
+            proc.patchLock.exit();
+        }
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE(heldLockChecked);
+    EXPECT_TRUE(audioRanWhileLockHeld);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(takeovers.load(), 10);
+    EXPECT_EQ(allocations.load(), 0u);
+    ASSERT_FALSE(durations.empty());
+
+    std::vector<double>& sorted = durations;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double p999 = sorted[sorted.size() * 999 / 1000];
+    const double longest = sorted.back();
+    std::cout << "hand-over: " << counter - 1 << " snapshots sent, " << takeovers.load() << " taken over in "
+              << blocksDone.load() << " blocks; processBlock median " << median << " us, 99.9 % " << p999
+              << " us, longest " << longest << " us, ratio " << longest / std::max(median, 1e-3) << std::endl;
+}
