@@ -30,7 +30,8 @@ VelmoranProcessor::VelmoranProcessor()
     pendingPatch.routes.reserve(reservedRoutes);
     audioPatch.routes.reserve(reservedRoutes);
 
-    // The audio thread starts from the parameters' sound.
+    loadPreset(0);
+    undoHistory.clear();
     timerCallback();
     startTimer(timerIntervalMs);
 }

@@ -41,6 +41,13 @@ public:
     // Message thread only; an unknown ID or a NaN value is ignored.
     void setParameterValue(const juce::String& id, float value);
 
+    // Makes factory sound `index` (clamped to the bank) the current sound; message thread.
+    void loadPreset(int index);
+    // Keeps a snapshot of the parameters (at most 30) so the change that follows can be undone.
+    void pushUndoState();
+    // Applies the newest snapshot (every parameter but "bpm"), with the name and index it had.
+    void undo();
+
     juce::AudioProcessorValueTreeState parameters;
     juce::String presetName;
     int presetIndex = 0;

@@ -89,7 +89,7 @@ bool renderFinite(juce::AudioPluginInstance& plugin, double rate, const std::vec
 
 // Sounds that depend on engine stages still under construction; switch on once they render.
 constexpr bool checkOscillatorLevel = false;
-constexpr bool checkModWheelRoute = false;
+constexpr bool checkModWheelRoute = true;
 
 // The plug-in's parameters as the host sees them, found by their string IDs.
 class HostedParameters
@@ -201,7 +201,7 @@ void checkParameterList(juce::AudioPluginInstance& plugin, Checks& checks)
 void checkValueTexts(juce::AudioPluginInstance& plugin, Checks& checks)
 {
     const HostedParameters hp(plugin);
-    const auto text = [&hp](const std::string& id) { return hp[id].getText(hp[id].getValue(), 1024); };
+    const auto text = [&hp](const std::string& id) { return hp[id].getText(hp[id].getDefaultValue(), 1024); };
     checks.expect(text("cutoff") == "3.0 kHz", "default cutoff reads 3.0 kHz, got " + text("cutoff"));
     checks.expect(text("bpm") == "126.00", "default tempo reads 126.00, got " + text("bpm"));
     checks.expect(text("m1Amt") == "0 %", "default amount reads 0 %, got " + text("m1Amt"));

@@ -398,9 +398,9 @@ TEST(PatchHandOver, ConstructionHandsTheParametersSoundOver)
 {
     VelmoranProcessor proc;
     EXPECT_TRUE(proc.patchReady.load());
-    EXPECT_NEAR(proc.pendingPatch.cutoff, 3000.0f, 0.01f);
-    EXPECT_FLOAT_EQ(proc.pendingPatch.oscA.level, 0.8f);
-    EXPECT_EQ(proc.pendingPatch.lfo[0].beats, 4.0f);
+    EXPECT_EQ(proc.pendingPatch.cutoff, proc.getParameterRaw("cutoff"));
+    EXPECT_EQ(proc.pendingPatch.oscA.level, proc.getParameterRaw("aLevel"));
+    EXPECT_EQ(proc.pendingPatch.routes.size(), proc.editPatch.routes.size());
     EXPECT_EQ(proc.wavetables.size(), 12u);
     EXPECT_GE(proc.audioPatch.routes.capacity(), 20u);
     EXPECT_GE(proc.pendingPatch.routes.capacity(), 20u);

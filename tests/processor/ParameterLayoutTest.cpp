@@ -86,19 +86,21 @@ TEST(ParameterLayout, DefaultsRangesAndChoices)
         const auto& range = p.getNormalisableRange();
         // A skewed range does not give its default back exactly through the normalised value.
         EXPECT_NEAR(p.convertFrom0to1(p.getDefaultValue()), c.defaultValue, 1e-6f * c.end) << c.id;
-        EXPECT_FLOAT_EQ(proc.getParameterRaw(c.id), p.convertFrom0to1(p.getDefaultValue())) << c.id;
         EXPECT_FLOAT_EQ(range.start, c.start) << c.id;
         EXPECT_FLOAT_EQ(range.end, c.end) << c.id;
         EXPECT_FLOAT_EQ(range.interval, c.interval) << c.id;
     }
 
+    // Construction loads sound 0 into every parameter but the tempo.
+    EXPECT_FLOAT_EQ(proc.getParameterRaw("bpm"), 126.0f);
+
     // Choices and switches show JUCE's own texts: the list entries unchanged.
     auto& shape = param(proc, "lfo1Shape");
     EXPECT_EQ(shape.getText(shape.convertTo0to1(2.0f), 100).toStdString(), "S\xc3\xa5g");
     auto& dst = param(proc, "m1Dst");
-    EXPECT_EQ(dst.getCurrentValueAsText(), "Cutoff");
+    EXPECT_EQ(dst.getText(dst.getDefaultValue(), 100), "Cutoff");
     auto& src = param(proc, "m1Src");
-    EXPECT_EQ(src.getCurrentValueAsText(), "-");
+    EXPECT_EQ(src.getText(src.getDefaultValue(), 100), "-");
 }
 
 TEST(ParameterLayout, SkewedRangesPutTheCentreAtMidTravel)
@@ -132,7 +134,7 @@ TEST(ParameterLayout, FloatTextsGoThroughTheValueTexts)
 {
     VelmoranProcessor proc;
     // A two-character limit still gives the whole text.
-    EXPECT_EQ(param(proc, "cutoff").getText(param(proc, "cutoff").getValue(), 2), "3.0 kHz");
+    EXPECT_EQ(param(proc, "cutoff").getText(param(proc, "cutoff").getDefaultValue(), 2), "3.0 kHz");
     EXPECT_EQ(param(proc, "bpm").getCurrentValueAsText(), "126.00");
     EXPECT_EQ(param(proc, "m5Amt").getText(0.0f, 100), "-100 %");
     EXPECT_EQ(param(proc, "aOct").getText(param(proc, "aOct").convertTo0to1(2.0f), 100), "+2");

@@ -1,0 +1,104 @@
+#include "PresetBank.h"
+#include "PresetPatch.h"
+#include "VelmoranProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float raw(VelmoranProcessor& p, const char* id) { return p.getParameterRaw(id); }
+}
+
+TEST(PresetLoading, FreshProcessorHoldsSoundZeroWithNothingToUndo)
+{
+    VelmoranProcessor proc;
+    EXPECT_EQ(proc.presetIndex, 0);
+    EXPECT_EQ(proc.presetName, juce::String::fromUTF8("Sotig Container"));
+    EXPECT_EQ(proc.presetLoadCount.load(), 1);
+    EXPECT_TRUE(proc.undoHistory.empty());
+    EXPECT_TRUE(proc.patchReady.load());
+    EXPECT_EQ(proc.parameters.state.getProperty("name").toString(), proc.presetName);
+
+    const Patch expected = patchForPreset(presetBank()[0]);
+    EXPECT_NEAR(raw(proc, "level"), expected.level, 1e-6f);
+    EXPECT_NEAR(proc.pendingPatch.level, expected.level, 1e-6f);
+}
+
+TEST(PresetLoading, IndicesAreClampedToTheBank)
+{
+    VelmoranProcessor proc;
+    struct Case { int index; int loaded; const char* name; };
+    const Case cases[] = {
+        { -5, 0, "Sotig Container" }, { 42, 42, nullptr }, { 999, 999, "Rund Str\xc3\xb6m" },
+        { 1000, 999, "Rund Str\xc3\xb6m" }, { 125, 125, "Sur Press" },
+    };
+    int count = proc.presetLoadCount.load();
+    for (const auto& c : cases)
+    {
+        proc.loadPreset(c.index);
+        EXPECT_EQ(proc.presetIndex, c.loaded) << c.index;
+        EXPECT_EQ(proc.presetLoadCount.load(), ++count);
+        if (c.name != nullptr)
+        {
+            EXPECT_EQ(proc.presetName, juce::String::fromUTF8(c.name)) << c.index;
+        }
+        EXPECT_EQ(proc.parameters.state.getProperty("name").toString(), proc.presetName);
+        EXPECT_TRUE(proc.patchReady.load());
+    }
+}
+
+TEST(PresetLoading, LoadWritesTheAdjustedSoundButNeverTheTempo)
+{
+    VelmoranProcessor proc;
+    proc.setParameterValue("bpm", 99.0f);
+    proc.loadPreset(376);  // the bank's largest gain
+    const Patch expected = patchForPreset(presetBank()[376]);
+    EXPECT_FLOAT_EQ(raw(proc, "bpm"), 99.0f);
+    EXPECT_NEAR(raw(proc, "level"), std::min(expected.level, 1.5f), 1e-5f);
+    EXPECT_LE(raw(proc, "warmth"), 0.95f + 1e-6f);
+    EXPECT_NEAR(raw(proc, "cutoff"), std::max(expected.cutoff, 20.0f), expected.cutoff * 1e-4f);
+    EXPECT_NEAR(proc.pendingPatch.cutoff, raw(proc, "cutoff"), 1e-3f);
+}
+
+TEST(PresetLoading, HistoryKeepsTheThirtyNewestSnapshots)
+{
+    VelmoranProcessor proc;
+    for (int i = 1; i <= 31; ++i)
+        proc.loadPreset(i);
+    ASSERT_EQ(proc.undoHistory.size(), 30u);
+    // The oldest kept snapshot was taken before the second load, with sound 1 current.
+    EXPECT_EQ(static_cast<int>(proc.undoHistory.front().getProperty("index")), 1);
+    EXPECT_EQ(proc.undoHistory.front().getProperty("name").toString(), juce::String::fromUTF8(presetBank()[1].name));
+}
+
+TEST(PresetLoading, UndoRestoresParametersNameAndIndex)
+{
+    VelmoranProcessor proc;
+    proc.loadPreset(300);
+    const float cutoff300 = raw(proc, "cutoff");
+    const float level300 = raw(proc, "level");
+    proc.setParameterValue("bpm", 140.0f);
+    proc.loadPreset(801);
+    ASSERT_NE(raw(proc, "cutoff"), cutoff300);
+    const int count = proc.presetLoadCount.load();
+
+    proc.undo();
+    EXPECT_EQ(proc.presetIndex, 300);
+    EXPECT_EQ(proc.presetName, juce::String::fromUTF8(presetBank()[300].name));
+    EXPECT_FLOAT_EQ(raw(proc, "cutoff"), cutoff300);
+    EXPECT_FLOAT_EQ(raw(proc, "level"), level300);
+    EXPECT_FLOAT_EQ(raw(proc, "bpm"), 140.0f);  // the tempo is not part of a sound
+    EXPECT_EQ(proc.presetLoadCount.load(), count + 1);
+    EXPECT_EQ(proc.undoHistory.size(), 1u);
+    EXPECT_NEAR(proc.pendingPatch.cutoff, cutoff300, 1e-3f);
+
+    proc.undo();
+    EXPECT_EQ(proc.presetIndex, 0);
+    EXPECT_TRUE(proc.undoHistory.empty());
+
+    // Nothing left: undo changes nothing.
+    const int after = proc.presetLoadCount.load();
+    proc.undo();
+    EXPECT_EQ(proc.presetIndex, 0);
+    EXPECT_EQ(proc.presetLoadCount.load(), after);
+}
