@@ -1,6 +1,9 @@
 // Renders notes of a Patch to a 32-bit float stereo WAV file, so the engine can be heard.
 #include "OfflineRender.h"
 #include "PatchGenerator.h"
+#if VELMORAN_RENDER_PRESETS
+ #include "PresetRender.h"
+#endif
 #include "WavetableBank.h"
 
 #include <cstdlib>
@@ -19,6 +22,7 @@ void usage()
                  "  --rate HZ         sample rate (default 48000)\n"
                  "  --bpm B           tempo (default 120)\n"
                  "  --generate C:S    start from the generated sound of category C and seed S\n"
+                 "  --preset N        factory sound N (0-999), rendered through the plug-in's processor\n"
                  "  --fields          list the field names\n"
                  "  field=value       set a Patch field, e.g. cutoff=800 oscA.table=3\n";
 }
@@ -31,6 +35,7 @@ int main(int argc, char** argv)
     std::vector<int> notes;
     double length = 1.5, tail = 1.5;
     float rate = 48000.0f, bpm = 120.0f;
+    int preset = -1;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -66,6 +71,15 @@ int main(int argc, char** argv)
             rate = static_cast<float>(std::atof(next().c_str()));
         else if (arg == "--bpm")
             bpm = static_cast<float>(std::atof(next().c_str()));
+        else if (arg == "--preset")
+        {
+            preset = std::atoi(next().c_str());
+            if (preset < 0 || preset > 999)
+            {
+                std::cerr << "--preset takes 0-999\n";
+                return 2;
+            }
+        }
         else if (arg == "--generate")
         {
             const std::string v = next();
@@ -104,8 +118,18 @@ int main(int argc, char** argv)
     for (int n : notes)
         events.push_back({ n, 100, 0.0, length });
 
-    const WavetableBank bank = buildWavetableBank();
-    const auto audio = offline::renderNotes(patch, bank, events, rate, bpm, tail);
+    offline::StereoAudio audio;
+    if (preset >= 0)
+    {
+#if VELMORAN_RENDER_PRESETS
+        audio = renderPresetThroughProcessor(preset, events, rate, tail);
+#else
+        std::cerr << "this build renders no factory sounds (built without the plug-in)\n";
+        return 2;
+#endif
+    }
+    else
+        audio = offline::renderNotes(patch, buildWavetableBank(), events, rate, bpm, tail);
     if (!offline::writeWavFloat(out, audio))
     {
         std::cerr << "cannot write " << out << "\n";
