@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the standalone program on a (virtual) display with no audio device, checks that its
+# window with the editor appears, then asks it to quit (SIGINT) and expects a clean exit.
+# Usage: standalone_smoke.sh /path/to/VELMORAN
+set -u
+program=$1
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME=$home XDG_CONFIG_HOME=$home/.config "$program" > "$home/out.log" 2>&1 &
+pid=$!
+
+window=""
+for _ in $(seq 1 100); do
+  window=$(xwininfo -root -tree 2>/dev/null | grep -E '"VELMORAN"' | head -n 1)
+  [ -n "$window" ] && break
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAILED: the program ended before showing its window"; cat "$home/out.log"; exit 1
+  fi
+  sleep 0.2
+done
+if [ -z "$window" ]; then
+  echo "FAILED: no VELMORAN window after 20 s"; kill -9 "$pid"; exit 1
+fi
+
+# The window holds the editor: at least the smallest editor size (60 % of 1280 x 820).
+size=$(echo "$window" | grep -oE '[0-9]+x[0-9]+\+' | head -n 1 | tr -d '+')
+width=${size%x*}
+height=${size#*x}
+echo "window: $window"
+failed=0
+if [ "${width:-0}" -lt 768 ] || [ "${height:-0}" -lt 492 ]; then
+  echo "FAILED: window ${size} is smaller than the editor"; failed=1
+fi
+
+sleep 1
+kill -INT "$pid"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "FAILED: still running 10 s after being asked to quit"; kill -9 "$pid"; exit 1
+fi
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "FAILED: exit status $status"; cat "$home/out.log"; failed=1
+fi
+[ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit "$failed"
