@@ -1,6 +1,98 @@
 #include "EnvPanel.h"
 
-EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "ENV", -1)
+#include "ChoiceLists.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
 {
+constexpr int selectorRadioGroup = 78;
+}
+
+EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
+    : Panel(contentComponent, proc, "ENV", -1),
+      attackKnob(proc, -1),
+      decayKnob(proc, -1),
+      sustainKnob(proc, -1),
+      releaseKnob(proc, -1),
+      envView(&proc)
+{
+    const char* const selectorTexts[] = { "Volym", "Env 2", "Env 3" };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* button = selectorButtons.add(new juce::TextButton(selectorTexts[i]));
+        button->setRadioGroupId(selectorRadioGroup);
+        button->onClick = [this, i] { selectEnvelope(i); };
+        addAndMakeVisible(button);
+    }
+
+    for (auto* knob : { &attackKnob, &decayKnob, &sustainKnob, &releaseKnob })
+        addAndMakeVisible(knob);
+    addAndMakeVisible(envView);
+    addAndMakeVisible(monoButton);
+    monoButton.setButtonText("Mono");
+    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameters, "mono",
+                                                                                           monoButton);
+
+    addAndMakeVisible(glideField);
+    glideField.captionWidth = 40;
+    glideField.attach(proc.parameters, "glide", "Glid");
+
+    selectEnvelope(0);
+}
+
+EnvPanel::~EnvPanel() = default;
+
+void EnvPanel::selectEnvelope(int index)
+{
+    selectedEnvelope = index;
+    for (int i = 0; i < selectorButtons.size(); ++i)
+        selectorButtons[i]->setToggleState(i == index, juce::dontSendNotification);
+
+    auto& tree = processor.parameters;
+    attackKnob.attach(tree, envParamId(index, "A"), "Attack");
+    decayKnob.attach(tree, envParamId(index, "D"), "Decay");
+    sustainKnob.attach(tree, envParamId(index, "S"), "Sustain");
+    releaseKnob.attach(tree, envParamId(index, "R"), "Release");
+
+    const auto colour = index == 0 ? palette::stone : palette::cyan;
+    for (auto* knob : { &attackKnob, &decayKnob, &sustainKnob, &releaseKnob })
+    {
+        knob->slider.setColour(juce::Slider::rotarySliderFillColourId, colour);
+        knob->slider.onValueChange = [this, knob] {
+            knob->repaint();
+            envView.repaint();
+        };
+    }
+
+    envView.envelopeIndex = index;
+    envView.repaint();
+}
+
+void EnvPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    for (int i = 0; i < selectorButtons.size(); ++i)
+        selectorButtons[i]->setBounds(60 + 60 * i, 7, 56, 22);
+
+    const int innerWidth = juce::jmax(0, w - 24);
+    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+    envView.setBounds(area.removeFromTop(66));
+    area.removeFromTop(6);
+
+    auto knobRow = area.removeFromTop(82);
+    for (auto* knob : { &attackKnob, &decayKnob, &sustainKnob, &releaseKnob })
+        knob->setBounds(knobRow.removeFromLeft(innerWidth / 4));
+
+    area.removeFromTop(6);
+    auto bottomRow = area.removeFromTop(22);
+    monoButton.setBounds(bottomRow.removeFromLeft(80));
+    bottomRow.removeFromLeft(8);
+    glideField.setBounds(bottomRow.removeFromLeft(180));
+}
+
+void EnvPanel::refresh()
+{
+    envView.repaint();
 }

@@ -1,6 +1,126 @@
 #include "FilterPanel.h"
 
-FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTER", 3)
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
 {
+// The type buttons' words, in the order of the filter types.
+const juce::StringArray& typeButtonTexts()
+{
+    static const juce::StringArray texts { "Stege", "Diod", "Skrik", "Svep", "Kam" };
+    return texts;
+}
+
+const char* const typeTooltips[] = {
+    "Stege: rund och fet, som en klassisk ladder",
+    "Diod: sur och gummiaktig",
+    "Skrik: smutsigt och vasst, som en MS-20",
+    "Svep: glider mellan lowpass, notch och highpass",
+    "Kam: metalliska toner, följer tonhöjden",
+};
+} // namespace
+
+FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
+    : Panel(contentComponent, proc, "FILTER", 3),
+      onButton(::translate("På")),
+      cutoffKnob(proc, 10),
+      resonanceKnob(proc, 11),
+      driveKnob(proc, 12),
+      keyTrackKnob(proc, -1),
+      envAmountKnob(proc, -1),
+      warmthKnob(proc, -1),
+      curveView(proc.parameters),
+      typeParameter(proc.parameters, "filter")
+{
+    auto& tree = proc.parameters;
+
+    addAndMakeVisible(onButton);
+    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "filterOn", onButton);
+
+    for (int i = 0; i < typeButtonTexts().size(); ++i)
+    {
+        auto* button = typeButtons.add(new juce::TextButton(typeButtonTexts()[i]));
+        button->setTooltip(::translate(typeTooltips[i]));
+        button->setClickingTogglesState(false);
+        button->onClick = [this, i] { selectType(i); };
+        addAndMakeVisible(button);
+    }
+
+    struct Binding
+    {
+        ModKnob& knob;
+        const char* id;
+        const char* label;
+        juce::Colour colour;
+    };
+    const Binding bindings[] = {
+        { cutoffKnob, "cutoff", "Cutoff", palette::orange },     { resonanceKnob, "res", "Resonans", palette::orange },
+        { driveKnob, "drive", "Drive", palette::orange },        { keyTrackKnob, "keytrack", "Key-följ", palette::stone },
+        { envAmountKnob, "fenvAmt", "Env 2", palette::cyan },    { warmthKnob, "warmth", "Värme", palette::stone },
+    };
+    for (const auto& b : bindings)
+    {
+        addAndMakeVisible(b.knob);
+        b.knob.attach(tree, b.id, b.label);
+        b.knob.slider.setColour(juce::Slider::rotarySliderFillColourId, b.colour);
+    }
+
+    for (auto* knob : { &cutoffKnob, &resonanceKnob, &driveKnob })
+        knob->slider.onValueChange = [this, knob] {
+            knob->repaint();
+            repaint(displayArea);
+        };
+}
+
+FilterPanel::~FilterPanel() = default;
+
+void FilterPanel::selectType(int type)
+{
+    processor.setParameterValue("filter", (float) type);
+    refresh();
+    repaint();
+}
+
+void FilterPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    sectionDie.setBounds(w - 34, 7, 22, 22);
+    onButton.setBounds(78, 7, 50, 22);
+
+    const int innerWidth = juce::jmax(0, w - 24);
+    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+
+    auto buttonStrip = area.removeFromTop(24);
+    for (auto* button : typeButtons)
+    {
+        const auto column = buttonStrip.removeFromLeft(innerWidth / 5);
+        button->setBounds(column.getX() + 2, column.getY(), juce::jmax(0, column.getWidth() - 4), column.getHeight());
+    }
+
+    area.removeFromTop(6);
+    displayArea = area.removeFromTop(74);
+    area.removeFromTop(4);
+
+    const int k = innerWidth / 3;
+    auto row1 = area.removeFromTop(78);
+    for (auto* knob : { &cutoffKnob, &resonanceKnob, &driveKnob })
+        knob->setBounds(row1.removeFromLeft(k));
+    auto row2 = area.removeFromTop(74);
+    for (auto* knob : { &keyTrackKnob, &envAmountKnob, &warmthKnob })
+        knob->setBounds(row2.removeFromLeft(k));
+}
+
+void FilterPanel::refresh()
+{
+    const int type = (int) typeParameter.get();
+    for (int i = 0; i < typeButtons.size(); ++i)
+        typeButtons[i]->setToggleState(type == i, juce::dontSendNotification);
+}
+
+void FilterPanel::paintOverChildren(juce::Graphics& g)
+{
+    curveView.paint(g, displayArea.toFloat());
 }

@@ -1,6 +1,73 @@
 #include "FxPanel.h"
 
+#include "ChoiceLists.h"
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
 FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FX", 7)
+    : Panel(contentComponent, proc, "FX", 7),
+      distKnob(proc, -1),
+      chorusKnob(proc, -1),
+      echoKnob(proc, -1),
+      feedbackKnob(proc, -1),
+      roomKnob(proc, -1),
+      sizeKnob(proc, -1),
+      levelKnob(proc, 13)
 {
+    auto& tree = proc.parameters;
+    struct Binding
+    {
+        ModKnob& knob;
+        const char* id;
+        juce::String label;
+        juce::Colour colour;
+    };
+    const Binding bindings[] = {
+        { distKnob, "dist", "Dist", palette::orange },
+        { chorusKnob, "chorus", "Chorus", palette::cyan },
+        { echoKnob, "delayMix", "Eko", palette::cyan },
+        { feedbackKnob, "delayFb", ::translate("Återkoppl."), palette::cyan },
+        { roomKnob, "revMix", "Rum", palette::stone },
+        { sizeKnob, "revSize", "Storlek", palette::stone },
+        { levelKnob, "level", "Volym", palette::pointer },
+    };
+    for (const auto& b : bindings)
+    {
+        addAndMakeVisible(b.knob);
+        b.knob.attach(tree, b.id, b.label);
+        b.knob.slider.setColour(juce::Slider::rotarySliderFillColourId, b.colour);
+    }
+
+    addAndMakeVisible(delayTimeBox);
+    delayTimeBox.addItemList(delayTimeNames(), 1);
+    delayTimeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(tree, "delayTime",
+                                                                                                 delayTimeBox);
+    delayTimeBox.setTooltip(::translate("Eko-tid i takt"));
+}
+
+FxPanel::~FxPanel() = default;
+
+void FxPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    sectionDie.setBounds(w - 34, 7, 22, 22);
+
+    const int innerWidth = juce::jmax(0, w - 24);
+    const int e = innerWidth / 4;
+    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+
+    auto row1 = area.removeFromTop(88);
+    for (auto* knob : { &distKnob, &chorusKnob, &echoKnob, &feedbackKnob })
+        knob->setBounds(row1.removeFromLeft(e));
+
+    area.removeFromTop(6);
+    auto row2 = area.removeFromTop(88);
+    roomKnob.setBounds(row2.removeFromLeft(e));
+    sizeKnob.setBounds(row2.removeFromLeft(e));
+    const auto boxCell = row2.removeFromLeft(e);
+    delayTimeBox.setBounds(boxCell.getX() + (boxCell.getWidth() - (e - 4)) / 2,
+                           boxCell.getY() + (boxCell.getHeight() - 24) / 2, juce::jmax(0, e - 4), 24);
+    levelKnob.setBounds(row2.removeFromLeft(e));
 }

@@ -1,6 +1,116 @@
 #include "OscPanel.h"
 
-OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, int index)
-    : Panel(contentComponent, proc, index == 0 ? "OSC A" : "OSC B", index == 0 ? 1 : 2), oscIndex(index)
+#include "ChoiceLists.h"
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+#include <cmath>
+
+namespace
 {
+struct KnobSetup
+{
+    const char* label;
+    const char* id;      // suffix after the oscillator prefix, or a global ID
+    bool global;
+    int destinationA;    // modulation destination in OSC A, -1 for none
+    int destinationB;
+};
+
+// In the order of OscPanel::KnobIndex. Sub and noise are shown in OSC B only.
+const KnobSetup knobSetups[OscPanel::knobCount] = {
+    { "Position", "Pos", false, 0, 4 },   { "Varp", "WarpAmt", false, 1, 5 }, { "Nivå", "Level", false, 3, 7 },
+    { "Oktav", "Oct", false, -1, -1 },    { "Halvton", "Semi", false, 2, 6 }, { "Fin", "Fine", false, 15, -1 },
+    { "Unison", "Uni", false, -1, -1 },   { "Detune", "Detune", false, -1, -1 }, { "Blend", "Blend", false, -1, -1 },
+    { "Bredd", "Width", false, -1, -1 },  { "Sub", "sub", true, -1, 8 },     { "Brus", "noise", true, -1, 9 },
+};
+
+constexpr float offAlpha = 0.45f;
+constexpr float repaintDistance = 0.002f;
+} // namespace
+
+OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, int index)
+    : Panel(contentComponent, proc, index == 0 ? "OSC A" : "OSC B", index == 0 ? 1 : 2),
+      oscIndex(index),
+      onButton(::translate("På")),
+      waveView(proc, index)
+{
+    auto& tree = proc.parameters;
+    const bool isB = oscIndex != 0;
+
+    addAndMakeVisible(onButton);
+    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
+        tree, oscParamId(oscIndex, "On"), onButton);
+
+    addAndMakeVisible(tableBox);
+    tableBox.addItemList(wavetableNames(), 1);
+    tableAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
+        tree, oscParamId(oscIndex, "Table"), tableBox);
+
+    addAndMakeVisible(warpBox);
+    warpBox.addItemList(warpModeNames(), 1);
+    warpAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
+        tree, oscParamId(oscIndex, "Warp"), warpBox);
+
+    addAndMakeVisible(waveView);
+
+    const auto oscColour = isB ? palette::cyan : palette::orange;
+    for (int i = 0; i < knobCount; ++i)
+    {
+        const auto& setup = knobSetups[i];
+        auto* k = knobs.add(new ModKnob(proc, isB ? setup.destinationB : setup.destinationA));
+        if (setup.global && !isB)
+            continue;
+
+        addAndMakeVisible(k);
+        k->attach(tree, setup.global ? juce::String(setup.id) : oscParamId(oscIndex, setup.id), setup.label);
+        k->slider.setColour(juce::Slider::rotarySliderFillColourId, setup.global ? palette::stone : oscColour);
+    }
+
+    tableBox.onChange = [this] { waveView.repaint(); };
+    warpBox.onChange = [this] { waveView.repaint(); };
+}
+
+OscPanel::~OscPanel() = default;
+
+void OscPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    sectionDie.setBounds(w - 34, 7, 22, 22);
+    onButton.setBounds(78, 7, 50, 22);
+
+    juce::Rectangle<int> area(12, 36, juce::jmax(0, w - 24), juce::jmax(0, h - 36));
+    auto comboStrip = area.removeFromTop(24);
+    tableBox.setBounds(comboStrip.removeFromLeft(140));
+    comboStrip.removeFromLeft(8);
+    warpBox.setBounds(comboStrip.removeFromLeft(120));
+
+    area.removeFromTop(6);
+    waveView.setBounds(area.removeFromTop(82));
+    area.removeFromTop(4);
+
+    const int k = area.getWidth() / 6;
+    auto row1 = area.removeFromTop(74);
+    for (int i = position; i <= fine; ++i)
+        knobs[i]->setBounds(row1.removeFromLeft(k));
+
+    auto row2 = area.removeFromTop(74);
+    const int lastInRow2 = oscIndex == 0 ? width : noise;
+    for (int i = unison; i <= lastInRow2; ++i)
+        knobs[i]->setBounds(row2.removeFromLeft(k));
+}
+
+void OscPanel::refresh()
+{
+    const float t = waveView.table.get();
+    const bool viewStale = (int) t != waveView.lastTable
+                           || std::abs(waveView.lastPosition - waveView.position.get()) > repaintDistance;
+    if (viewStale)
+        waveView.repaint();
+
+    const float alpha = waveView.on.get() > 0.5f ? 1.0f : offAlpha;
+    for (int i = 0; i < oscillatorKnobCount; ++i)
+        knobs[i]->setAlpha(alpha);
 }

@@ -1,0 +1,47 @@
+#include "EnvView.h"
+
+#include "ChoiceLists.h"
+#include "EnvelopeShape.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
+{
+constexpr juce::uint8 fillAlpha = 31;
+const char* const stageSuffixes[] = { "A", "D", "S", "R" };
+} // namespace
+
+EnvView::EnvView(VelmoranProcessor* proc) : processor(proc)
+{
+    if (processor == nullptr)
+        return;
+    for (int e = 0; e < 3; ++e)
+        for (int s = 0; s < 4; ++s)
+            stages[(size_t) e][(size_t) s] = RawParameter(processor->parameters, envParamId(e, stageSuffixes[s]));
+}
+
+void EnvView::paint(juce::Graphics& g)
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+
+    g.setColour(palette::background);
+    g.fillRoundedRectangle(0.0f, 0.0f, w, h, 4.0f);
+    g.setColour(palette::frame);
+    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), 4.0f, 1.0f);
+
+    const auto& stage = stages[(size_t) juce::jlimit(0, 2, envelopeIndex)];
+    const auto shape = envelopeShape(stage[0].get(), stage[1].get(), stage[2].get(), stage[3].get(), w, h);
+
+    outline.clear();
+    area.clear();
+    addEnvelopeOutline(outline, shape);
+    addEnvelopeOutline(area, shape);
+    area.closeSubPath();
+
+    const auto colour = envelopeIndex == 0 ? palette::stone : palette::cyan;
+    g.setColour(colour.withAlpha(fillAlpha));
+    g.fillPath(area);
+    g.setColour(colour);
+    g.strokePath(outline, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}

@@ -1,0 +1,70 @@
+#include "WaveView.h"
+
+#include "ChoiceLists.h"
+#include "Fonts.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
+{
+constexpr int ghostCount = 10;
+constexpr juce::uint8 ghostAlpha = 46;
+} // namespace
+
+WaveView::WaveView(VelmoranProcessor& proc, int index)
+    : processor(proc),
+      oscIndex(index),
+      table(proc.parameters, oscParamId(index, "Table")),
+      position(proc.parameters, oscParamId(index, "Pos")),
+      on(proc.parameters, oscParamId(index, "On"))
+{
+}
+
+void WaveView::paint(juce::Graphics& g)
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+
+    g.setColour(palette::background);
+    g.fillRoundedRectangle(0.0f, 0.0f, w, h, 4.0f);
+    g.setColour(palette::frame);
+    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), 4.0f, 1.0f);
+
+    const int tableIndex = waveViewTableIndex(table.get(), (int) processor.wavetables.size());
+    const float pos = position.get();
+    const bool isOn = on.get() > 0.5f;
+    lastTable = tableIndex;
+    lastPosition = pos;
+
+    const auto geometry = WaveStackGeometry::forView(w, h);
+
+    if (tableIndex >= 0)
+    {
+        const Wavetable& wavetable = processor.wavetables[(size_t) tableIndex];
+        const auto ghostColour = palette::dimText.withAlpha(ghostAlpha);
+        for (int n = ghostCount - 1; n >= 0; --n)
+            drawFrame(g, wavetable, (float) n / (float) (ghostCount - 1), geometry, ghostColour, 1.0f);
+
+        const auto oscColour = oscIndex == 0 ? palette::orange : palette::cyan;
+        drawFrame(g, wavetable, pos, geometry, isOn ? oscColour : palette::dimText, 2.0f);
+    }
+
+    g.setColour(palette::dimText);
+    g.setFont(editorFont(10.0f, false));
+    g.drawText(waveViewCaption(tableIndex, pos),
+               juce::Rectangle<float>(8.0f, 4.0f, geometry.innerWidth, juce::jmax(0.0f, h - 8.0f)),
+               juce::Justification::topRight, true);
+}
+
+void WaveView::drawFrame(juce::Graphics& g, const Wavetable& wavetable, float morph,
+                         const WaveStackGeometry& geometry, juce::Colour colour, float thickness)
+{
+    computeWaveFramePoints(wavetable, morph, geometry, points);
+    path.clear();
+    path.startNewSubPath(points[0]);
+    for (size_t n = 1; n < points.size(); ++n)
+        path.lineTo(points[n]);
+
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "RawParameter.h"
+#include "WaveStack.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VelmoranProcessor;
+
+// The selected wavetable of one oscillator as a receding stack of frames, with the frame at
+// the current position drawn on top in the oscillator's colour.
+class WaveView : public juce::Component
+{
+public:
+    WaveView(VelmoranProcessor& processor, int oscIndex);
+
+    void paint(juce::Graphics&) override;
+
+    VelmoranProcessor& processor;
+    const int oscIndex;
+    int lastTable = -1;        // table index of the last paint
+    float lastPosition = -1.0f; // position of the last paint
+
+    // The oscillator's parameters the view draws; the panel polls the same ones.
+    const RawParameter table;
+    const RawParameter position;
+    const RawParameter on;
+
+private:
+    void drawFrame(juce::Graphics&, const Wavetable&, float morph, const WaveStackGeometry&, juce::Colour,
+                   float thickness);
+
+    // Reused by every paint.
+    WaveFramePoints points;
+    juce::Path path;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveView)
+};
