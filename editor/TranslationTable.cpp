@@ -43,7 +43,7 @@ const TranslationPair translationPairs[] = {
     { "KORPASK, VELMORAN och MOLDRA", "KORPASK, VELMORAN and MOLDRA" },
     { " är byggda i Glimtverket för att låta som det golvet.", " are built in the Glimtverket to sound like that floor." },
     { "Klicka för att stänga", "Click to close" },
-    { "Kör", "Run" },
+    { "Kör", "Choir" },  // the choir wavetable, not the verb
     { "Böj", "Bend" },
     { "Såg", "Saw" },
     { "1 takt", "1 bar" },

@@ -66,6 +66,7 @@ TEST(Translate, LooksUpExactlyThenByTrimmedCore)
         { "OSC A", "OSC A" },
         { "FILTERRYTM", "FILTER RHYTHM" },
         { "MOD-MATRIS", "MOD MATRIX" },
+        { "K\xc3\xb6r", "Choir" },        // the wavetable name
     };
     for (const auto& c : cases)
     {
