@@ -9,9 +9,8 @@ namespace
 {
 constexpr int tabRadioGroup = 77;
 
-float rawValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+float load(const std::atomic<float>* value)
 {
-    const auto* value = parameters.getRawParameterValue(id);
     return value == nullptr ? 0.0f : value->load();
 }
 } // namespace
@@ -76,6 +75,9 @@ void LfoPanel::selectLfo(int index)
     hitsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
     stepsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
 
+    syncValue = parameters.getRawParameterValue(lfoParamId(index, "Sync"));
+    shapeValue = parameters.getRawParameterValue(lfoParamId(index, "Shape"));
+
     lfoView.lfoIndex = index;
     lfoTile.sourceIndex = index;
     lfoTile.repaint();
@@ -84,13 +86,12 @@ void LfoPanel::selectLfo(int index)
 
 void LfoPanel::refresh()
 {
-    auto& parameters = processor.parameters;
-    const bool sync = rawValue(parameters, lfoParamId(selectedLfo, "Sync")) > 0.5f;
+    const bool sync = load(syncValue) > 0.5f;
     beatsBox.setEnabled(sync);
     rateKnob.slider.setEnabled(!sync);
     rateKnob.setAlpha(sync ? 0.4f : 1.0f);
 
-    const float shape = rawValue(parameters, lfoParamId(selectedLfo, "Shape"));
+    const float shape = load(shapeValue);
     const float euclidAlpha = shape == shape && (int) shape == 8 ? 1.0f : 0.4f;
     hitsKnob.setAlpha(euclidAlpha);
     stepsKnob.setAlpha(euclidAlpha);

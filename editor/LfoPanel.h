@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 // One of the four LFOs at a time, chosen by tabs: shape, beat length, sync, retrigger, four
@@ -45,5 +46,9 @@ public:
     SourceTile lfoTile;
 
 private:
+    // The shown LFO's sync and shape values, looked up in selectLfo so refresh builds no IDs.
+    std::atomic<float>* syncValue = nullptr;
+    std::atomic<float>* shapeValue = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoPanel)
 };
