@@ -1,6 +1,154 @@
 #include "LfoPanel.h"
 
-LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "LFO", 5)
+#include "ChoiceLists.h"
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
 {
+constexpr int tabRadioGroup = 77;
+
+float load(const std::atomic<float>* value)
+{
+    return value == nullptr ? 0.0f : value->load();
+}
+} // namespace
+
+LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
+    : Panel(contentComponent, proc, "LFO", 5),
+      syncButton(juce::String::fromUTF8("Synk")),
+      retrigButton(juce::String::fromUTF8("Omstart")),
+      rateKnob(proc, -1),
+      smoothKnob(proc, -1),
+      hitsKnob(proc, -1),
+      stepsKnob(proc, -1),
+      lfoView(proc),
+      lfoTile(0)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* tab = tabButtons.add(new juce::TextButton(juce::String(i + 1)));
+        tab->setRadioGroupId(tabRadioGroup);
+        tab->onClick = [this, i] { selectLfo(i); };
+        addAndMakeVisible(tab);
+    }
+
+    addAndMakeVisible(shapeBox);
+    shapeBox.addItemList(lfoShapeNames(), 1);
+    addAndMakeVisible(beatsBox);
+    beatsBox.addItemList(lfoSyncNames(), 1);
+    addAndMakeVisible(syncButton);
+    addAndMakeVisible(retrigButton);
+    addAndMakeVisible(rateKnob);
+    addAndMakeVisible(smoothKnob);
+    addAndMakeVisible(hitsKnob);
+    addAndMakeVisible(stepsKnob);
+    addAndMakeVisible(lfoView);
+    addAndMakeVisible(lfoTile);
+
+    selectLfo(0);
+}
+
+LfoPanel::~LfoPanel() = default;
+
+void LfoPanel::selectLfo(int index)
+{
+    selectedLfo = index;
+    for (int i = 0; i < tabButtons.size(); ++i)
+        tabButtons[i]->setToggleState(i == index, juce::dontSendNotification);
+
+    shapeAttachment.reset();
+    beatsAttachment.reset();
+    syncAttachment.reset();
+    retrigAttachment.reset();
+    auto& parameters = processor.parameters;
+    shapeAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Shape"), shapeBox);
+    beatsAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Beats"), beatsBox);
+    syncAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, "Sync"), syncButton);
+    retrigAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, "Retrig"), retrigButton);
+
+    rateKnob.attach(parameters, lfoParamId(index, "Rate"), "Fart");
+    smoothKnob.attach(parameters, lfoParamId(index, "Smooth"), "Mjukhet");
+    hitsKnob.attach(parameters, lfoParamId(index, "EuHits"), "Slag");
+    stepsKnob.attach(parameters, lfoParamId(index, "EuSteps"), "Steg");
+    hitsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
+    stepsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
+
+    syncValue = parameters.getRawParameterValue(lfoParamId(index, "Sync"));
+    shapeValue = parameters.getRawParameterValue(lfoParamId(index, "Shape"));
+
+    lfoView.lfoIndex = index;
+    lfoTile.sourceIndex = index;
+    lfoTile.repaint();
+    lfoView.repaint();
+}
+
+void LfoPanel::refresh()
+{
+    const bool sync = load(syncValue) > 0.5f;
+    beatsBox.setEnabled(sync);
+    rateKnob.slider.setEnabled(!sync);
+    rateKnob.setAlpha(sync ? 0.4f : 1.0f);
+
+    const float shape = load(shapeValue);
+    const float euclidAlpha = shape == shape && (int) shape == 8 ? 1.0f : 0.4f;
+    hitsKnob.setAlpha(euclidAlpha);
+    stepsKnob.setAlpha(euclidAlpha);
+
+    lfoView.repaint();
+}
+
+void LfoPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    sectionDie.setBounds(w - 34, 7, 22, 22);
+    for (int i = 0; i < tabButtons.size(); ++i)
+        tabButtons[i]->setBounds(52 + 30 * i, 7, 28, 22);
+    lfoTile.setBounds(180, 7, 70, 22);
+
+    const int areaHeight = juce::jmax(0, juce::jmax(0, h - 36) - 10);
+    int x = 12;
+    int left = juce::jmax(0, w - 24);
+    const auto cut = [&](int width) {
+        const int piece = juce::jlimit(0, left, width);
+        const int start = x;
+        x += piece;
+        left -= piece;
+        return juce::Range<int>(start, start + piece);
+    };
+
+    const auto view = cut(170);
+    lfoView.setBounds(view.getStart(), 36, view.getLength(), areaHeight);
+
+    cut(8);
+    const auto column = cut(110);
+    int y = 36;
+    int heightLeft = areaHeight;
+    const auto cutDown = [&](int height) {
+        const int piece = juce::jlimit(0, heightLeft, height);
+        const int start = y;
+        y += piece;
+        heightLeft -= piece;
+        return juce::Range<int>(start, start + piece);
+    };
+    const auto place = [&](juce::Component& control, juce::Range<int> rows) {
+        control.setBounds(column.getStart(), rows.getStart(), column.getLength(), rows.getLength());
+    };
+    place(shapeBox, cutDown(24));
+    cutDown(4);
+    place(beatsBox, cutDown(24));
+    cutDown(4);
+    place(syncButton, cutDown(24));
+    place(retrigButton, cutDown(24));
+
+    cut(6);
+    const int knobWidth = left / 4;
+    const int knobY = 36 + (areaHeight - 88) / 2;
+    for (auto* knob : { &rateKnob, &smoothKnob, &hitsKnob, &stepsKnob })
+    {
+        const auto cell = cut(knobWidth);
+        knob->setBounds(cell.getStart() + (cell.getLength() - knobWidth) / 2, knobY, knobWidth, 88);
+    }
 }

@@ -1,12 +1,54 @@
 #pragma once
 
+#include "LfoView.h"
+#include "ModKnob.h"
 #include "Panel.h"
+#include "SourceTile.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+// One of the four LFOs at a time, chosen by tabs: shape, beat length, sync, retrigger, four
+// knobs, a plot of the shape and the LFO's source tile.
 class LfoPanel : public Panel
 {
 public:
     LfoPanel(juce::Component& content, VelmoranProcessor& processor);
+    ~LfoPanel() override;
+
+    // Shows LFO index (0-3): every control is bound anew to that LFO's parameters.
+    void selectLfo(int index);
+
+    void refresh() override;
+    void resized() override;
+
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+    juce::OwnedArray<juce::TextButton> tabButtons;
+    int selectedLfo = 0;
+    juce::ComboBox shapeBox;
+    juce::ComboBox beatsBox;
+    juce::ToggleButton syncButton;
+    juce::ToggleButton retrigButton;
+    // Declared after the controls they bind, so they are destroyed first.
+    std::unique_ptr<ComboBoxAttachment> shapeAttachment;
+    std::unique_ptr<ComboBoxAttachment> beatsAttachment;
+    std::unique_ptr<ButtonAttachment> syncAttachment;
+    std::unique_ptr<ButtonAttachment> retrigAttachment;
+    ModKnob rateKnob;
+    ModKnob smoothKnob;
+    ModKnob hitsKnob;
+    ModKnob stepsKnob;
+    LfoView lfoView;
+    SourceTile lfoTile;
 
 private:
+    // The shown LFO's sync and shape values, looked up in selectLfo so refresh builds no IDs.
+    std::atomic<float>* syncValue = nullptr;
+    std::atomic<float>* shapeValue = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoPanel)
 };

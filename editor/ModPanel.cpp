@@ -1,6 +1,133 @@
 #include "ModPanel.h"
 
-ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "MOD-MATRIS", 6)
+#include "ChoiceLists.h"
+#include "RouteDrop.h"
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
 {
+juce::String slotId(int slot, const char* suffix)
+{
+    return "m" + juce::String(slot) + suffix;
+}
+
+int truncated(float x)
+{
+    if (!(x == x))
+        return 0;
+    return (int) juce::jlimit(-1.0e6f, 1.0e6f, x);
+}
+} // namespace
+
+ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
+    : Panel(contentComponent, proc, "MOD-MATRIS", 6), clearButton("Rensa")
+{
+    subtitle = {};
+    auto& parameters = processor.parameters;
+
+    for (int i = 0; i < modSourceCount; ++i)
+        addAndMakeVisible(sourceTiles.add(new SourceTile(i)));
+
+    for (int n = 1; n <= routeSlotCount; ++n)
+    {
+        auto* sourceBox = sourceBoxes.add(new juce::ComboBox());
+        sourceBox->addItemList(modSourceNames(), 1);
+        addAndMakeVisible(sourceBox);
+        sourceAttachments.add(new ComboBoxAttachment(parameters, slotId(n, "Src"), *sourceBox));
+
+        auto* destinationBox = destinationBoxes.add(new juce::ComboBox());
+        destinationBox->addItemList(modDestinationNames(), 1);
+        addAndMakeVisible(destinationBox);
+        destinationAttachments.add(new ComboBoxAttachment(parameters, slotId(n, "Dst"), *destinationBox));
+
+        auto* amount = amountSliders.add(new juce::Slider(juce::Slider::LinearBar, juce::Slider::NoTextBox));
+        amount->setColour(juce::Slider::backgroundColourId, palette::control);
+        amount->setColour(juce::Slider::textBoxOutlineColourId, palette::border);
+        amount->setColour(juce::Slider::textBoxTextColourId, palette::text);
+        addAndMakeVisible(amount);
+        const juce::String amountId = slotId(n, "Amt");
+        amountAttachments.add(parameters.getParameter(amountId) != nullptr
+                                  ? new SliderAttachment(parameters, amountId, *amount)
+                                  : nullptr);
+        amount->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
+
+        sourceValues[n - 1] = parameters.getRawParameterValue(slotId(n, "Src"));
+    }
+
+    addAndMakeVisible(clearButton);
+    clearButton.setTooltip(::translate("Tar bort all modulation"));
+    clearButton.onClick = [this] { clearModulation(); };
+}
+
+ModPanel::~ModPanel() = default;
+
+void ModPanel::clearModulation()
+{
+    processor.pushUndoState();
+    for (int n = 1; n <= routeSlotCount; ++n)
+        processor.setParameterValue(slotId(n, "Src"), 0.0f);
+    content->repaint();
+}
+
+void ModPanel::refresh()
+{
+    for (int j = 0; j < routeSlotCount; ++j)
+    {
+        const int source = sourceValues[j] == nullptr ? 0 : truncated(sourceValues[j]->load());
+        amountSliders[j]->setColour(juce::Slider::trackColourId, sourceGroupColour(source).withAlpha((juce::uint8) 140));
+        const float alpha = source == 0 ? 0.45f : 1.0f;
+        destinationBoxes[j]->setAlpha(alpha);
+        amountSliders[j]->setAlpha(alpha);
+    }
+}
+
+void ModPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    sectionDie.setBounds(w - 34, 7, 22, 22);
+    clearButton.setBounds(w - 96, 7, 56, 22);
+
+    const int a = juce::jmax(0, w - 24);
+    int c = juce::jmax(0, h - 34);
+    int y = 34;
+    const int tileWidth = (a - 32) / 9;
+
+    for (int row = 0; row < 2; ++row)
+    {
+        const int rowHeight = juce::jmin(c, 18);
+        int x = 12;
+        int left = a;
+        for (int i = 0; i < 9; ++i)
+        {
+            const int width = juce::jlimit(0, left, tileWidth);
+            sourceTiles[row * 9 + i]->setBounds(x, y, width, rowHeight);
+            x += width;
+            left -= width;
+            const int gap = juce::jmin(4, left);
+            x += gap;
+            left -= gap;
+        }
+        const int advance = rowHeight + juce::jmin(3, c - rowHeight);
+        y += advance;
+        c -= advance;
+    }
+    y += juce::jmin(1, c);
+
+    const int k = juce::jmax(0, (a - 12) / 2);
+    const int e = juce::jmin(18, k);
+    const int s = juce::jmin(90, k - e);
+    const int d = juce::jmin(100, k - e - s);
+    const int m = k - e - s - d;
+
+    for (int j = 0; j < routeSlotCount; ++j)
+    {
+        const int X = j / 8 == 0 ? 12 : 12 + k + 12;
+        const int Y = y + 19 * (j % 8);
+        sourceBoxes[j]->setBounds(X + e + 1, Y, juce::jmax(0, s - 2), 18);
+        destinationBoxes[j]->setBounds(X + e + s + 1, Y, juce::jmax(0, d - 2), 18);
+        amountSliders[j]->setBounds(X + e + s + d + 2, Y + 1, juce::jmax(0, m - 4), 16);
+    }
 }

@@ -1,6 +1,169 @@
 #include "RytmPanel.h"
 
-RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTERRYTM", 4)
+#include "ChoiceLists.h"
+#include "Fonts.h"
+#include "TextLookup.h"
+#include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
+
+namespace
 {
+constexpr int laneCount = 3;
+
+// Cuts pieces from the left of a strip, never more than is left.
+struct Strip
+{
+    int x;
+    int left;
+
+    int cut(int width)
+    {
+        const int piece = juce::jlimit(0, left, width);
+        const int start = x;
+        x += piece;
+        left -= piece;
+        return start;
+    }
+};
+
+// Column widths of a lane row, left to right: tile, gap, switch, gap, view, gap, steps, hits,
+// rotation, rate, decay.
+constexpr int rowColumns[] = { 62, 4, 24, 2, 200, 8, 56, 56, 56, 66, 76 };
+} // namespace
+
+RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
+    : Panel(contentComponent, proc, "FILTERRYTM", 4),
+      magiKnob(proc, -1),
+      newMagicButton(::translate("Ny magi: slumpar magi och rotation"), {})
+{
+    auto& parameters = processor.parameters;
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        addAndMakeVisible(laneTiles.add(new SourceTile(15 + lane)));
+
+        auto* onButton = laneOnButtons.add(new juce::ToggleButton());
+        addAndMakeVisible(onButton);
+        laneOnAttachments.add(new ButtonAttachment(parameters, laneParamId(lane, "On"), *onButton));
+
+        addAndMakeVisible(laneViews.add(new LaneView(processor, lane)));
+
+        const std::pair<juce::OwnedArray<BarField>*, const char*> fields[] = {
+            { &stepsFields, "Steps" }, { &hitsFields, "Hits" }, { &rotFields, "Rot" }, { &decayFields, "Decay" }
+        };
+        for (const auto& [array, suffix] : fields)
+        {
+            auto* field = array->add(new BarField());
+            addAndMakeVisible(field);
+            field->attach(parameters, laneParamId(lane, suffix), juce::String());
+        }
+
+        auto* rateBox = rateBoxes.add(new juce::ComboBox());
+        addAndMakeVisible(rateBox);
+        rateBox->addItemList(laneRateNames(), 1);
+        rateAttachments.add(new ComboBoxAttachment(parameters, laneParamId(lane, "Rate"), *rateBox));
+    }
+
+    addAndMakeVisible(magiKnob);
+    magiKnob.attach(parameters, "magi", "MAGI");
+    magiKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
+    magiKnob.slider.setTooltip(::translate("Magi: mönstret roterar och byter slag olika i varje takt"));
+
+    addAndMakeVisible(newMagicButton);
+    newMagicButton.onClick = [this] { newMagic(); };
+}
+
+RytmPanel::~RytmPanel() = default;
+
+void RytmPanel::refresh()
+{
+    for (auto* view : laneViews)
+        view->repaint();
+}
+
+void RytmPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    sectionDie.setBounds(w - 34, 7, 22, 22);
+
+    const int areaWidth = juce::jmax(0, w - 24);
+    const int areaHeight = juce::jmax(0, h - 34);
+
+    const int columnWidth = juce::jmin(90, areaWidth);
+    const int rowsWidth = areaWidth - columnWidth;
+    const int knobHeight = juce::jmin(84, areaHeight);
+    magiKnob.setBounds(12 + rowsWidth, 34, columnWidth, knobHeight);
+    const int dieY = 34 + knobHeight + (juce::jmin(30, areaHeight - knobHeight) - 26) / 2;
+    newMagicButton.setBounds(12 + rowsWidth + (columnWidth - 26) / 2, dieY, 26, 26);
+
+    int columnX[std::size(rowColumns)];
+    int columnW[std::size(rowColumns)];
+    Strip columns { 12, rowsWidth };
+    for (size_t i = 0; i < std::size(rowColumns); ++i)
+    {
+        const int before = columns.left;
+        columnX[i] = columns.cut(rowColumns[i]);
+        columnW[i] = before - columns.left;
+    }
+    enum { tile = 0, onSwitch = 2, view = 4, steps = 6, hits = 7, rot = 8, rate = 9, decay = 10 };
+
+    Strip rows { 34, areaHeight };
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        const int before = rows.left;
+        const int rowY = rows.cut(40);
+        const int rowHeight = before - rows.left;
+        rows.cut(2);
+        const int c = rowY + (rowHeight - 26) / 2;
+
+        laneTiles[lane]->setBounds(columnX[tile], c, columnW[tile], 26);
+        laneOnButtons[lane]->setBounds(columnX[onSwitch], c, columnW[onSwitch], 26);
+        laneViews[lane]->setBounds(columnX[view], c, columnW[view], 26);
+
+        const auto placeField = [&](juce::Component& field, int column) {
+            field.setBounds(columnX[column] + 2, c + 2, juce::jmax(0, columnW[column] - 4), 22);
+        };
+        placeField(*stepsFields[lane], steps);
+        placeField(*hitsFields[lane], hits);
+        placeField(*rotFields[lane], rot);
+        placeField(*decayFields[lane], decay);
+        rateBoxes[lane]->setBounds(columnX[rate] + 2, c + 1, juce::jmax(0, columnW[rate] - 4), 24);
+    }
+}
+
+void RytmPanel::paintOverChildren(juce::Graphics& g)
+{
+    g.setColour(palette::dimText);
+    g.setFont(editorFont(9.5f, false));
+    const std::pair<juce::Component*, const char*> captions[] = {
+        { laneViews[0], "slag i mönstret" }, { stepsFields[0], "Steg" }, { hitsFields[0], "Slag" },
+        { rotFields[0], "Rotation" },        { rateBoxes[0], "Takt" },   { decayFields[0], "Decay" },
+    };
+    for (const auto& [control, text] : captions)
+        g.drawText(::translate(text), control->getX(), 18, control->getWidth(), 12, juce::Justification::centred, true);
+}
+
+void RytmPanel::newMagic()
+{
+    auto& random = juce::Random::getSystemRandom();
+    newMagicButton.face = random.nextInt(6) + 1;
+    newMagicButton.repaint();
+
+    const float u = random.nextFloat();
+    if (auto* magi = processor.parameters.getParameter("magi"))
+    {
+        const float normalised = magi->convertTo0to1(0.25f + 0.65f * u);
+        magi->setValue(normalised);
+        magi->sendValueChangedMessageToListeners(normalised);
+    }
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        const juce::String rotId = laneParamId(lane, "Rot");
+        const auto* stepsValue = processor.parameters.getRawParameterValue(laneParamId(lane, "Steps"));
+        const float rawSteps = stepsValue == nullptr ? 0.0f : stepsValue->load();
+        const int steps = rawSteps >= 1.0f ? (int) juce::jmin(rawSteps, 1.0e6f) : 0;
+        // A lane without steps (a missing or broken value) gets rotation 0.
+        processor.setParameterValue(rotId, (float) (steps > 0 ? random.nextInt(steps) : 0));
+    }
 }

@@ -1,21 +1,17 @@
 #include "SourceTile.h"
 
+#include "ChoiceLists.h"
 #include "Fonts.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 
 namespace
 {
-// The caption of a source by its choice index: the texts of the route slots' source choices.
+// The caption of a source by its choice index, as the route slots' source choices name it.
 juce::String sourceName(int sourceChoice)
 {
-    static const char* const names[] = { "-",       "LFO 1",   "LFO 2",   "LFO 3",   "LFO 4",
-                                         "Volym-env", "Env 2", "Env 3",   "Velocity", "Ton",
-                                         "Modhjul", "Makro 1", "Makro 2", "Makro 3", "Makro 4",
-                                         "Slump",   "Rytm 1",  "Rytm 2",  "Rytm 3" };
-    if (sourceChoice < 0 || sourceChoice >= (int) std::size(names))
-        return {};
-    return juce::String::fromUTF8(names[sourceChoice]);
+    const auto& names = modSourceNames();
+    return juce::isPositiveAndBelow(sourceChoice, names.size()) ? names[sourceChoice] : juce::String();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "SynthEngine.h"
+#include "LfoShapes.h"
 #include "Random.h"
 #include "RhythmLanes.h"
 
@@ -38,16 +39,10 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
     switch (s.shape)
     {
         case 0:
-            out = std::sin(6.28318531f * p);
-            break;
         case 1:
-            out = std::fabs(p - 0.5f) * 4.0f - 1.0f;
-            break;
         case 2:
-            out = 1.0f - 2.0f * p;
-            break;
         case 3:
-            out = p < 0.5f ? 1.0f : -1.0f;
+            out = lfoPhaseShape(s.shape, p);
             break;
         case 4:
             if (newCycle)
@@ -60,7 +55,7 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
                 lfoPrevious[n] = lfoHeld[n];
                 lfoHeld[n] = 2.0f * nextUnit(rngState) - 1.0f;
             }
-            out = lfoPrevious[n] + (lfoHeld[n] - lfoPrevious[n]) * (0.5f - 0.5f * std::cos(3.14159274f * p));
+            out = lfoGlide(lfoPrevious[n], lfoHeld[n], p);
             break;
         case 6:
         {

@@ -1,0 +1,207 @@
+#include "ChoiceLists.h"
+#include "RytmPanel.h"
+#include "SectionPanelTestSupport.h"
+
+#include <functional>
+
+namespace
+{
+struct RytmPanelFixture : ::testing::Test
+{
+    RytmPanelFixture()
+    {
+        content.setSize(1280, 820);
+        content.addChildComponent(panel);
+        panel.setBounds(12, 390, 720, 170);
+    }
+
+    VelmoranProcessor processor;
+    ContentStandIn content;
+    RytmPanel panel { content, processor };
+};
+
+// One control as a user sees and moves it, in the parameter's plain values.
+struct Binding
+{
+    juce::String id;
+    std::function<double()> shown;
+    std::function<void(double)> move;
+    double fromProcessor, fromControl;
+};
+
+Binding sliderBinding(const juce::String& id, juce::Slider& slider, double a, double b)
+{
+    return { id, [&slider] { return slider.getValue(); },
+             [&slider](double v) { slider.setValue(v, juce::sendNotificationSync); }, a, b };
+}
+
+Binding toggleBinding(const juce::String& id, juce::Button& button)
+{
+    return { id, [&button] { return button.getToggleState() ? 1.0 : 0.0; },
+             [&button](double v) { button.setToggleState(v > 0.5, juce::sendNotificationSync); }, 0.0, 1.0 };
+}
+
+Binding comboBinding(const juce::String& id, juce::ComboBox& box, double a, double b)
+{
+    return { id, [&box] { return box.getSelectedId() - 1.0; },
+             [&box](double v) { box.setSelectedId((int) v + 1, juce::sendNotificationSync); }, a, b };
+}
+} // namespace
+
+TEST_F(RytmPanelFixture, EveryControlFollowsItsParameterBothWays)
+{
+    std::vector<Binding> bindings;
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        bindings.push_back(toggleBinding(laneParamId(lane, "On"), *panel.laneOnButtons[lane]));
+        bindings.push_back(sliderBinding(laneParamId(lane, "Steps"), panel.stepsFields[lane]->slider, 7, 23));
+        bindings.push_back(sliderBinding(laneParamId(lane, "Hits"), panel.hitsFields[lane]->slider, 3, 11));
+        bindings.push_back(sliderBinding(laneParamId(lane, "Rot"), panel.rotFields[lane]->slider, 5, 30));
+        bindings.push_back(sliderBinding(laneParamId(lane, "Decay"), panel.decayFields[lane]->slider, 400, 25));
+        bindings.push_back(comboBinding(laneParamId(lane, "Rate"), *panel.rateBoxes[lane], 2, 4));
+    }
+    bindings.push_back(sliderBinding("magi", panel.magiKnob.slider, 0.6, 0.15));
+
+    for (const auto& b : bindings)
+    {
+        processor.setParameterValue(b.id, (float) b.fromProcessor);
+        panel.refresh();
+        EXPECT_NEAR(b.shown(), b.fromProcessor, 1e-3) << b.id;
+
+        const auto before = parameterValues(processor);
+        b.move(b.fromControl);
+        EXPECT_NEAR(processor.getParameterRaw(b.id), b.fromControl, 1e-3) << b.id;
+        auto after = parameterValues(processor);
+        after[b.id] = before.at(b.id);
+        EXPECT_EQ(after, before) << b.id << " moved another parameter too";
+    }
+}
+
+TEST_F(RytmPanelFixture, ControlsCarryTheirTextsAndItems)
+{
+    EXPECT_EQ(panel.getChildComponent(0), &panel.sectionDie);
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        EXPECT_EQ(panel.laneTiles[lane]->sourceIndex, 15 + lane);
+        EXPECT_EQ(panel.laneViews[lane]->laneIndex, lane);
+        EXPECT_EQ(panel.laneOnButtons[lane]->getButtonText(), "");
+        auto& box = *panel.rateBoxes[lane];
+        ASSERT_EQ(box.getNumItems(), 5);
+        EXPECT_EQ(box.getItemText(0), "1/16");
+        EXPECT_EQ(box.getItemText(2), "1/16T");
+        EXPECT_EQ(box.getItemId(4), 5);
+        EXPECT_EQ(panel.stepsFields[lane]->caption, "");
+    }
+    EXPECT_EQ(panel.magiKnob.label, "MAGI");
+    EXPECT_EQ(panel.magiKnob.destination, -1);
+    EXPECT_EQ(panel.magiKnob.slider.findColour(juce::Slider::rotarySliderFillColourId).getARGB(), 0xffe0c14fu);
+    EXPECT_EQ(panel.magiKnob.slider.getTooltip(),
+              juce::String::fromUTF8("Magi: mönstret roterar och byter slag olika i varje takt"));
+    EXPECT_EQ(panel.newMagicButton.getTooltip(), juce::String::fromUTF8("Ny magi: slumpar magi och rotation"));
+    EXPECT_EQ(panel.newMagicButton.text, "");
+}
+
+TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
+{
+    processor.setParameterValue(laneParamId(0, "Steps"), 1.0f);
+    processor.setParameterValue(laneParamId(1, "Steps"), 32.0f);
+    processor.setParameterValue(laneParamId(2, "Steps"), 7.0f);
+
+    struct MagiListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+        int changes = 0, gestures = 0;
+    } listener;
+    processor.addListener(&listener);
+
+    const auto undoDepth = processor.undoHistory.size();
+    float lowestMagi = 1.0f, highestMagi = 0.0f;
+    int highestRot = 0;
+    for (int roll = 0; roll < 300; ++roll)
+    {
+        const auto before = parameterValues(processor);
+        panel.newMagicButton.onClick();
+
+        EXPECT_GE(panel.newMagicButton.face, 1);
+        EXPECT_LE(panel.newMagicButton.face, 6);
+        const float magi = processor.getParameterRaw("magi");
+        ASSERT_GE(magi, 0.25f);
+        ASSERT_LE(magi, 0.9f);
+        lowestMagi = std::min(lowestMagi, magi);
+        highestMagi = std::max(highestMagi, magi);
+
+        ASSERT_EQ(processor.getParameterRaw(laneParamId(0, "Rot")), 0.0f);
+        const float rot2 = processor.getParameterRaw(laneParamId(1, "Rot"));
+        const float rot3 = processor.getParameterRaw(laneParamId(2, "Rot"));
+        ASSERT_LE(rot2, 31.0f);
+        ASSERT_LE(rot3, 6.0f);
+        highestRot = std::max(highestRot, (int) rot2);
+
+        auto after = parameterValues(processor);
+        for (const juce::String& id : { juce::String("magi"), laneParamId(0, "Rot"), laneParamId(1, "Rot"), laneParamId(2, "Rot") })
+            after[id] = before.at(id);
+        ASSERT_EQ(after, before);
+    }
+    processor.removeListener(&listener);
+
+    EXPECT_LT(lowestMagi, 0.35f);
+    EXPECT_GT(highestMagi, 0.8f);
+    EXPECT_GT(highestRot, 25);
+    EXPECT_GE(listener.changes, 300);
+    EXPECT_EQ(listener.gestures, 0);
+    EXPECT_EQ(processor.undoHistory.size(), undoDepth);
+}
+
+TEST_F(RytmPanelFixture, LayoutAtTheDesignSize)
+{
+    expectBounds({ { &panel.sectionDie, { 686, 7, 22, 22 }, "section die" },
+                   { &panel.magiKnob, { 618, 34, 90, 84 }, "MAGI" },
+                   { &panel.newMagicButton, { 650, 120, 26, 26 }, "new magic" } });
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        const int c = 41 + 42 * lane;
+        expectBounds({ { panel.laneTiles[lane], { 12, c, 62, 26 }, "tile" },
+                       { panel.laneOnButtons[lane], { 78, c, 24, 26 }, "on" },
+                       { panel.laneViews[lane], { 104, c, 200, 26 }, "view" },
+                       { panel.stepsFields[lane], { 314, c + 2, 52, 22 }, "steps" },
+                       { panel.hitsFields[lane], { 370, c + 2, 52, 22 }, "hits" },
+                       { panel.rotFields[lane], { 426, c + 2, 52, 22 }, "rotation" },
+                       { panel.rateBoxes[lane], { 482, c + 1, 62, 24 }, "rate" },
+                       { panel.decayFields[lane], { 548, c + 2, 68, 22 }, "decay" } });
+    }
+    expectTidyChildren(panel);
+    writeSnapshotIfAsked(panel, "rytm");
+
+    // A narrow, low panel cuts its columns and rows short without negative sizes.
+    panel.setSize(150, 60);
+    for (int i = 0; i < panel.getNumChildComponents(); ++i)
+    {
+        EXPECT_GE(panel.getChildComponent(i)->getWidth(), 0);
+        EXPECT_GE(panel.getChildComponent(i)->getHeight(), 0);
+    }
+}
+
+TEST_F(RytmPanelFixture, RefreshRepaintsTheLaneViews)
+{
+    content.setVisible(true);
+    content.addToDesktop(0);
+    panel.setVisible(true);
+    pumpMessages(60);
+
+    struct PaintCounter : juce::Component
+    {
+        void paint(juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+    PaintCounter probe;
+    panel.laneViews[1]->addAndMakeVisible(probe);
+    probe.setBounds(0, 0, 4, 4);
+    pumpMessages(60);
+    const int before = probe.paints;
+    panel.refresh();
+    pumpMessages(60);
+    content.removeFromDesktop();
+    EXPECT_GT(probe.paints, before);
+}
