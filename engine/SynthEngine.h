@@ -2,6 +2,7 @@
 
 #include "Patch.h"
 #include "Wavetable.h"
+#include "WavetableOscillator.h"
 
 #include <array>
 #include <cmath>
@@ -66,6 +67,9 @@ public:
     int combWrite[2] = {};
     int sampleCounter = 0;
     uint32_t rngState = 0x92D68CA2u;
+
+    // Oscillator values held between samples while their inputs stay the same: A, then B.
+    OscillatorCache oscCache[2];
 };
 
 // Eight voices and the effect chain's lines and states.
