@@ -213,9 +213,9 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 for (int s = 0; s < 2400 && exact; ++s)
                 {
                     const int tick = s / 16;
-                    if (s == 1200)
+                    if (s == 1136)
                     {
-                        a.uni = 9 - uni;  // settings changed between ticks
+                        a.uni = 9 - uni;  // settings changed right after steps beyond a cycle
                         a.detune = 1.0f;
                         b.table = 0;
                         b.width = 0.0f;
