@@ -161,8 +161,8 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
         const __m128 inside = _mm_and_ps(_mm_cmpge_ps(inc, zero), _mm_cmplt_ps(inc, one));
         outside = _mm_or_ps(outside, _mm_andnot_ps(inside, active));
 
-        // Level floor(log2(g x F / 20)) from the exponent bits when that is 2 or more, else 0
-        // (also for NaN); at most 9.
+        // Level floor(log2(x)) for x = g x F / 20, from the exponent bits when x is 2 or more,
+        // else 0 (also for NaN); at most 9.
         const __m128 x = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(c.mipFactor), f), _mm_set1_ps(20.0f));
         __m128i level = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(x), 23), _mm_set1_epi32(127));
         level = _mm_and_si128(level, _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(2.0f)), active)));
@@ -361,11 +361,26 @@ inline __m128 roundPs(__m128 x)
     return selectPs(away, _mm_add_ps(t, _mm_or_ps(_mm_set1_ps(1.0f), signOf(x))), t);
 }
 
-inline __m128 gather(const float* base, __m128i index)
+// The four neighbours of every lane one by one, for when some lane sits on the frame's last
+// sample and its right neighbour is the frame's first.
+VELMORAN_NOINLINE void gatherCorners(const float* table, __m128i index, __m128& a0, __m128& a1, __m128& b0,
+                                     __m128& b1)
 {
     alignas(16) uint32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
-    return _mm_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
+    alignas(16) float corner[4][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t i1 = (i[k] & ~1023u) | ((i[k] + 1) & 1023u);
+        corner[0][k] = table[i[k]];
+        corner[1][k] = table[i1];
+        corner[2][k] = table[i[k] + Wavetable::frameSize];
+        corner[3][k] = table[i1 + Wavetable::frameSize];
+    }
+    a0 = _mm_load_ps(corner[0]);
+    a1 = _mm_load_ps(corner[1]);
+    b0 = _mm_load_ps(corner[2]);
+    b1 = _mm_load_ps(corner[3]);
 }
 
 // base[i], base[i + 1], base[k], base[k + 1].
@@ -511,13 +526,7 @@ void renderFour(OscillatorCache& c, const float* table, float* phases, bool isB,
             loadPairs(next, index, b0, b1);
         }
         else
-        {
-            const __m128i index1 = _mm_add_epi32(offset, _mm_and_si128(_mm_add_epi32(j, _mm_set1_epi32(1)), wrap));
-            a0 = gather(table, index);
-            a1 = gather(table, index1);
-            b0 = gather(next, index);
-            b1 = gather(next, index1);
-        }
+            gatherCorners(table, index, a0, a1, b0, b1);
         const __m128 a = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), fu));
         const __m128 b = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), fu));
         const __m128 s = warpSamples<Mode>(c, _mm_add_ps(_mm_mul_ps(a, keep), _mm_mul_ps(b, mix)));
@@ -606,8 +615,7 @@ VELMORAN_TARGET_AVX2 inline __m256 warpPhasesWide(const OscillatorCache& c, __m2
         case warpFm:
         {
             const __m256 q = _mm256_add_ps(p, fmShift);
-            const __m256 w = _mm256_sub_ps(q, _mm256_floor_ps(q));
-            return _mm256_and_ps(w, _mm256_cmp_ps(w, w, _CMP_ORD_Q));  // a NaN source reads index 0
+            return _mm256_sub_ps(q, _mm256_floor_ps(q));
         }
         default: return p;
     }
@@ -781,7 +789,7 @@ const float* tableSamples(const WavetableBank& bank, int table)
 }
 
 void renderSample(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float& accLeft,
-            float& accRight)
+                  float& accRight)
 {
 #ifdef VELMORAN_OSCILLATOR_AVX2
     if (c.fastPath && oscillatorWideVectors)
@@ -792,6 +800,16 @@ void renderSample(OscillatorCache& c, const float* table, float* phases, bool is
         return renderFast(c, table, phases, isB, fmSource, accLeft, accRight);
 #endif
     renderScalar(c, table, phases, isB, fmSource, accLeft, accRight);
+}
+
+// Brings the cache up to date, then renders; out of line so the common path needs no call.
+VELMORAN_NOINLINE void updateAndRender(Voice& voice, const OscSettings& osc, float position, float warpAmount,
+                                       float pitch, float level, const float* table, float* phases, bool isB,
+                                       float& accLeft, float& accRight)
+{
+    OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
+    update(cache, osc, position, warpAmount, pitch, level, isB, voice.frequency, voice.sampleRate);
+    renderSample(cache, table, phases, isB, voice.fmSource, accLeft, accRight);
 }
 }
 
@@ -807,7 +825,8 @@ void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, 
         return;
 
     OscillatorCache& cache = oscCache[isB ? 1 : 0];
-    if (!inputsMatch(cache, osc, position, warpAmount, pitch, oscLevel, frequency, sampleRate))
-        update(cache, osc, position, warpAmount, pitch, oscLevel, isB, frequency, sampleRate);
-    renderSample(cache, table, phases, isB, fmSource, accLeft, accRight);
+    if (inputsMatch(cache, osc, position, warpAmount, pitch, oscLevel, frequency, sampleRate))
+        renderSample(cache, table, phases, isB, fmSource, accLeft, accRight);
+    else
+        updateAndRender(*this, osc, position, warpAmount, pitch, oscLevel, table, phases, isB, accLeft, accRight);
 }
