@@ -3,6 +3,7 @@
 //   realtime_factor worst_oscillators <x>
 //   realtime_factor light <x>
 //   bank_build_ms <ms>
+//   oscillator_lanes <4 or 8>   (unison copies per vector instruction on this processor)
 // A real-time factor is seconds of audio rendered per second of CPU time, the best of ten runs
 // (the least disturbed by other work on the machine).
 
@@ -27,9 +28,20 @@ double cpuSeconds()
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-double best(const std::vector<double>& values)
+// Warms up with one second, then returns the best real-time factor of the runs; render(seconds)
+// renders about that much audio and returns the exact length rendered.
+template <typename Render>
+double bestFactor(Render render, double seconds)
 {
-    return *std::max_element(values.begin(), values.end());
+    render(1.0);
+    double best = 0.0;
+    for (int r = 0; r < runs; ++r)
+    {
+        const double start = cpuSeconds();
+        const double audio = render(seconds);
+        best = std::max(best, audio / (cpuSeconds() - start));
+    }
+    return best;
 }
 
 // Eight held voices, both oscillators with eight "Sync" copies, the first filter type, every
@@ -77,7 +89,7 @@ Patch lightPatch()
     return p;
 }
 
-// Renders seconds of audio per run through renderBlock and returns the best real-time factor.
+// The whole engine through renderBlock in 256-sample blocks.
 double engineFactor(const WavetableBank& bank, const Patch& patch, int voices, double seconds)
 {
     SynthEngine engine;
@@ -98,15 +110,7 @@ double engineFactor(const WavetableBank& bank, const Patch& patch, int voices, d
         return blocks * static_cast<double>(blockSize) / sampleRate;
     };
 
-    renderSeconds(1.0);
-    std::vector<double> factors;
-    for (int r = 0; r < runs; ++r)
-    {
-        const double start = cpuSeconds();
-        const double audio = renderSeconds(seconds);
-        factors.push_back(audio / (cpuSeconds() - start));
-    }
-    return best(factors);
+    return bestFactor(renderSeconds, seconds);
 }
 
 // The sixteen oscillators of the worst case alone, called the way the voice calls them, with
@@ -118,7 +122,7 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
     for (int v = 0; v < SynthEngine::numVoices; ++v)
         engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
 
-    float sink = 0.0f;
+    volatile float sink = 0.0f;  // keeps the work observable
     auto renderSeconds = [&](double length) {
         const int samples = static_cast<int>(length * sampleRate);
         for (int i = 0; i < samples; i += 16)
@@ -130,23 +134,13 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
                     float l = 0.0f, r = 0.0f;
                     voice->renderOscillator(patch.oscA, bank, 0.3f + drift, 0.5f, drift, 0.7f, voice->phasesA, false, l, r);
                     voice->renderOscillator(patch.oscB, bank, 0.6f - drift, 0.5f, -drift, 0.7f, voice->phasesB, true, l, r);
-                    sink += l - r;
+                    sink = sink + (l - r);
                 }
         }
         return samples / static_cast<double>(sampleRate);
     };
 
-    renderSeconds(1.0);
-    std::vector<double> factors;
-    for (int r = 0; r < runs; ++r)
-    {
-        const double start = cpuSeconds();
-        const double audio = renderSeconds(seconds);
-        factors.push_back(audio / (cpuSeconds() - start));
-    }
-    if (sink == 12345.0f)
-        std::puts("");
-    return best(factors);
+    return bestFactor(renderSeconds, seconds);
 }
 }
 
@@ -161,5 +155,6 @@ int main()
     std::printf("realtime_factor worst_oscillators %.1f\n", oscillatorFactor(bank, worst, 3.0));
     std::printf("realtime_factor light %.1f\n", engineFactor(bank, lightPatch(), 1, 30.0));
     std::printf("bank_build_ms %.1f\n", buildMs);
+    std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
     return 0;
 }
