@@ -2,6 +2,7 @@
 
 #include "Patch.h"
 #include "Wavetable.h"
+#include "WavetableOscillator.h"
 
 #include <array>
 #include <cmath>
@@ -71,6 +72,9 @@ public:
     float warmthCoefAmount = -1.0f;
     float warmthCoefRate = 0.0f;
     float warmthCoef = 0.0f;
+
+    // Oscillator values held between samples while their inputs stay the same: A, then B.
+    OscillatorCache oscCache[2];
 };
 
 // Eight voices and the effect chain's lines and states.

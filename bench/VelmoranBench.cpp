@@ -1,0 +1,160 @@
+// Renders the engine at 48 kHz in 256-sample blocks on one thread and prints
+//   realtime_factor worst <x>
+//   realtime_factor worst_oscillators <x>
+//   realtime_factor light <x>
+//   bank_build_ms <ms>
+//   oscillator_lanes <4 or 8>   (unison copies per vector instruction on this processor)
+// A real-time factor is seconds of audio rendered per second of CPU time, the best of ten runs
+// (the least disturbed by other work on the machine).
+
+#include "SynthEngine.h"
+#include "WavetableBank.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace
+{
+constexpr float sampleRate = 48000.0f;
+constexpr int blockSize = 256;
+constexpr float bpm = 120.0f;
+constexpr int runs = 10;
+
+double cpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Warms up with one second, then returns the best real-time factor of the runs; render(seconds)
+// renders about that much audio and returns the exact length rendered.
+template <typename Render>
+double bestFactor(Render render, double seconds)
+{
+    render(1.0);
+    double best = 0.0;
+    for (int r = 0; r < runs; ++r)
+    {
+        const double start = cpuSeconds();
+        const double audio = render(seconds);
+        best = std::max(best, audio / (cpuSeconds() - start));
+    }
+    return best;
+}
+
+// Eight held voices, both oscillators with eight "Sync" copies, the first filter type, every
+// effect on and sixteen routes from the LFOs and the rhythm lanes.
+Patch worstPatch()
+{
+    Patch p;
+    for (OscSettings* osc : { &p.oscA, &p.oscB })
+    {
+        osc->on = true;
+        osc->level = 0.7f;
+        osc->uni = 8;
+        osc->warp = 2;
+        osc->warpAmt = 0.5f;
+        osc->pos = 0.4f;
+        osc->detune = 0.4f;
+    }
+    p.oscB.table = 3;
+    p.filterType = 0;
+    p.filterOn = true;
+    p.sub = 0.3f;
+    p.noise = 0.05f;
+    p.dist = 0.4f;
+    p.chorus = 0.5f;
+    p.delayMix = 0.3f;
+    p.revMix = 0.3f;
+    p.lfo[1].shape = 1;
+    p.lfo[2].shape = 4;
+    p.lfo[3].shape = 7;
+    p.lfo[3].sync = false;
+    p.lfo[3].rate = 1.0f;
+    const int sources[] = { 0, 1, 2, 3, 15, 16, 17 };
+    const int destinations[] = { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 0, 4 };
+    for (int r = 0; r < 16; ++r)
+        p.addRoute(sources[r % 7], destinations[r], 0.1f);
+    return p;
+}
+
+// One voice, oscillator A alone with one copy, no effects.
+Patch lightPatch()
+{
+    Patch p;
+    p.oscB.on = false;
+    p.oscA.uni = 1;
+    return p;
+}
+
+// The whole engine through renderBlock in 256-sample blocks.
+double engineFactor(const WavetableBank& bank, const Patch& patch, int voices, double seconds)
+{
+    SynthEngine engine;
+    engine.prepare(sampleRate, &bank);
+    for (int v = 0; v < voices; ++v)
+        engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
+
+    std::vector<float> left(blockSize), right(blockSize);
+    double beat = 0.0;
+    const double beatsPerBlock = blockSize * static_cast<double>(bpm) / 60.0 / sampleRate;
+    auto renderSeconds = [&](double length) {
+        const int blocks = static_cast<int>(length * sampleRate / blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            engine.renderBlock(patch, bpm, beat, left.data(), right.data(), blockSize);
+            beat += beatsPerBlock;
+        }
+        return blocks * static_cast<double>(blockSize) / sampleRate;
+    };
+
+    return bestFactor(renderSeconds, seconds);
+}
+
+// The sixteen oscillators of the worst case alone, called the way the voice calls them, with
+// pitch and position moving once per 16 samples as modulation moves them.
+double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double seconds)
+{
+    SynthEngine engine;
+    engine.prepare(sampleRate, &bank);
+    for (int v = 0; v < SynthEngine::numVoices; ++v)
+        engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
+
+    volatile float sink = 0.0f;  // keeps the work observable
+    auto renderSeconds = [&](double length) {
+        const int samples = static_cast<int>(length * sampleRate);
+        for (int i = 0; i < samples; i += 16)
+        {
+            const float drift = 0.01f * static_cast<float>((i >> 4) & 63);
+            for (auto& voice : engine.voices)
+                for (int k = 0; k < 16; ++k)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    voice->renderOscillator(patch.oscA, bank, 0.3f + drift, 0.5f, drift, 0.7f, voice->phasesA, false, l, r);
+                    voice->renderOscillator(patch.oscB, bank, 0.6f - drift, 0.5f, -drift, 0.7f, voice->phasesB, true, l, r);
+                    sink = sink + (l - r);
+                }
+        }
+        return samples / static_cast<double>(sampleRate);
+    };
+
+    return bestFactor(renderSeconds, seconds);
+}
+}
+
+int main()
+{
+    const auto buildStart = std::chrono::steady_clock::now();
+    const WavetableBank bank = buildWavetableBank();
+    const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
+
+    const Patch worst = worstPatch();
+    std::printf("realtime_factor worst %.1f\n", engineFactor(bank, worst, SynthEngine::numVoices, 3.0));
+    std::printf("realtime_factor worst_oscillators %.1f\n", oscillatorFactor(bank, worst, 3.0));
+    std::printf("realtime_factor light %.1f\n", engineFactor(bank, lightPatch(), 1, 30.0));
+    std::printf("bank_build_ms %.1f\n", buildMs);
+    std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
+    return 0;
+}

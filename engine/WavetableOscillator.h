@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+// Values of one wavetable oscillator that depend only on its inputs, not on the running sample.
+// They are rebuilt whenever an input differs bitwise from the one they were made from, so holding
+// them never changes a result; between two modulation ticks they are simply reused.
+struct OscillatorCache
+{
+    static constexpr int maxCopies = 8;
+    static constexpr int settingsWords = 12;  // the numeric fields of OscSettings, in order
+
+    // What the values were made from, as bit patterns: the settings' numeric fields, then
+    // position, warp amount, pitch and level, then the voice's sample rate and frequency.
+    alignas(16) uint32_t settingsKey[settingsWords] = {};
+    alignas(16) uint32_t modulationKey[4] = {};
+    uint32_t sampleRateKey = 0;
+    uint32_t frequencyKey = 0;
+    uint32_t unisonKey[4] = {};  // uni, detune, blend and width the per-copy values were made from
+    bool inputsValid = false;
+    bool unisonValid = false;
+
+    // From the settings and the modulated values.
+    int count = 1;          // unison copies, 1-8
+    int mode = 0;           // effective warp mode, 0-6
+    int frameOffset = 0;    // offset of the first of the two crossfaded frames
+    float tuning = 1.0f;    // ratio of the base frequency to the voice frequency
+    float scale = 0.0f;     // level / sqrt(count)
+    float mipFactor = 1.0f; // g of the level choice
+    float warpA = 0.0f;     // by mode: bend exponent, sync factor, mirror slope, FM depth,
+    float warpB = 0.0f;     // fold gain or crush steps; mirror offset
+    float frameKeep = 1.0f; // weight of the first frame, 1 - fr
+    float frameMix = 0.0f;  // weight of the second frame, fr
+    alignas(16) float detune[maxCopies] = {};     // 2^(h x detune x 0.5 / 12) per copy
+    alignas(16) float gainLeft[maxCopies] = {};   // (1 - w) x gain per copy, 0 beyond the count
+    alignas(16) float gainRight[maxCopies] = {};  // (1 + w) x gain per copy, 0 beyond the count
+    alignas(16) int32_t active[maxCopies] = {};   // all bits set for the copies that play
+
+    // From the voice frequency as well.
+    alignas(16) float increment[maxCopies] = {};    // phase step per sample, 0 beyond the count
+    alignas(16) int32_t readOffset[maxCopies] = {}; // level offset plus frame offset per copy
+    bool fastPath = false;                          // every increment in [0, 1)
+};
+
+// True when the oscillator runs all eight copies in one vector (decided once at start-up from
+// the processor's features). Both vector widths give the same results; tests clear it to run
+// the four-copy path as well.
+extern bool oscillatorWideVectors;

@@ -1,0 +1,469 @@
+#include "AllocationCounter.h"
+#include "Random.h"
+#include "SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float rate = 48000.0f;
+
+// Twelve tables whose samples name where they come from: table x 1000 + level x 100 + frame,
+// plus the position i / 1024 (all exact in single precision).
+const WavetableBank& markedBank()
+{
+    static const WavetableBank bank = [] {
+        WavetableBank b(12);
+        for (int t = 0; t < 12; ++t)
+        {
+            b[t].data.resize(Wavetable::totalSize);
+            for (int k = 0; k < Wavetable::totalSize; ++k)
+            {
+                const int level = k / Wavetable::levelSize;
+                const int frame = (k / Wavetable::frameSize) % Wavetable::numFrames;
+                const int i = k % Wavetable::frameSize;
+                b[t].data[k] = static_cast<float>(t * 1000 + level * 100 + frame) + static_cast<float>(i) / 1024.0f;
+            }
+        }
+        return b;
+    }();
+    return bank;
+}
+
+// Two tables of waves within -1..1 that differ from frame to frame and level to level.
+const WavetableBank& waveBank()
+{
+    static const WavetableBank bank = [] {
+        WavetableBank b(2);
+        for (int t = 0; t < 2; ++t)
+        {
+            b[t].data.resize(Wavetable::totalSize);
+            for (int k = 0; k < Wavetable::totalSize; ++k)
+            {
+                const int level = k / Wavetable::levelSize;
+                const int frame = (k / Wavetable::frameSize) % Wavetable::numFrames;
+                const float w = 6.2831853f * static_cast<float>(k % Wavetable::frameSize) / 1024.0f;
+                const float h = static_cast<float>(1 + (level + frame + t) % 5);
+                b[t].data[k] = 0.7f * std::sin(w + 0.1f * frame) + 0.25f * std::sin(h * w) * (t == 0 ? 1.0f : -1.0f);
+            }
+        }
+        return b;
+    }();
+    return bank;
+}
+
+// The oscillator as written out in its description, one copy after the other.
+void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, float frequency, float sampleRate,
+                         float position, float warpAmount, float pitch, float level, float* phases, bool isB,
+                         float& fmSource, float& left, float& right)
+{
+    if (!osc.on || level <= 0.001f)
+        return;
+    const Wavetable& table = bank[std::clamp(osc.table, 0, static_cast<int>(bank.size()) - 1)];
+    const float f0 = frequency * std::exp2(((osc.fine * 0.01f + osc.semi) + pitch) / 12.0f + static_cast<float>(osc.oct));
+    const int n = std::clamp(osc.uni, 1, 8);
+    const float x = 31.0f * position;
+    const int c = std::min(static_cast<int>(x), 30);
+    const float fr = x - static_cast<float>(c);
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float h = n == 1 ? 0.0f : 2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f;
+        const float f = f0 * std::exp2(h * osc.detune * 0.5f / 12.0f);
+        float p = phases[i] + f / sampleRate;
+        if (p >= 1.0f)
+            p -= 1.0f;
+        phases[i] = p;
+
+        float g = 1.0f;
+        if (osc.warp == 1)
+        {
+            const float e = 1.0f + 3.0f * (0.95f * warpAmount);
+            p = p < 0.5f ? 0.5f * std::pow(2.0f * p, e) : 1.0f - 0.5f * std::pow((1.0f - p) * 2.0f, e);
+        }
+        else if (osc.warp == 2)
+        {
+            g = 1.0f + 7.0f * warpAmount;
+            const float q = g * p;
+            p = q - std::floor(q);
+        }
+        else if (osc.warp == 3)
+        {
+            const float t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+            p = (0.5f + 0.5f * (1.0f - warpAmount)) * t + 0.25f * warpAmount;
+        }
+        else if (osc.warp == 4 && !isB)
+        {
+            const float q = p + 0.3f * warpAmount * fmSource;
+            p = q - std::floor(q);
+        }
+
+        // floor(log2(...)) exactly: the exponent of the number.
+        const int mip = std::min(std::ilogb(std::max(g * f / 20.0f, 1.0f)), 9);
+        const float u = p * 1024.0f;
+        const int j = static_cast<int>(static_cast<long long>(std::floor(u)) & 1023);
+        const int j1 = (j + 1) & 1023;
+        const float fu = u - std::floor(u);
+        const float* s0 = table.data.data() + mip * 32768 + c * 1024;
+        const float* s1 = s0 + 1024;
+        const float a = s0[j] + (s0[j1] - s0[j]) * fu;
+        const float b = s1[j] + (s1[j1] - s1[j]) * fu;
+        float s = a * (1.0f - fr) + b * fr;
+
+        if (osc.warp == 5)
+            s = std::sin(1.57f * (1.0f + 4.0f * warpAmount) * s);
+        else if (osc.warp == 6)
+        {
+            const float steps = std::exp2(8.0f - 6.0f * warpAmount);
+            s = std::round(steps * s) / steps;
+        }
+        if (isB && i == 0)
+            fmSource = s;
+        const float gain = i == 0 ? 1.0f : osc.blend;
+        const float w = h * osc.width;
+        sumLeft += (1.0f - w) * gain * s;
+        sumRight += (1.0f + w) * gain * s;
+    }
+    left += level / std::sqrt(static_cast<float>(n)) * sumLeft;
+    right += level / std::sqrt(static_cast<float>(n)) * sumRight;
+}
+
+// Selects four or eight copies per vector for one scope; eight only where the processor allows.
+class VectorWidth
+{
+public:
+    explicit VectorWidth(bool wide) : saved(oscillatorWideVectors) { oscillatorWideVectors = wide && saved; }
+    ~VectorWidth() { oscillatorWideVectors = saved; }
+
+private:
+    bool saved;
+};
+
+std::unique_ptr<Voice> makeVoice(float frequency)
+{
+    auto voice = std::make_unique<Voice>();
+    voice->sampleRate = rate;
+    voice->frequency = frequency;
+    return voice;
+}
+
+// One oscillator rendered once; returns left and right.
+std::pair<float, float> renderOnce(Voice& voice, const OscSettings& osc, const WavetableBank& bank, float position,
+                                   float warpAmount, float pitch, float level, bool isB = false)
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    voice.renderOscillator(osc, bank, position, warpAmount, pitch, level, isB ? voice.phasesB : voice.phasesA, isB,
+                           left, right);
+    return { left, right };
+}
+}
+
+// Both oscillators of a voice, sample by sample as the voice calls them, against the written-out
+// reference: every warp mode (and an unknown one), several unison counts, modulated values that
+// move every 16 samples over frame edges, mip levels and levels up to 1.5, a glide, steps of more
+// than a cycle and a change of settings midway. The arithmetic is the same, so results are exact.
+TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
+{
+    const float positions[] = { 0.0f, 1.0f, 0.5f, 1.0f / 31.0f, 30.0f / 31.0f, 0.123f, 0.999f, 0.75f };
+    const float amounts[] = { 0.0f, 1.0f, 0.37f, 0.5f, 0.91f, 0.05f };
+    const float pitches[] = { 0.0f, -30.0f, 12.0f, 40.5f, -7.25f, 24.0f, 115.0f, 3.0f };  // 115: steps beyond a cycle
+    const float levels[] = { 0.8f, 1.5f, 0.0011f, 0.001f, 0.3f };
+    const int uniCounts[] = { 1, 2, 5, 8 };
+
+    for (const bool wide : { false, true })
+        for (int mode = 0; mode <= 7; ++mode)
+            for (const int uni : uniCounts)
+            {
+                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
+                VectorWidth width(wide);
+                OscSettings a;
+                a.warp = mode;
+                a.uni = uni;
+                a.detune = 0.35f;
+                a.blend = 0.7f;
+                a.width = 0.8f;
+                a.oct = -1;
+                a.semi = 5.0f;
+                a.fine = 13.0f;
+                OscSettings b = a;
+                b.table = 1;
+                b.uni = 9 - uni;
+                b.oct = 1;
+                b.fine = -40.0f;
+
+                auto voice = makeVoice(110.0f);
+                float refA[8], refB[8];
+                uint32_t seed = 0x1234567u + static_cast<uint32_t>(mode * 31 + uni);
+                for (int i = 0; i < 8; ++i)
+                {
+                    voice->phasesA[i] = refA[i] = nextUnit(seed);
+                    voice->phasesB[i] = refB[i] = nextUnit(seed);
+                }
+                float refFm = 0.0f;
+                float frequency = 110.0f;
+                bool exact = true;
+
+                for (int s = 0; s < 2400 && exact; ++s)
+                {
+                    const int tick = s / 16;
+                    if (s == 1136)
+                    {
+                        a.uni = 9 - uni;  // settings changed right after steps beyond a cycle
+                        a.detune = 1.0f;
+                        b.table = 0;
+                        b.width = 0.0f;
+                    }
+                    if (s >= 400 && s < 700)
+                        frequency += (330.0f - frequency) * 0.01f;  // glide: a new frequency every sample
+                    float pitch = pitches[tick % 8];
+                    if (mode == 1 && pitch > 40.0f)
+                        pitch = 20.0f;  // the bend's formula needs phases within one cycle
+                    const float posA = positions[tick % 8];
+                    const float posB = positions[(tick + 3) % 8];
+                    const float amount = amounts[tick % 6];
+                    const float levelA = levels[tick % 5];
+                    const float levelB = levels[(tick + 2) % 5];
+
+                    voice->frequency = frequency;
+                    float left = 0.0f, right = 0.0f, refLeft = 0.0f, refRight = 0.0f;
+                    voice->renderOscillator(a, waveBank(), posA, amount, pitch, levelA, voice->phasesA, false, left, right);
+                    voice->renderOscillator(b, waveBank(), posB, amount, -pitch, levelB, voice->phasesB, true, left, right);
+                    referenceOscillator(a, waveBank(), frequency, rate, posA, amount, pitch, levelA, refA, false, refFm,
+                                        refLeft, refRight);
+                    referenceOscillator(b, waveBank(), frequency, rate, posB, amount, -pitch, levelB, refB, true, refFm,
+                                        refLeft, refRight);
+
+                    exact = left == refLeft && right == refRight && voice->fmSource == refFm;
+                    for (int i = 0; i < 8; ++i)
+                        exact = exact && voice->phasesA[i] == refA[i] && voice->phasesB[i] == refB[i];
+                    EXPECT_TRUE(exact) << "sample " << s << ": " << left << " / " << refLeft << ", " << right << " / "
+                                       << refRight;
+                }
+            }
+}
+
+TEST(WavetableOscillator, LevelAtTheThresholdIsSilentAndHoldsThePhases)
+{
+    OscSettings osc;
+    osc.uni = 3;
+    auto voice = makeVoice(220.0f);
+    for (float& p : voice->phasesA)
+        p = 0.25f;
+
+    EXPECT_EQ(renderOnce(*voice, osc, waveBank(), 0.0f, 0.0f, 0.0f, 0.001f), std::make_pair(0.0f, 0.0f));
+    osc.on = false;
+    EXPECT_EQ(renderOnce(*voice, osc, waveBank(), 0.0f, 0.0f, 0.0f, 1.0f), std::make_pair(0.0f, 0.0f));
+    for (float p : voice->phasesA)
+        EXPECT_EQ(p, 0.25f);
+
+    osc.on = true;
+    EXPECT_NE(renderOnce(*voice, osc, waveBank(), 0.0f, 0.0f, 0.0f, 0.0011f).first, 0.0f);
+    EXPECT_EQ(voice->phasesA[1], 0.25f + 220.0f / rate);  // the centre copy, not detuned
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(voice->phasesA[i], 0.25f);  // copies beyond the count keep their phases
+}
+
+TEST(WavetableOscillator, UnisonCountIsClampedToOneToEight)
+{
+    struct Case { int uni; int plays; };
+    const Case cases[] = { { 0, 1 }, { -4, 1 }, { 12, 8 } };
+    for (const Case& c : cases)
+    {
+        OscSettings asked, clamped;
+        asked.uni = c.uni;
+        clamped.uni = c.plays;
+        auto first = makeVoice(300.0f);
+        auto second = makeVoice(300.0f);
+        for (int s = 0; s < 64; ++s)
+            EXPECT_EQ(renderOnce(*first, asked, waveBank(), 0.3f, 0.0f, 0.0f, 0.9f),
+                      renderOnce(*second, clamped, waveBank(), 0.3f, 0.0f, 0.0f, 0.9f));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(first->phasesA[i], second->phasesA[i]);
+    }
+}
+
+// One copy is centred and has gain 1 whatever the blend: level x s on both sides.
+TEST(WavetableOscillator, SingleCopyIsCentredAtFullGain)
+{
+    OscSettings osc;
+    osc.blend = 0.0f;
+    osc.width = 1.0f;
+    osc.detune = 1.0f;
+    auto voice = makeVoice(375.0f);                  // a step of exactly 1/128 cycle, level 4
+    voice->phasesA[0] = 0.5f - 1.0f / 128.0f;        // advances to 0.5: frame 0, sample 512
+    const auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.5f);
+    EXPECT_EQ(out.first, out.second);
+    EXPECT_EQ(out.first, 0.5f * 400.5f);
+}
+
+// Eight copies at full width: copy 0 lies hard left at twice its sample, copy 7 hard right.
+TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
+{
+    for (const bool wide : { false, true })
+    {
+        VectorWidth width(wide);
+        OscSettings osc;
+        osc.uni = 8;
+        osc.width = 1.0f;
+        osc.detune = 0.0f;
+        osc.blend = 0.0f;  // only copy 0 is heard
+        auto voice = makeVoice(375.0f);
+        for (float& p : voice->phasesA)
+            p = 0.25f;
+        const float scale = 0.8f / std::sqrt(8.0f);
+        const float sample = 400.0f + 0.2578125f;  // level 4, frame 0, phase 0.25 + 1/128
+        auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.8f);
+        EXPECT_FLOAT_EQ(out.first, scale * (2.0f * sample));
+        EXPECT_EQ(out.second, 0.0f);
+
+        // With every copy at gain 1 the sides balance: the spread sums to zero.
+        osc.blend = 1.0f;
+        auto balanced = makeVoice(375.0f);
+        for (float& p : balanced->phasesA)
+            p = 0.25f;
+        out = renderOnce(*balanced, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.8f);
+        EXPECT_NEAR(out.first, scale * 8.0f * sample, 1e-2f);
+        EXPECT_NEAR(out.second, scale * 8.0f * sample, 1e-2f);
+    }
+}
+
+// The marked bank shows which table, level and frame a single copy read.
+TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
+{
+    struct Case { int table; float position; float frequency; int warp; float amount; float expected; };
+    const Case cases[] = {
+        { 3, 0.0f, 30.0f, 0, 0.0f, 3000.0f },  // position 0: frame 0 alone
+        { 3, 1.0f, 30.0f, 0, 0.0f, 3031.0f },  // position 1: frame 31 alone
+        { 12, 0.0f, 30.0f, 0, 0.0f, 11000.0f },  // a table number above the bank plays the last table
+        { -1, 0.0f, 30.0f, 0, 0.0f, 0.0f },      // and below it the first
+        { 0, 0.0f, 39.9f, 0, 0.0f, 0.0f },       // below 40 Hz: level 0
+        { 0, 0.0f, 40.0f, 0, 0.0f, 100.0f },     // 40 Hz up to just below 80 Hz: level 1
+        { 0, 0.0f, 79.99f, 0, 0.0f, 100.0f },
+        { 0, 0.0f, 80.0f, 0, 0.0f, 200.0f },
+        { 0, 0.0f, 5119.0f, 0, 0.0f, 700.0f },
+        { 0, 0.0f, 5120.0f, 0, 0.0f, 800.0f },   // a single sine from 5120 Hz on
+        { 0, 0.0f, 10240.0f, 0, 0.0f, 900.0f },
+        { 0, 0.0f, 20000.0f, 0, 0.0f, 900.0f },
+        { 0, 0.0f, 40.0f, 2, 1.0f, 400.0f },     // "Sync" at 1 chooses the level for 8 x F
+    };
+    for (const bool wide : { false, true })
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "wide " << wide << " table " << c.table << " frequency " << c.frequency);
+            VectorWidth width(wide);
+            OscSettings osc;
+            osc.table = c.table;
+            osc.warp = c.warp;
+            auto voice = makeVoice(c.frequency);
+            const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f).first;
+            EXPECT_EQ(std::floor(s), c.expected);
+        }
+}
+
+// "FM" changes nothing on oscillator B; on A it hears what B stored, 0 in a new voice.
+TEST(WavetableOscillator, FmWarpReadsOnlyWhatOscillatorBStored)
+{
+    OscSettings fm, plain;
+    fm.warp = 4;
+    fm.uni = plain.uni = 3;
+    auto withFm = makeVoice(150.0f);
+    auto without = makeVoice(150.0f);
+    for (int s = 0; s < 200; ++s)
+    {
+        EXPECT_EQ(renderOnce(*withFm, fm, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f, true),
+                  renderOnce(*without, plain, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f, true));
+        EXPECT_EQ(withFm->fmSource, without->fmSource);
+    }
+
+    auto fresh = makeVoice(150.0f);
+    auto reference = makeVoice(150.0f);
+    EXPECT_EQ(renderOnce(*fresh, fm, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f),
+              renderOnce(*reference, plain, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f));
+
+    fresh->fmSource = 0.5f;  // B silent since: the last stored value stays in force
+    EXPECT_NE(renderOnce(*fresh, fm, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f),
+              renderOnce(*reference, plain, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f));
+    EXPECT_EQ(fresh->fmSource, 0.5f);
+}
+
+// A step of a cycle or more is reduced by one cycle per sample only; reads still wrap.
+TEST(WavetableOscillator, StepsOfMoreThanACycleLeaveThePhaseAboveOne)
+{
+    OscSettings osc;
+    auto voice = makeVoice(1.25f * rate);
+    for (int s = 1; s <= 12; ++s)
+    {
+        const auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 1.0f);
+        EXPECT_EQ(voice->phasesA[0], 0.25f * static_cast<float>(s));
+        EXPECT_GE(out.first, 900.0f);  // level 9, frame 0
+        EXPECT_LT(out.first, 1000.0f);
+    }
+}
+
+// Odd inputs never read outside the table and never give NaN.
+TEST(WavetableOscillator, ExtremeInputsStayFinite)
+{
+    struct Case { float frequency; float position; float amount; float pitch; float level; float phase; };
+    const Case cases[] = {
+        { 440.0f, 1.0f, 1.0f, 0.0f, 1.5f, 1.0f },         // phase exactly 1, position 1, level 1.5
+        { 440.0f, 0.5f, 0.5f, 1.0e6f, 1.0f, 0.0f },        // a pitch far above any table
+        { 440.0f, 0.5f, 0.5f, -1.0e6f, 1.0f, 0.3f },       // and far below
+        { 12000.0f, 0.2f, 0.8f, 48.0f, 1.0f, 0.7f },       // several cycles per sample
+        { 0.0f, 0.2f, 0.8f, 2000.0f, 1.0f, 0.1f },         // zero times an endless ratio
+        { 1.0e30f, 0.9f, 0.3f, 10.0f, 1.0f, 0.5f },        // an absurd frequency
+        { 440.0f, -0.5f, -1.0f, 0.0f, 1.0f, -0.25f },      // values below their ranges
+        { 440.0f, 1.5f, 2.0f, 0.0f, 3.0f, 7.5f },          // and above
+    };
+    for (const bool wide : { false, true })
+        for (int mode = 0; mode <= 6; ++mode)
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " frequency "
+                                                << c.frequency << " pitch " << c.pitch);
+                VectorWidth width(wide);
+                OscSettings osc;
+                osc.warp = mode;
+                osc.uni = 8;
+                osc.detune = 1.0f;
+                auto voice = makeVoice(c.frequency);
+                for (float& p : voice->phasesA)
+                    p = c.phase;
+                bool finite = true;
+                for (int s = 0; s < 3000; ++s)
+                {
+                    voice->fmSource = 0.9f;
+                    const auto out = renderOnce(*voice, osc, waveBank(), c.position, c.amount, c.pitch, c.level);
+                    finite = finite && std::isfinite(out.first) && std::isfinite(out.second);
+                }
+                EXPECT_TRUE(finite);
+                for (float p : voice->phasesA)
+                    EXPECT_TRUE(std::isfinite(p));
+            }
+}
+
+TEST(WavetableOscillator, RendersWithoutAllocating)
+{
+    OscSettings a, b;
+    a.uni = 8;
+    a.warp = 2;
+    b.uni = 5;
+    b.warp = 6;
+    auto voice = makeVoice(220.0f);
+    alloccount::Scope scope;
+    for (int s = 0; s < 512; ++s)
+    {
+        float left = 0.0f, right = 0.0f;
+        const float moved = 0.001f * static_cast<float>(s / 16);
+        voice->frequency = 220.0f + static_cast<float>(s);
+        voice->renderOscillator(a, waveBank(), 0.2f + moved, 0.5f, moved, 0.8f, voice->phasesA, false, left, right);
+        voice->renderOscillator(b, waveBank(), 0.7f - moved, 0.5f, moved, 0.8f, voice->phasesB, true, left, right);
+    }
+    EXPECT_EQ(scope.allocations(), 0u);
+}
