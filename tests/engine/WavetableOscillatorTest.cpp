@@ -456,14 +456,15 @@ TEST(WavetableOscillator, RendersWithoutAllocating)
     b.uni = 5;
     b.warp = 6;
     auto voice = makeVoice(220.0f);
+    const WavetableBank& bank = waveBank();  // built before counting
     alloccount::Scope scope;
     for (int s = 0; s < 512; ++s)
     {
         float left = 0.0f, right = 0.0f;
         const float moved = 0.001f * static_cast<float>(s / 16);
         voice->frequency = 220.0f + static_cast<float>(s);
-        voice->renderOscillator(a, waveBank(), 0.2f + moved, 0.5f, moved, 0.8f, voice->phasesA, false, left, right);
-        voice->renderOscillator(b, waveBank(), 0.7f - moved, 0.5f, moved, 0.8f, voice->phasesB, true, left, right);
+        voice->renderOscillator(a, bank, 0.2f + moved, 0.5f, moved, 0.8f, voice->phasesA, false, left, right);
+        voice->renderOscillator(b, bank, 0.7f - moved, 0.5f, moved, 0.8f, voice->phasesB, true, left, right);
     }
     EXPECT_EQ(scope.allocations(), 0u);
 }

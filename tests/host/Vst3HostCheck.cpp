@@ -88,7 +88,7 @@ bool renderFinite(juce::AudioPluginInstance& plugin, double rate, const std::vec
 }
 
 // Sounds that depend on engine stages still under construction; switch on once they render.
-constexpr bool checkOscillatorLevel = false;
+constexpr bool checkOscillatorLevel = true;
 constexpr bool checkModWheelRoute = true;
 
 // The plug-in's parameters as the host sees them, found by their string IDs.
