@@ -62,6 +62,8 @@ TEST(EditorLifecycle, OpenAndCloseWhileAudioRenders)
         if (i % 5 != 2)
             pumpMessages(40);
 
+        // As the plug-in wrappers close a window.
+        processor.editorBeingDeleted(editor);
         delete editor;
         EXPECT_EQ(processor.getActiveEditor(), nullptr);
     }

@@ -144,15 +144,22 @@ TEST_F(EditorWindowTest, LanguageSwitchRebuildsContentLater)
     EXPECT_EQ(editor->content->undoButton.getButtonText(), juce::String::fromUTF8("Ångra"));
 }
 
-TEST_F(EditorWindowTest, ClosingWhileLanguageSwitchIsPendingIsHarmless)
+TEST_F(EditorWindowTest, TogglingTwiceReturnsAndClosingWhilePendingIsHarmless)
 {
+    ASSERT_TRUE(settingsFile().deleteFile());
     auto editor = openEditor(processor, std::nullopt);
+    const bool first = englishSelected(); // from the system language, with nothing stored
+    EXPECT_FALSE(settingsFile().exists());
+
     toggleLanguage(*editor);
+    EXPECT_EQ(readStoredLanguage(), first ? "sv" : "en");
     toggleLanguage(*editor);
-    editor.reset();
+    EXPECT_EQ(englishSelected(), first);
+    EXPECT_EQ(readStoredLanguage(), first ? "en" : "sv");
+
+    editor.reset(); // both rebuilds are still pending
     pumpMessages(100);
-    EXPECT_FALSE(englishSelected());
-    EXPECT_EQ(readStoredLanguage(), "sv");
+    EXPECT_EQ(englishSelected(), first);
 }
 
 TEST_F(EditorWindowTest, StoredLanguageDecidesAtOpening)
