@@ -1,6 +1,7 @@
 #include "VelmoranProcessor.h"
 #include "ParameterBridge.h"
 #include "ParameterLayout.h"
+#include "VelmoranEditor.h"
 #include "WavetableBank.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ void VelmoranProcessor::changeProgramName(int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VelmoranProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VelmoranEditor(*this);
 }
 
 void VelmoranProcessor::getStateInformation(juce::MemoryBlock&) {}

@@ -1,0 +1,379 @@
+#include "VelmoranContent.h"
+
+#include "Fonts.h"
+#include "PresetBank.h"
+#include "SoundVariation.h"
+#include "TextLookup.h"
+#include "VelmoranEditor.h"
+#include "VelmoranProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int numCategories = 8;
+constexpr int timerIntervalMs = 33;
+constexpr int tooltipDelayMs = 600;
+const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
+
+// Truncates toward zero; NaN reads as 0 and values beyond the 64-bit range are held at its ends.
+std::int64_t truncatedToInt64(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr float limit = 9.2e18f;
+    return static_cast<std::int64_t>(juce::jlimit(-limit, limit, value));
+}
+
+float rawValue(const std::atomic<float>* value)
+{
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+// A piece cut from the left of a strip, never more than what is left of it.
+juce::Rectangle<int> cutLeft(juce::Rectangle<int>& strip, int width)
+{
+    return strip.removeFromLeft(juce::jmax(0, width));
+}
+} // namespace
+
+VelmoranContent::VelmoranContent(VelmoranProcessor& p)
+    : processor(p),
+      tooltipWindow(this, tooltipDelayMs),
+      categoryBox(juce::String()),
+      soundBox(juce::String()),
+      prevButton("<"),
+      nextButton(">"),
+      kickButton("SPARKA"),
+      clockButton("KLOCKA"),
+      randomButton(::translate("Slumpa ett helt nytt ljud"), "ALLT"),
+      oscPanelA(*this, p, 0),
+      oscPanelB(*this, p, 1),
+      filterPanel(*this, p),
+      rytmPanel(*this, p),
+      lfoPanel(*this, p),
+      modPanel(*this, p),
+      envPanel(*this, p),
+      fxPanel(*this, p)
+{
+    aboutOverlay.title = "VELMORAN";
+    aboutOverlay.subtitle = ::translate("Wavetable-synt · 1000 ljud") + juce::String::fromUTF8(" · v4.1");
+
+    setLookAndFeel(&lnf);
+
+    const auto& bank = presetBank();
+    categoryPresets.assign(numCategories, {});
+    for (size_t i = 0; i < bank.size(); ++i)
+        if (juce::isPositiveAndBelow(bank[i].category, numCategories))
+            categoryPresets[static_cast<size_t>(bank[i].category)].push_back(static_cast<int>(i));
+
+    for (int c = 0; c < numCategories; ++c)
+        categoryBox.addItem(juce::String::fromUTF8(categoryNames[c]), c + 1);
+
+    categoryBox.onChange = [this] { selectCategory(); };
+    soundBox.onChange = [this] { selectSound(); };
+    prevButton.onClick = [this] { stepPreset(-1); };
+    nextButton.onClick = [this] { stepPreset(+1); };
+    randomButton.onClick = [this] { rollDice(); };
+
+    const std::pair<Panel*, int> dicePanels[] = { { &oscPanelA, oscASection },  { &oscPanelB, oscBSection },
+                                                  { &filterPanel, filterSection }, { &rytmPanel, rhythmSection },
+                                                  { &lfoPanel, lfoSection },    { &modPanel, routeSection },
+                                                  { &fxPanel, effectSection } };
+    for (const auto& [panel, section] : dicePanels)
+        panel->sectionDie.onClick = [this, panel = panel, section = section] { sectionDieClicked(*panel, section); };
+
+    kickButton.setTooltip(::translate("SPARKA: ny rörelse (LFO, rytm, modulation) men samma grundljud"));
+    kickButton.setColour(juce::TextButton::buttonColourId, palette::darkOrange);
+    kickButton.setColour(juce::TextButton::textColourOffId, palette::background);
+    kickButton.onClick = [this] { kick(); };
+
+    undoButton.setButtonText(::translate("Ångra"));
+    undoButton.onClick = [this] { undo(); };
+    undoButton.setEnabled(!processor.undoHistory.empty());
+
+    sizeButton.setTooltip(::translate("Fönstrets storlek. Du kan också dra i hörnet nere till höger"));
+    sizeButton.onClick = [this] { cycleWindowScale(); };
+
+    clockButton.setClickingTogglesState(true);
+    clockButton.setTooltip(::translate("Kör den interna klockan, så att LFO och rytm rör sig utan värdprogram"));
+    clockButton.onClick = [this] { clockButtonClicked(); };
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &categoryBox, &soundBox, &prevButton, &nextButton,
+                                                                        &kickButton, &undoButton, &clockButton,
+                                                                        &sizeButton, &randomButton })
+        addAndMakeVisible(c);
+
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto* knob = macroKnobs.add(new Knob());
+        addAndMakeVisible(knob);
+        knob->attach(processor.parameters, "mac" + juce::String(n), "Makro " + juce::String(n));
+        knob->slider.setColour(juce::Slider::rotarySliderFillColourId, palette::macro);
+    }
+
+    addAndMakeVisible(tempoKnob);
+    tempoKnob.attach(processor.parameters, "bpm", "Tempo");
+    tempoKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::stone);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel,
+                                                                        &lfoPanel, &modPanel, &envPanel, &fxPanel })
+        addAndMakeVisible(c);
+    addChildComponent(aboutOverlay);
+
+    setSize(VelmoranEditor::designWidth, VelmoranEditor::designHeight);
+    refreshPresetHeader();
+    startTimer(timerIntervalMs);
+}
+
+VelmoranContent::~VelmoranContent()
+{
+    stopTimer();
+    setLookAndFeel(nullptr);
+}
+
+void VelmoranContent::refreshPresetHeader()
+{
+    const auto& bank = presetBank();
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int category = bank[static_cast<size_t>(index)].category;
+    categoryBox.setSelectedId(category + 1, juce::dontSendNotification);
+
+    soundBox.clear(juce::dontSendNotification);
+    if (juce::isPositiveAndBelow(category, static_cast<int>(categoryPresets.size())))
+    {
+        int number = 1;
+        for (const int presetIndex : categoryPresets[static_cast<size_t>(category)])
+        {
+            const auto name = juce::String::fromUTF8(bank[static_cast<size_t>(presetIndex)].name);
+            soundBox.addItem(juce::String(number++).paddedLeft('0', 3) + "  " + name, presetIndex + 1);
+        }
+    }
+
+    const juce::String& name = processor.presetName;
+    if (name.isNotEmpty() && name.getLastCharacter() == '*')
+    {
+        soundBox.setText(name, juce::dontSendNotification);
+        return;
+    }
+    if (name.startsWith("Slumpat"))
+        soundBox.setText(name, juce::dontSendNotification);
+    else
+        soundBox.setSelectedId(processor.presetIndex + 1, juce::dontSendNotification);
+}
+
+void VelmoranContent::selectCategory()
+{
+    const int id = categoryBox.getSelectedId();
+    if (id < 1 || id - 1 >= static_cast<int>(categoryPresets.size()))
+        return;
+    const auto& presets = categoryPresets[static_cast<size_t>(id - 1)];
+    if (presets.empty())
+        return;
+
+    const auto& bank = presetBank();
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    if (id != bank[static_cast<size_t>(index)].category + 1)
+        processor.loadPreset(presets.front());
+}
+
+void VelmoranContent::selectSound()
+{
+    const int id = soundBox.getSelectedId();
+    if (id > 0 && id != processor.presetIndex + 1)
+        processor.loadPreset(id - 1);
+}
+
+void VelmoranContent::stepPreset(int direction)
+{
+    const int size = static_cast<int>(presetBank().size());
+    processor.loadPreset((processor.presetIndex + size + direction) % size);
+}
+
+void VelmoranContent::rollDice()
+{
+    randomButton.roll();
+    repaint();
+    randomizeSound(processor, randomVariationSeed());
+}
+
+void VelmoranContent::kick()
+{
+    repaint();
+    kickSound(processor, randomVariationSeed());
+}
+
+void VelmoranContent::undo()
+{
+    processor.undo();
+}
+
+void VelmoranContent::sectionDieClicked(Panel& panel, int section)
+{
+    panel.sectionDie.roll();
+    repaint();
+    rerollSection(processor, section, randomVariationSeed());
+}
+
+void VelmoranContent::cycleWindowScale()
+{
+    const float current = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    float next = windowScales[0];
+    for (const float scale : windowScales)
+        if (scale > current + 0.01f)
+        {
+            next = scale;
+            break;
+        }
+
+    if (auto* editor = findParentComponentOfClass<VelmoranEditor>())
+        editor->setSize(juce::roundToInt(VelmoranEditor::designWidth * next),
+                        juce::roundToInt(VelmoranEditor::designHeight * next));
+}
+
+void VelmoranContent::clockButtonClicked()
+{
+    processor.internalClockRunning = clockButton.getToggleState();
+}
+
+void VelmoranContent::mouseDown(const juce::MouseEvent& e)
+{
+    if (logoArea.contains(e.getPosition()))
+    {
+        aboutOverlay.setVisible(true);
+        aboutOverlay.toFront(false);
+    }
+}
+
+std::int64_t VelmoranContent::routeHash() const
+{
+    std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
+    for (int slot = 1; slot <= 16; ++slot)
+    {
+        const juce::String prefix = "m" + juce::String(slot);
+        const float s = rawValue(processor.parameters.getRawParameterValue(prefix + "Src"));
+        const float d = rawValue(processor.parameters.getRawParameterValue(prefix + "Dst"));
+        const float a = rawValue(processor.parameters.getRawParameterValue(prefix + "Amt"));
+        h = static_cast<std::uint64_t>(truncatedToInt64(s)) * 1000003u
+            + static_cast<std::uint64_t>(truncatedToInt64(d)) * 7919u
+            + static_cast<std::uint64_t>(truncatedToInt64(a * 1000.0f)) + h * 131u;
+    }
+    return static_cast<std::int64_t>(h);
+}
+
+void VelmoranContent::timerCallback()
+{
+    const int loadCount = processor.presetLoadCount.load();
+    if (loadCount != lastPresetLoadCount)
+    {
+        lastPresetLoadCount = loadCount;
+        refreshPresetHeader();
+        repaint();
+    }
+
+    const std::int64_t hash = routeHash();
+    if (hash != lastModHash)
+    {
+        lastModHash = hash;
+        oscPanelA.repaint();
+        oscPanelB.repaint();
+        filterPanel.repaint();
+        fxPanel.repaint();
+    }
+
+    for (Panel* panel : { static_cast<Panel*>(&oscPanelA), static_cast<Panel*>(&oscPanelB),
+                          static_cast<Panel*>(&filterPanel), static_cast<Panel*>(&rytmPanel),
+                          static_cast<Panel*>(&lfoPanel), static_cast<Panel*>(&modPanel),
+                          static_cast<Panel*>(&envPanel) })
+        panel->refresh();
+
+    undoButton.setEnabled(!processor.undoHistory.empty());
+
+    const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const juce::String sizeText = juce::String(juce::roundToInt(scale * 100.0f)) + " %";
+    if (sizeButton.getButtonText() != sizeText)
+        sizeButton.setButtonText(sizeText);
+
+    const bool running = processor.internalClockRunning.load();
+    if (!processor.hostPlaying.load() && running != clockButton.getToggleState())
+        clockButton.setToggleState(running, juce::dontSendNotification);
+}
+
+void VelmoranContent::paint(juce::Graphics& g)
+{
+    g.fillAll(palette::background);
+
+    g.setColour(palette::orange);
+    g.setFont(editorFont(34.0f, true, 0.82f));
+    g.drawText("VELMORAN", logoArea.withHeight(juce::jmax(0, logoArea.getHeight() - 16)),
+               juce::Justification::centredLeft, true);
+
+    const int studioHeight = juce::jmin(16, logoArea.getHeight());
+    g.setFont(editorFont(10.0f, false));
+    g.drawText(juce::String::fromUTF8("GLIMTVERKET  ·  WAVETABLE"),
+               logoArea.withTop(logoArea.getBottom() - studioHeight), juce::Justification::centredLeft, true);
+
+    g.setColour(palette::dimText);
+    g.setFont(editorFont(9.5f, false));
+    const auto caption = [&g](const juce::Component& box, const juce::String& text) {
+        g.drawText(text, box.getX(), box.getY() - 14, box.getWidth(), 12, juce::Justification::centredLeft, true);
+    };
+    caption(categoryBox, ::translate("KATEGORI"));
+    caption(soundBox, ::translate("LJUD  ·  ") + juce::String(processor.presetIndex + 1) + " / "
+                          + juce::String(static_cast<int>(presetBank().size())));
+}
+
+void VelmoranContent::resized()
+{
+    auto inner = getLocalBounds().reduced(12);
+    auto header = inner.removeFromTop(62);
+
+    logoArea = cutLeft(header, 190);
+    cutLeft(header, 10);
+
+    const auto place = [&header](juce::Component& c, int width, int gapAfter) {
+        const auto cell = cutLeft(header, width);
+        c.setBounds(cell.getX(), 34, cell.getWidth(), 28);
+        cutLeft(header, gapAfter);
+    };
+    place(categoryBox, 110, 6);
+    place(soundBox, 230, 4);
+    place(prevButton, 28, 3);
+    place(nextButton, 28, 12);
+    place(randomButton, 86, 6);
+    place(kickButton, 92, 6);
+    place(undoButton, 64, 14);
+
+    for (auto* knob : macroKnobs)
+        knob->setBounds(cutLeft(header, 56));
+    cutLeft(header, 4);
+    tempoKnob.setBounds(cutLeft(header, 56));
+
+    const int controlsX = tempoKnob.getRight() + 2;
+    clockButton.setBounds(controlsX, 16, 72, 26);
+    sizeButton.setBounds(controlsX, 46, 72, 22);
+
+    inner.removeFromTop(8);
+    auto row1 = inner.removeFromTop(300);
+    oscPanelA.setBounds(cutLeft(row1, 444));
+    cutLeft(row1, 8);
+    oscPanelB.setBounds(cutLeft(row1, 444));
+    cutLeft(row1, 8);
+    filterPanel.setBounds(row1);
+
+    inner.removeFromTop(8);
+    auto row2 = inner.removeFromTop(170);
+    rytmPanel.setBounds(cutLeft(row2, 720));
+    cutLeft(row2, 8);
+    lfoPanel.setBounds(row2);
+
+    inner.removeFromTop(8);
+    auto row3 = inner;
+    modPanel.setBounds(cutLeft(row3, 640));
+    cutLeft(row3, 8);
+    envPanel.setBounds(cutLeft(row3, 330));
+    cutLeft(row3, 8);
+    fxPanel.setBounds(row3);
+
+    aboutOverlay.setBounds(getLocalBounds());
+}

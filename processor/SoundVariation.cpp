@@ -1,0 +1,130 @@
+#include "SoundVariation.h"
+
+#include "ChoiceLists.h"
+#include "ParameterBridge.h"
+#include "PatchGenerator.h"
+#include "PresetBank.h"
+#include "VelmoranProcessor.h"
+
+namespace
+{
+const char* const oscSuffixes[] = { "Table", "Pos",  "Warp",  "WarpAmt", "Oct",   "Semi",
+                                    "Fine",  "Level", "Uni", "Detune",  "Blend", "Width" };
+const char* const lfoSuffixes[] = { "Shape", "Sync", "Beats", "Rate", "Retrig", "Smooth", "EuHits", "EuSteps" };
+const char* const laneSuffixes[] = { "On", "Steps", "Hits", "Rot", "Rate", "Decay" };
+
+juce::StringArray oscIds(int osc)
+{
+    juce::StringArray ids;
+    for (const char* suffix : oscSuffixes)
+        ids.add(oscParamId(osc, suffix));
+    return ids;
+}
+
+// Writes the drawn values of the listed parameters (all of them for an empty list), renames
+// the sound and lets the audio thread and the editor know.
+void applyVariation(VelmoranProcessor& processor, const Patch& drawn, const juce::StringArray& ids,
+                    const juce::String& newName)
+{
+    processor.pushUndoState();
+    writePatchToParameters(drawn, [&](const juce::String& id, float value) {
+        if (ids.isEmpty() || ids.contains(id))
+            processor.setParameterValue(id, value);
+    });
+    processor.timerCallback();
+
+    processor.presetName = newName;
+    processor.parameters.state.setProperty("name", newName, nullptr);
+    ++processor.presetLoadCount;
+}
+} // namespace
+
+juce::StringArray sectionParameterIds(int section)
+{
+    juce::StringArray ids;
+    switch (section)
+    {
+        case oscASection:
+            ids = oscIds(0);
+            break;
+        case oscBSection:
+            ids = oscIds(1);
+            ids.addArray({ "sub", "noise" }); // the OSC B panel carries them
+            break;
+        case filterSection:
+            ids.addArray({ "filter", "cutoff", "res", "drive", "keytrack", "fenvAmt", "warmth" });
+            break;
+        case rhythmSection:
+            for (int lane = 0; lane < 3; ++lane)
+                for (const char* suffix : laneSuffixes)
+                    ids.add(laneParamId(lane, suffix));
+            ids.add("magi");
+            break;
+        case lfoSection:
+            for (int lfo = 0; lfo < 4; ++lfo)
+                for (const char* suffix : lfoSuffixes)
+                    ids.add(lfoParamId(lfo, suffix));
+            break;
+        case routeSection:
+            for (int slot = 1; slot <= 16; ++slot)
+                for (const char* suffix : { "Src", "Dst", "Amt" })
+                    ids.add("m" + juce::String(slot) + suffix);
+            break;
+        case effectSection:
+            ids.addArray({ "dist", "chorus", "delayMix", "delayFb", "delayTime", "revMix", "revSize" });
+            break;
+        default:
+            break;
+    }
+    return ids;
+}
+
+juce::StringArray movementParameterIds()
+{
+    juce::StringArray ids = sectionParameterIds(lfoSection);
+    ids.addArray(sectionParameterIds(rhythmSection));
+    ids.addArray(sectionParameterIds(routeSection));
+    return ids;
+}
+
+juce::String variedName(const juce::String& name)
+{
+    return name.endsWithChar('*') ? name : name + "*";
+}
+
+juce::String randomSoundName(int category)
+{
+    return "Slumpat " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, 7, category)]);
+}
+
+int currentCategory(const VelmoranProcessor& processor)
+{
+    const auto& bank = presetBank();
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    return bank[static_cast<size_t>(index)].category;
+}
+
+int randomVariationSeed()
+{
+    return juce::Random::getSystemRandom().nextInt();
+}
+
+void randomizeSound(VelmoranProcessor& processor, int seed)
+{
+    const int category = currentCategory(processor);
+    applyVariation(processor, generatePatch(category, seed), {}, randomSoundName(category));
+}
+
+void kickSound(VelmoranProcessor& processor, int seed)
+{
+    applyVariation(processor, generatePatch(currentCategory(processor), seed), movementParameterIds(),
+                   variedName(processor.presetName));
+}
+
+void rerollSection(VelmoranProcessor& processor, int section, int seed)
+{
+    const juce::StringArray ids = sectionParameterIds(section);
+    if (ids.isEmpty())
+        return;
+    applyVariation(processor, generatePatch(currentCategory(processor), seed), ids, variedName(processor.presetName));
+}

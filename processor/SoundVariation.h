@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class VelmoranProcessor;
+
+// Variations a musician asks for from the header and the section dice. Each one keeps an undo
+// snapshot first, draws from the patch generator in the category of the loaded sound, writes
+// the drawn values into the parameters, hands the sound to the audio thread at once and bumps
+// presetLoadCount so the editor's header follows. Message thread only.
+
+// Sections of the sound that a section die re-rolls, numbered as the panels number them.
+enum SoundSection
+{
+    oscASection = 1,
+    oscBSection = 2,
+    filterSection = 3,
+    rhythmSection = 4,
+    lfoSection = 5,
+    routeSection = 6,
+    effectSection = 7
+};
+
+// IDs of the parameters a section die re-rolls; empty for an unknown section. The on switches
+// of the oscillators and the filter, the envelopes, the macros and the output level belong to
+// no section.
+juce::StringArray sectionParameterIds(int section);
+
+// The movement of a sound: LFOs, rhythm lanes with "magi", and the modulation routes.
+juce::StringArray movementParameterIds();
+
+// The name a variation of a sound gets: one trailing "*", never two.
+juce::String variedName(const juce::String& name);
+
+// The name of a completely new random sound of a category, e.g. "Slumpat BAS".
+juce::String randomSoundName(int category);
+
+// Category (0-7) of the factory sound loaded last.
+int currentCategory(const VelmoranProcessor& processor);
+
+// A seed for the generator from the system's random source.
+int randomVariationSeed();
+
+// A whole new sound of the current category: every parameter but "bpm".
+void randomizeSound(VelmoranProcessor& processor, int seed);
+
+// New movement for the same basic sound: LFOs, rhythm lanes, "magi" and routes.
+void kickSound(VelmoranProcessor& processor, int seed);
+
+// Re-rolls one section; an unknown section changes nothing and keeps no snapshot.
+void rerollSection(VelmoranProcessor& processor, int section, int seed);

@@ -1,0 +1,200 @@
+#include "ParameterBridge.h"
+#include "PatchGenerator.h"
+#include "PresetBank.h"
+#include "SoundVariation.h"
+#include "VelmoranProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+using Values = std::map<juce::String, float>;
+
+Values parameterValues(const VelmoranProcessor& processor)
+{
+    Values values;
+    for (auto* p : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p))
+            values[withId->paramID] = processor.getParameterRaw(withId->paramID);
+    return values;
+}
+
+// IDs whose values differ between two parameter sets.
+juce::StringArray changedIds(const Values& before, const Values& after)
+{
+    juce::StringArray ids;
+    for (const auto& [id, value] : before)
+        if (after.at(id) != value)
+            ids.add(id);
+    return ids;
+}
+
+// IDs whose values moved by more than the last few bits: a snapshot's plain value that comes
+// back through a skewed range may differ from the original in its last bits.
+juce::String movedIds(const Values& before, const Values& after)
+{
+    juce::StringArray ids;
+    for (const auto& [id, value] : before)
+        if (std::abs(after.at(id) - value) > 1.0e-5f * std::max(1.0f, std::abs(value)))
+            ids.add(id);
+    return ids.joinIntoString(" ");
+}
+
+struct SoundVariationTest : ::testing::Test
+{
+    // What the parameters hold after the generator's patch of (category, seed) is written.
+    Values drawn(int category, int seed)
+    {
+        writePatchToParameters(generatePatch(category, seed),
+                               [this](const juce::String& id, float v) { reference.setParameterValue(id, v); });
+        return parameterValues(reference);
+    }
+
+    // Loads a LEAD sound with its tempo moved off the default.
+    void SetUp() override
+    {
+        processor.loadPreset(130);
+        processor.setParameterValue("bpm", 90.0f);
+        processor.undoHistory.clear();
+    }
+
+    VelmoranProcessor processor;
+    VelmoranProcessor reference;
+};
+} // namespace
+
+TEST(SoundSections, NameRealParametersWithoutOverlap)
+{
+    VelmoranProcessor processor;
+    const auto all = parameterValues(processor);
+    std::map<juce::String, int> owner;
+    for (int section = oscASection; section <= effectSection; ++section)
+    {
+        const auto ids = sectionParameterIds(section);
+        EXPECT_FALSE(ids.isEmpty()) << section;
+        for (const auto& id : ids)
+        {
+            EXPECT_EQ(all.count(id), 1u) << id;
+            EXPECT_TRUE(owner.emplace(id, section).second) << id << " is in two sections";
+        }
+    }
+    for (const char* kept : { "bpm", "aOn", "bOn", "filterOn", "level", "env1A", "env2S", "mac1", "mono", "glide" })
+        EXPECT_EQ(owner.count(kept), 0u) << kept;
+    EXPECT_TRUE(sectionParameterIds(0).isEmpty());
+    EXPECT_TRUE(sectionParameterIds(8).isEmpty());
+    EXPECT_EQ(sectionParameterIds(routeSection).size(), 48);
+
+    auto movement = movementParameterIds();
+    auto expected = sectionParameterIds(lfoSection);
+    expected.addArray(sectionParameterIds(rhythmSection));
+    expected.addArray(sectionParameterIds(routeSection));
+    movement.sort(false);
+    expected.sort(false);
+    EXPECT_EQ(movement, expected);
+}
+
+TEST(SoundNames, VariationsCarryOneStar)
+{
+    EXPECT_EQ(variedName("Sotig Container"), "Sotig Container*");
+    EXPECT_EQ(variedName("Sotig Container*"), "Sotig Container*");
+    EXPECT_EQ(variedName(""), "*");
+    EXPECT_EQ(randomSoundName(0), "Slumpat BAS");
+    EXPECT_EQ(randomSoundName(7), "Slumpat KLONK");
+}
+
+TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
+{
+    const int loads = processor.presetLoadCount;
+    const auto before = parameterValues(processor);
+    processor.patchReady = false;
+
+    randomizeSound(processor, 4242);
+
+    auto expected = drawn(presetBank()[130].category, 4242);
+    expected["bpm"] = 90.0f;
+    EXPECT_EQ(parameterValues(processor), expected);
+    EXPECT_EQ(processor.presetName, "Slumpat LEAD");
+    EXPECT_EQ(processor.parameters.state.getProperty("name").toString(), "Slumpat LEAD");
+    EXPECT_EQ(processor.presetIndex, 130);
+    EXPECT_EQ(processor.presetLoadCount, loads + 1);
+    EXPECT_TRUE(processor.patchReady);
+    EXPECT_EQ(processor.pendingPatch.cutoff, processor.getParameterRaw("cutoff"));
+
+    ASSERT_EQ(processor.undoHistory.size(), 1u);
+    processor.undo();
+    EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    EXPECT_EQ(processor.presetName, juce::String::fromUTF8(presetBank()[130].name));
+}
+
+TEST_F(SoundVariationTest, KickRedrawsOnlyTheMovement)
+{
+    const auto before = parameterValues(processor);
+    const auto name = processor.presetName;
+
+    kickSound(processor, 77);
+
+    const auto after = parameterValues(processor);
+    const auto expected = drawn(presetBank()[130].category, 77);
+    const auto movement = movementParameterIds();
+    for (const auto& [id, value] : after)
+        EXPECT_EQ(value, movement.contains(id) ? expected.at(id) : before.at(id)) << id;
+    EXPECT_FALSE(changedIds(before, after).isEmpty());
+    EXPECT_EQ(processor.presetName, name + "*");
+
+    kickSound(processor, 78);
+    EXPECT_EQ(processor.presetName, name + "*");
+    ASSERT_EQ(processor.undoHistory.size(), 2u);
+    processor.undo();
+    processor.undo();
+    EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    EXPECT_EQ(processor.presetName, name);
+}
+
+TEST_F(SoundVariationTest, SectionRerollStaysInsideItsSection)
+{
+    const auto expected = drawn(presetBank()[130].category, 99);
+    for (int section = oscASection; section <= effectSection; ++section)
+    {
+        SCOPED_TRACE(section);
+        const auto before = parameterValues(processor);
+        const int loads = processor.presetLoadCount;
+
+        rerollSection(processor, section, 99);
+
+        const auto ids = sectionParameterIds(section);
+        const auto after = parameterValues(processor);
+        for (const auto& [id, value] : after)
+            EXPECT_EQ(value, ids.contains(id) ? expected.at(id) : before.at(id)) << id;
+        EXPECT_TRUE(processor.presetName.endsWith("*"));
+        EXPECT_FALSE(processor.presetName.endsWith("**"));
+        EXPECT_EQ(processor.presetLoadCount, loads + 1);
+
+        processor.undo();
+        EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    }
+
+    const int loads = processor.presetLoadCount;
+    rerollSection(processor, 0, 99);
+    rerollSection(processor, -1, 99);
+    EXPECT_EQ(processor.presetLoadCount, loads);
+    EXPECT_TRUE(processor.undoHistory.empty());
+}
+
+TEST_F(SoundVariationTest, RerollKeepsTheSlotLayoutOfOtherRoutes)
+{
+    // A route in slot 5 with slots 1-4 empty stays in slot 5 when another section is re-rolled.
+    for (int slot = 1; slot <= 16; ++slot)
+        processor.setParameterValue("m" + juce::String(slot) + "Src", 0.0f);
+    processor.setParameterValue("m5Src", 2.0f);
+    processor.setParameterValue("m5Dst", 11.0f);
+    processor.setParameterValue("m5Amt", 0.5f);
+
+    rerollSection(processor, filterSection, 5);
+    EXPECT_EQ(processor.getParameterRaw("m5Src"), 2.0f);
+    EXPECT_EQ(processor.getParameterRaw("m1Src"), 0.0f);
+    EXPECT_EQ(processor.editPatch.routes.size(), 1u);
+}
