@@ -47,9 +47,6 @@ juce::AudioProcessorEditor* VelmoranProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor(*this);
 }
 
-void VelmoranProcessor::getStateInformation(juce::MemoryBlock&) {}
-void VelmoranProcessor::setStateInformation(const void*, int) {}
-
 void VelmoranProcessor::timerCallback()
 {
     handOverPatch();
