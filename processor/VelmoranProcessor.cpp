@@ -60,9 +60,6 @@ juce::AudioProcessorEditor* VelmoranProcessor::createEditor()
     return new VelmoranEditor(*this);
 }
 
-void VelmoranProcessor::getStateInformation(juce::MemoryBlock&) {}
-void VelmoranProcessor::setStateInformation(const void*, int) {}
-
 float VelmoranProcessor::getParameterRaw(const juce::String& id) const
 {
     auto* parameter = parameters.getParameter(id);

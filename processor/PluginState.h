@@ -1,0 +1,17 @@
+#pragma once
+
+#include "StateBlock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+
+// Sets every parameter named in values to its plain value, through the parameter's range
+// (clamped, snapped to its step) and telling the host. IDs without a parameter are
+// ignored; parameters not named, and those that already hold the value, are not touched.
+void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
+                            const std::map<juce::String, float>& values);
+
+// The editor scale to take from a stored state: 0 ("never set") for values of 0 or less,
+// otherwise the value held to the editor's range 0.55 ... 1.0.
+float restoredUiScale(double stored);
