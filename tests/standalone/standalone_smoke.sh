@@ -5,8 +5,9 @@
 set -u
 program=$1
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+# A display of its own, so windows of tests running beside it cannot be mistaken for ours.
+if [ -z "${VELMORAN_SMOKE_DISPLAY:-}" ]; then
+  VELMORAN_SMOKE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
 home=$(mktemp -d)
