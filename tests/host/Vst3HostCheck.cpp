@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -286,6 +287,91 @@ void checkAutomationIsHeard(juce::AudioPluginInstance& plugin, Checks& checks)
 }
 }
 
+// A few parameters moved as host automation, the same way on every instance it is given.
+void moveSomeParameters(juce::AudioPluginInstance& plugin)
+{
+    const HostedParameters hp(plugin);
+    hp.set("cutoff", 0.31f);
+    hp.set("res", 0.66f);
+    hp.setIndex("aTable", 3, 12);
+    hp.setIndex("bWarp", 2, 7);
+    hp.set("bLevel", 0.5f);
+    hp.set("revMix", 0.4f);
+    hp.set("delayMix", 0.3f);
+    hp.setIndex("m2Src", 1, 19);
+    hp.setIndex("m2Dst", 10, 16);
+    hp.set("m2Amt", 0.8f);
+    hp.set("bpm", 0.25f);
+}
+
+std::vector<float> renderPhrase(juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int block = 0; block < 60; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+        {
+            midi.addEvent(juce::MidiMessage::noteOn(1, 48, (juce::uint8) 100), 3);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 55, (juce::uint8) 80), 100);
+        }
+        if (block == 30)
+            midi.addEvent(juce::MidiMessage::noteOff(1, 48), 0);
+        plugin.processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.insert(out.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + 256);
+    }
+    return out;
+}
+
+// State saved through VST3 and restored into a fresh instance brings back every parameter and
+// the same sound as an instance whose parameters were set by hand.
+void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::String& path, Checks& checks)
+{
+    auto original = loadPlugin(format, path, 48000.0, 256, checks);
+    auto byHand = loadPlugin(format, path, 48000.0, 256, checks);
+    auto restored = loadPlugin(format, path, 48000.0, 256, checks);
+    if (original == nullptr || byHand == nullptr || restored == nullptr)
+        return;
+
+    moveSomeParameters(*original);
+    moveSomeParameters(*byHand);
+    juce::Thread::sleep(100);  // the instances' 16 ms timers hand the sound over
+
+    juce::MemoryBlock state;
+    original->getStateInformation(state);
+    checks.expect(state.getSize() > 9 && std::memcmp(state.getData(), "VC2!", 4) == 0, "state block starts with VC2!");
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+    int differing = 0;
+    for (int i = 0; i < original->getParameters().size(); ++i)
+        differing += original->getParameters()[i]->getValue() != restored->getParameters()[i]->getValue() ? 1 : 0;
+    checks.expect(differing == 0, "restored parameters equal the saved ones, " + juce::String(differing) + " differ");
+
+    for (auto* p : { byHand.get(), restored.get() })
+    {
+        p->setPlayConfigDetails(0, 2, 48000.0, 256);
+        p->prepareToPlay(48000.0, 256);
+    }
+    const auto expected = renderPhrase(*byHand);
+    const auto heard = renderPhrase(*restored);
+    checks.expect(expected == heard, "restored instance renders the same audio");
+    float peak = 0.0f;
+    for (float s : heard)
+        peak = std::max(peak, std::abs(s));
+    checks.expect(peak > 0.01f, "the phrase sounds");
+
+    // A damaged block leaves the sound as it was.
+    juce::MemoryBlock damaged(state);
+    static_cast<char*>(damaged.getData())[0] = 'X';
+    restored->setStateInformation(damaged.getData(), static_cast<int>(damaged.getSize()));
+    differing = 0;
+    for (int i = 0; i < original->getParameters().size(); ++i)
+        differing += original->getParameters()[i]->getValue() != restored->getParameters()[i]->getValue() ? 1 : 0;
+    checks.expect(differing == 0, "a damaged state block changes nothing");
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -330,6 +416,8 @@ int main(int argc, char** argv)
         checkAutomationIsHeard(*plugin, checks);
         plugin->releaseResources();
     }
+
+    checkStateRoundTrip(format, path, checks);
 
     std::cout << checks.passed << " passed, " << checks.failed << " failed" << std::endl;
     return checks.failed == 0 ? 0 : 1;
