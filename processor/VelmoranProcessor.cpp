@@ -94,6 +94,8 @@ double VelmoranProcessor::internalTempo() const
 
 void VelmoranProcessor::timerCallback()
 {
+    // Hosts may restore a state from a thread of their own while the timer runs here.
+    const juce::ScopedLock lock(editPatchLock);
     readPatchFromParameters(editPatch, [this](const juce::String& id) { return getParameterRaw(id); });
     handOverPatch();
 }

@@ -75,6 +75,7 @@ private:
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
     double internalTempo() const;
 
+    juce::CriticalSection editPatchLock;  // message-side only: the audio thread never takes it
     std::atomic<float>* bpmParameter = nullptr;
     float bpmStart = 0.0f;
     float bpmEnd = 0.0f;

@@ -287,6 +287,77 @@ void checkAutomationIsHeard(juce::AudioPluginInstance& plugin, Checks& checks)
 }
 }
 
+// Every sample finite, not denormal and inside the output clip.
+bool sane(const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float s = buffer.getSample(ch, i);
+            if (!std::isfinite(s) || std::fpclassify(s) == FP_SUBNORMAL || std::abs(s) > 1.0f)
+                return false;
+        }
+    return true;
+}
+
+// The common sample rates and block sizes, odd ones included, each with notes playing.
+void checkRatesAndBlockSizes(juce::AudioPluginInstance& plugin, Checks& checks)
+{
+    for (double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        bool ok = true;
+        for (int block : { 1, 16, 64, 100, 256, 512, 1024, 4096, 8192 })
+        {
+            plugin.releaseResources();
+            plugin.setPlayConfigDetails(0, 2, rate, block);
+            plugin.prepareToPlay(rate, block);
+            juce::AudioBuffer<float> buffer(2, block);
+            const int blocks = std::max(2, static_cast<int>(rate * 0.1) / block);
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::MidiBuffer midi;
+                if (b == 0)
+                    for (int note : { 36, 60, 67, 79 })
+                        midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8) 110), 0);
+                if (b == blocks / 2)
+                    midi.addEvent(juce::MidiMessage::noteOff(1, 60), block / 2);
+                plugin.processBlock(buffer, midi);
+                ok = ok && sane(buffer);
+            }
+        }
+        checks.expect(ok, "sane output at " + juce::String(rate) + " Hz for every block size");
+    }
+}
+
+// Random values on every parameter, every block, from the host thread while notes play.
+void checkParameterFuzzing(juce::AudioPluginInstance& plugin, Checks& checks)
+{
+    plugin.releaseResources();
+    plugin.setPlayConfigDetails(0, 2, 48000.0, 256);
+    plugin.prepareToPlay(48000.0, 256);
+    juce::Random random(20261216);
+    juce::AudioBuffer<float> buffer(2, 256);
+    bool ok = true;
+    for (int b = 0; b < 400; ++b)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (random.nextInt(4) == 0)
+                parameter->setValue(random.nextFloat());
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 30 + random.nextInt(70), (juce::uint8) (1 + random.nextInt(127))),
+                      random.nextInt(256));
+        if (b % 3 == 0)
+            midi.addEvent(juce::MidiMessage::allNotesOff(1), random.nextInt(256));
+        if (b % 5 == 0)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128)), random.nextInt(256));
+        plugin.processBlock(buffer, midi);
+        ok = ok && sane(buffer);
+        if (b % 50 == 0)
+            juce::Thread::sleep(20);  // let the 16 ms timer hand the sound over
+    }
+    checks.expect(ok, "sane output while every parameter is fuzzed");
+}
+
 // A few parameters moved as host automation, the same way on every instance it is given.
 void moveSomeParameters(juce::AudioPluginInstance& plugin)
 {
@@ -418,6 +489,13 @@ int main(int argc, char** argv)
     }
 
     checkStateRoundTrip(format, path, checks);
+
+    if (auto plugin = loadPlugin(format, path, 48000.0, 512, checks))
+    {
+        checkRatesAndBlockSizes(*plugin, checks);
+        checkParameterFuzzing(*plugin, checks);
+        plugin->releaseResources();
+    }
 
     std::cout << checks.passed << " passed, " << checks.failed << " failed" << std::endl;
     return checks.failed == 0 ? 0 : 1;
