@@ -148,3 +148,11 @@ void VelLnF::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int he
     g.setColour(palette::pointer);
     g.fillPath(pointer);
 }
+
+void drawViewBackground(juce::Graphics& g, float width, float height)
+{
+    g.setColour(palette::background);
+    g.fillRoundedRectangle(0.0f, 0.0f, width, height, 4.0f);
+    g.setColour(palette::frame);
+    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, width - 1.0f), juce::jmax(0.0f, height - 1.0f), 4.0f, 1.0f);
+}

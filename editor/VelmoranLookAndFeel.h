@@ -25,6 +25,9 @@ inline const juce::Colour pointer { 0xfff2efe8 };
 // The colour of a modulation source's group, by source choice index (0 = none).
 juce::Colour sourceGroupColour(int sourceChoice);
 
+// The dark rounded well with a thin frame that the live views draw on.
+void drawViewBackground(juce::Graphics& g, float width, float height);
+
 // The look-and-feel that the editor's content sets on itself.
 class VelLnF : public juce::LookAndFeel_V4
 {

@@ -25,10 +25,7 @@ void WaveView::paint(juce::Graphics& g)
     const float w = (float) getWidth();
     const float h = (float) getHeight();
 
-    g.setColour(palette::background);
-    g.fillRoundedRectangle(0.0f, 0.0f, w, h, 4.0f);
-    g.setColour(palette::frame);
-    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), 4.0f, 1.0f);
+    drawViewBackground(g, w, h);
 
     const int tableIndex = waveViewTableIndex(table.get(), (int) processor.wavetables.size());
     const float pos = position.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BareProcessor.h"
 #include "TextLookup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,9 +21,19 @@ inline void pumpMessages(int milliseconds)
             juce::Thread::sleep(1);
 }
 
+// Runs the message loop until the condition holds or the time is up; paints arrive through
+// the window system, which a busy machine may make slow.
+template <typename Condition>
+bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 3000)
+{
+    for (int waited = 0; waited < maxMilliseconds && !condition(); waited += 10)
+        pumpMessages(10);
+    return condition();
+}
+
 // A processor that only owns a parameter tree: a few plain parameters and the sixteen
 // route slots, shaped like the instrument's own.
-class TreeProcessor : public juce::AudioProcessor
+class TreeProcessor : public BareProcessor
 {
 public:
     TreeProcessor() : TreeProcessor(makeLayout()) {}
@@ -75,23 +86,6 @@ public:
     }
 
     float get(const juce::String& id) const { return parameters.getRawParameterValue(id)->load(); }
-
-    const juce::String getName() const override { return "tree"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };

@@ -142,7 +142,7 @@ TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
     const int paintsBefore = content.paints;
 
     panel.clearButton.onClick();
-    pumpMessages(100);
+    pumpMessagesUntil([&] { return content.paints > paintsBefore; });
     content.removeFromDesktop();
 
     EXPECT_GT(content.paints, paintsBefore);

@@ -60,7 +60,7 @@ TEST_F(PanelFixture, ClickRepaintsTheWholeContent)
     pumpMessages(100);
     const int paintsBefore = content.paints;
     osc.sectionDie.onClick();
-    pumpMessages(100);
+    pumpMessagesUntil([&] { return content.paints > paintsBefore; });
     content.removeFromDesktop();
     EXPECT_GT(content.paints, paintsBefore);
 }

@@ -201,7 +201,7 @@ TEST_F(RytmPanelFixture, RefreshRepaintsTheLaneViews)
     pumpMessages(60);
     const int before = probe.paints;
     panel.refresh();
-    pumpMessages(60);
+    pumpMessagesUntil([&] { return probe.paints > before; });
     content.removeFromDesktop();
     EXPECT_GT(probe.paints, before);
 }

@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "PluginState.h"
 #include "Random.h"
+#include "BareProcessor.h"
 #include "StateTestSupport.h"
 #include "VelmoranProcessor.h"
 
@@ -61,7 +62,7 @@ std::string repeated(const std::string& s, int n)
 }
 
 // A processor with one parameter of every kind, to check restores beyond the tempo.
-struct KindsProcessor : juce::AudioProcessor
+struct KindsProcessor : BareProcessor
 {
     juce::AudioProcessorValueTreeState parameters;
 
@@ -84,22 +85,6 @@ struct KindsProcessor : juce::AudioProcessor
         return l;
     }
 
-    const juce::String getName() const override { return "kinds"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 };
 
 struct ChangeCounter : juce::AudioProcessorListener

@@ -15,27 +15,31 @@ trap 'rm -rf "$home"' EXIT
 HOME=$home XDG_CONFIG_HOME=$home/.config "$program" > "$home/out.log" 2>&1 &
 pid=$!
 
+# The window holds the editor once it reaches at least the smallest editor size (60 % of
+# 1280 x 820); it may first appear at a placeholder size.
 window=""
+width=0
+height=0
 for _ in $(seq 1 100); do
   window=$(xwininfo -root -tree 2>/dev/null | grep -E '"VELMORAN"' | head -n 1)
-  [ -n "$window" ] && break
+  if [ -n "$window" ]; then
+    size=$(echo "$window" | grep -oE '[0-9]+x[0-9]+\+' | head -n 1 | tr -d '+')
+    width=${size%x*}
+    height=${size#*x}
+    [ "${width:-0}" -ge 768 ] && [ "${height:-0}" -ge 492 ] && break
+  fi
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "FAILED: the program ended before showing its window"; cat "$home/out.log"; exit 1
   fi
   sleep 0.2
 done
+echo "window: $window"
+failed=0
 if [ -z "$window" ]; then
   echo "FAILED: no VELMORAN window after 20 s"; kill -9 "$pid"; exit 1
 fi
-
-# The window holds the editor: at least the smallest editor size (60 % of 1280 x 820).
-size=$(echo "$window" | grep -oE '[0-9]+x[0-9]+\+' | head -n 1 | tr -d '+')
-width=${size%x*}
-height=${size#*x}
-echo "window: $window"
-failed=0
 if [ "${width:-0}" -lt 768 ] || [ "${height:-0}" -lt 492 ]; then
-  echo "FAILED: window ${size} is smaller than the editor"; failed=1
+  echo "FAILED: window ${width}x${height} is smaller than the editor"; failed=1
 fi
 
 sleep 1
