@@ -6,6 +6,10 @@
 //   oscillator_lanes <4 or 8>   (unison copies per vector instruction on this processor)
 // A real-time factor is seconds of audio rendered per second of CPU time, the best of ten runs
 // (the least disturbed by other work on the machine).
+//
+// `velmoran_bench blocks <n>` renders only n blocks of the worst case, untimed, after one second
+// of warm-up: a short, repeatable run for instruction counts under callgrind (the warm-up
+// counts too; compare two lengths to take it out).
 
 #include "SynthEngine.h"
 #include "WavetableBank.h"
@@ -13,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -142,10 +148,48 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
 
     return bestFactor(renderSeconds, seconds);
 }
+
+// Renders blocks of a running engine; kept out of line so callgrind can count it alone
+// (--toggle-collect='*renderMeasuredBlocks*').
+__attribute__((noinline)) float renderMeasuredBlocks(SynthEngine& engine, const Patch& patch, double& beat,
+                                                     float* left, float* right, int blocks)
+{
+    const double beatsPerBlock = blockSize * static_cast<double>(bpm) / 60.0 / sampleRate;
+    float sum = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        engine.renderBlock(patch, bpm, beat, left, right, blockSize);
+        beat += beatsPerBlock;
+        sum += left[0];
+    }
+    return sum;
 }
 
-int main()
+// Renders one second of the worst case, then the given number of blocks.
+void renderWorstBlocks(const WavetableBank& bank, int blocks)
 {
+    const Patch patch = worstPatch();
+    SynthEngine engine;
+    engine.prepare(sampleRate, &bank);
+    for (int v = 0; v < SynthEngine::numVoices; ++v)
+        engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
+    std::vector<float> left(blockSize), right(blockSize);
+    double beat = 0.0;
+    renderMeasuredBlocks(engine, patch, beat, left.data(), right.data(), static_cast<int>(sampleRate) / blockSize);
+    const float sum = renderMeasuredBlocks(engine, patch, beat, left.data(), right.data(), blocks);
+    std::printf("rendered %d blocks (check %g)\n", blocks, static_cast<double>(sum));
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "blocks") == 0)
+    {
+        const WavetableBank bank = buildWavetableBank();
+        renderWorstBlocks(bank, std::atoi(argv[2]));
+        return 0;
+    }
+
     const auto buildStart = std::chrono::steady_clock::now();
     const WavetableBank bank = buildWavetableBank();
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();

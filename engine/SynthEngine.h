@@ -77,6 +77,12 @@ public:
     OscillatorCache oscCache[2];
 };
 
+// Stretch forms of per-sample stages, for Voice::render: the same results, sample by sample, as
+// the per-sample calls, over `count` samples between two modulation ticks.
+
+// processFilter on left[i] (channel 0) and right[i] (channel 1) in place, for i < count.
+void filterStretch(Voice& voice, const Patch& patch, float* left, float* right, int count);
+
 // Eight voices and the effect chain's lines and states.
 class SynthEngine
 {
