@@ -80,6 +80,12 @@ public:
 // Stretch forms of per-sample stages, for Voice::render: the same results, sample by sample, as
 // the per-sample calls, over `count` samples between two modulation ticks.
 
+// Both renderOscillator calls of every sample, oscillator A then B, with the voice frequency
+// frequency[i] at sample i, added to accLeft[i] and accRight[i]; the modulated inputs come from
+// the voice's destination values.
+void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
+                       float* accLeft, float* accRight, int count);
+
 // processFilter on left[i] (channel 0) and right[i] (channel 1) in place, for i < count.
 void filterStretch(Voice& voice, const Patch& patch, float* left, float* right, int count);
 

@@ -131,21 +131,10 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
         }
         sampleCounter += n;
 
-        float accL[tickLength];
-        float accR[tickLength];
-        for (int j = 0; j < n; ++j)
-        {
-            float l = 0.0f;
-            float r = 0.0f;
-            if (haveTables)
-            {
-                frequency = freq[j];
-                renderOscillator(patch.oscA, bank, destValue[0], destValue[1], destValue[2], destValue[3], phasesA, false, l, r);
-                renderOscillator(patch.oscB, bank, destValue[4], destValue[5], destValue[6], destValue[7], phasesB, true, l, r);
-            }
-            accL[j] = l;
-            accR[j] = r;
-        }
+        float accL[tickLength] = {};
+        float accR[tickLength] = {};
+        if (haveTables)
+            oscillatorStretch(*this, patch, bank, freq, accL, accR, n);
         frequency = freq[n - 1];
 
         if (destValue[8] > 0.0f)
