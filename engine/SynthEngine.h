@@ -77,17 +77,50 @@ public:
     OscillatorCache oscCache[2];
 };
 
-// Stretch forms of per-sample stages, for Voice::render: the same results, sample by sample, as
-// the per-sample calls, over `count` samples between two modulation ticks.
+// Stretch forms of per-sample stages: the same results, sample by sample, as the per-sample calls.
 
 // Both renderOscillator calls of every sample, oscillator A then B, with the voice frequency
 // frequency[i] at sample i, added to accLeft[i] and accRight[i]; the modulated inputs come from
-// the voice's destination values.
+// the voice's destination values. For up to one modulation tick's worth of samples.
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
                        float* accLeft, float* accRight, int count);
 
-// processFilter on left[i] (channel 0) and right[i] (channel 1) in place, for i < count.
-void filterStretch(Voice& voice, const Patch& patch, float* left, float* right, int count);
+// One voice's part of a piece of a stretch, between its own stages (modulation, envelopes, glide,
+// oscillators, sub, noise) and its filter and amplifier, so that the filters of all sounding
+// voices can run side by side.
+struct VoiceChunk
+{
+    static constexpr int maxLength = 64;
+    static constexpr int maxSegments = maxLength / 16 + 1;
+
+    // The filter's modulated inputs from sample `start` of the chunk on.
+    struct FilterInputs
+    {
+        int start;
+        float cutoff, res, drive, coef;
+    };
+
+    int length;    // samples rendered: fewer than asked when the amplitude envelope ended
+    int segments;  // entries of filter, by rising start; the first starts at 0
+    FilterInputs filter[maxSegments];
+    alignas(32) float left[maxLength];  // the voice's signal before the filter, then after it
+    alignas(32) float right[maxLength];
+    float gain[maxLength];      // volume x amplitude envelope x velocity factor
+    float panLeft[maxLength];   // 1 - pan
+    float panRight[maxLength];  // 1 + pan
+};
+
+// Voice::render up to the filter, for at most maxLength samples from sample `offset` of the stretch
+// (which places the modulation ticks on the beat). Stops after the sample that ends the voice.
+void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
+                      float wheel, int offset, int count, VoiceChunk& chunk);
+
+// processFilter on every sample of the chunks, left then right, voices side by side; voices[k]
+// owns chunks[k]. At most SynthEngine::numVoices voices.
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch);
+
+// The amplifier: adds a chunk's signal with its gain and pan into the outputs.
+void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);
 
 // Eight voices and the effect chain's lines and states.
 class SynthEngine

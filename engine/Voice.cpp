@@ -92,28 +92,39 @@ inline void advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bo
 }
 }
 
-// Runs in stretches between modulation ticks: within one the destination values stay put, so
-// each stage runs over the whole stretch with its inputs formed once.
-void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
-                   float* left, float* right, int count)
+// A chunk runs in pieces between modulation ticks: within one the destination values stay put, so
+// each stage runs over the whole piece with its inputs formed once.
+void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
+                      float wheel, int offset, int count, VoiceChunk& chunk)
 {
+    const float sampleRate = voice.sampleRate;
     const float k = patch.glide > 0.0f ? 1.0f - std::exp(-1.0f / (patch.glide * sampleRate)) : 1.0f;
     const bool haveTables = !bank.empty();
     const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
                                      { patch.env[2], sampleRate } };
-    const float velocityGain = 0.6f + 0.4f * velocity;
+    const float velocityGain = 0.6f + 0.4f * voice.velocity;
 
+    count = std::min(count, VoiceChunk::maxLength);
+    chunk.segments = 0;
     int i = 0;
-    while (i < count && envState[0] != 0)
+    while (i < count && voice.envState[0] != 0)
     {
-        const int phase = sampleCounter & (tickLength - 1);
+        const int phase = voice.sampleCounter & (tickLength - 1);
         if (phase == 0)
         {
-            const float ib = static_cast<float>(i) * bpm;
-            updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate), wheel);
+            const float ib = static_cast<float>(offset + i) * bpm;
+            voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
+                                   wheel);
+        }
+        if (phase == 0 || i == 0)
+        {
+            if (i == 0)
+                chunk.segments = 0;
+            chunk.filter[chunk.segments++] = { i, voice.destValue[10], voice.destValue[11], voice.destValue[12],
+                                               voice.filterCoef };
         }
 
-        // Envelopes and glide; the stretch ends early after the sample that ends the amplitude envelope.
+        // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
         const int limit = std::min(count - i, tickLength - phase);
         float amp[tickLength];
         float freq[tickLength];
@@ -121,25 +132,29 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
         while (n < limit)
         {
             for (int e = 0; e < 3; ++e)
-                advanceEnvelope(patch.env[e], steps[e], gate, envValue[e], envState[e]);
-            amp[n] = envValue[0];
-            frequency += (targetFrequency - frequency) * k;
-            freq[n] = frequency;
+                advanceEnvelope(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e]);
+            amp[n] = voice.envValue[0];
+            voice.frequency += (voice.targetFrequency - voice.frequency) * k;
+            freq[n] = voice.frequency;
             ++n;
-            if (envState[0] == 0)
+            if (voice.envState[0] == 0)
                 break;
         }
-        sampleCounter += n;
+        voice.sampleCounter += n;
 
-        float accL[tickLength] = {};
-        float accR[tickLength] = {};
+        float* accL = chunk.left + i;
+        float* accR = chunk.right + i;
+        std::fill(accL, accL + n, 0.0f);
+        std::fill(accR, accR + n, 0.0f);
         if (haveTables)
-            oscillatorStretch(*this, patch, bank, freq, accL, accR, n);
-        frequency = freq[n - 1];
+            oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
+        voice.frequency = freq[n - 1];
 
+        const float* destValue = voice.destValue;
         if (destValue[8] > 0.0f)
         {
             const float level = destValue[8];
+            float subPhase = voice.subPhase;
             for (int j = 0; j < n; ++j)
             {
                 subPhase += freq[j] * 0.5f / sampleRate;
@@ -149,6 +164,7 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
                 accL[j] += s;
                 accR[j] += s;
             }
+            voice.subPhase = subPhase;
         }
 
         if (destValue[9] > 0.0f)
@@ -156,25 +172,45 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
             const float level = destValue[9];
             for (int j = 0; j < n; ++j)
             {
-                const float nz = (2.0f * nextUnit(rngState) - 1.0f) * level * 0.5f;
+                const float nz = (2.0f * nextUnit(voice.rngState) - 1.0f) * level * 0.5f;
                 accL[j] += nz;
                 accR[j] += nz;
             }
         }
 
-        if (patch.filterOn)
-            filterStretch(*this, patch, accL, accR, n);
-
         const float p = std::clamp(destValue[14], -1.0f, 1.0f);
-        const float panLeft = 1.0f - p;
-        const float panRight = 1.0f + p;
         const float volume = destValue[13];
         for (int j = 0; j < n; ++j)
         {
-            const float g = volume * amp[j] * velocityGain;
-            left[i + j] += accL[j] * g * panLeft * patch.level;
-            right[i + j] += accR[j] * g * panRight * patch.level;
+            chunk.gain[i + j] = volume * amp[j] * velocityGain;
+            chunk.panLeft[i + j] = 1.0f - p;
+            chunk.panRight[i + j] = 1.0f + p;
         }
         i += n;
+    }
+    chunk.length = i;
+}
+
+void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right)
+{
+    const float level = patch.level;
+    for (int j = 0; j < chunk.length; ++j)
+    {
+        left[j] += chunk.left[j] * chunk.gain[j] * chunk.panLeft[j] * level;
+        right[j] += chunk.right[j] * chunk.gain[j] * chunk.panRight[j] * level;
+    }
+}
+
+void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
+                   float* left, float* right, int count)
+{
+    Voice* self = this;
+    VoiceChunk chunk;
+    for (int offset = 0; offset < count && envState[0] != 0; offset += chunk.length)
+    {
+        renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, chunk);
+        if (patch.filterOn)
+            filterVoiceChunks(&self, &chunk, 1, patch);
+        addVoiceChunk(chunk, patch, left + offset, right + offset);
     }
 }
