@@ -60,35 +60,82 @@ struct EnvelopeSteps
     }
 };
 
-// One envelope step by state.
-inline void advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate, float& v, int& state)
+// Advances one envelope by up to count samples, writing its level after each step to level[j]
+// when Store. With StopAtEnd it stops after the step that ends it (state 0). Returns the steps
+// taken. The three envelopes share nothing, so each runs on its own.
+template <bool Store, bool StopAtEnd>
+int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate, float& value, int& state,
+                    float* level, int count)
 {
-    switch (state)
+    float v = value;
+    int j = 0;
+    auto step = [&] {
+        if (Store)
+            level[j] = v;
+        ++j;
+    };
+    while (j < count)
     {
-        case 1:
-            v += steps.attack;
-            if (v >= 1.0f)
+        switch (state)
+        {
+            case 1:
+                while (j < count)
+                {
+                    v += steps.attack;
+                    if (v >= 1.0f)
+                    {
+                        v = 1.0f;
+                        state = 2;
+                        step();
+                        break;
+                    }
+                    step();
+                }
+                break;
+            case 2:
             {
-                v = 1.0f;
-                state = 2;
+                const float sustain = e.sustain;
+                if (!gate)
+                {
+                    v = sustain + (v - sustain) * steps.decay;
+                    state = 4;
+                    step();
+                    break;
+                }
+                while (j < count)
+                {
+                    v = sustain + (v - sustain) * steps.decay;
+                    step();
+                }
+                break;
             }
-            break;
-        case 2:
-            v = e.sustain + (v - e.sustain) * steps.decay;
-            if (!gate)
-                state = 4;
-            break;
-        case 4:
-            v *= steps.release;
-            if (v < 0.00001f)
-            {
-                v = 0.0f;
-                state = 0;
-            }
-            break;
-        default:
-            break;
+            case 4:
+                while (j < count)
+                {
+                    v *= steps.release;
+                    if (v < 0.00001f)
+                    {
+                        v = 0.0f;
+                        state = 0;
+                        step();
+                        if (StopAtEnd)
+                        {
+                            value = v;
+                            return j;
+                        }
+                        break;
+                    }
+                    step();
+                }
+                break;
+            default:
+                while (j < count)
+                    step();
+                break;
+        }
     }
+    value = v;
+    return j;
 }
 }
 
@@ -125,20 +172,17 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         }
 
         // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
-        const int limit = std::min(count - i, tickLength - phase);
         float amp[tickLength];
         float freq[tickLength];
-        int n = 0;
-        while (n < limit)
+        const int n = advanceEnvelope<true, true>(patch.env[0], steps[0], voice.gate, voice.envValue[0],
+                                                  voice.envState[0], amp, std::min(count - i, tickLength - phase));
+        for (int e = 1; e < 3; ++e)
+            advanceEnvelope<false, false>(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e],
+                                          nullptr, n);
+        for (int j = 0; j < n; ++j)
         {
-            for (int e = 0; e < 3; ++e)
-                advanceEnvelope(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e]);
-            amp[n] = voice.envValue[0];
             voice.frequency += (voice.targetFrequency - voice.frequency) * k;
-            freq[n] = voice.frequency;
-            ++n;
-            if (voice.envState[0] == 0)
-                break;
+            freq[j] = voice.frequency;
         }
         voice.sampleCounter += n;
 
