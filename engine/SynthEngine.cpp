@@ -88,6 +88,5 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
                 addVoiceChunk(chunks[k], patch, left + offset, right + offset);
         }
 
-    for (int k = 0; k < count; ++k)
-        processEffects(patch, bpm, left[k], right[k]);
+    effectsStretch(*this, patch, bpm, left, right, count);
 }

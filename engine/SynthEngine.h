@@ -122,6 +122,11 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
 // The amplifier: adds a chunk's signal with its gain and pan into the outputs.
 void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);
 
+class SynthEngine;
+
+// SynthEngine::processEffects on left[k] and right[k] for k < count, in order.
+void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count);
+
 // Eight voices and the effect chain's lines and states.
 class SynthEngine
 {
