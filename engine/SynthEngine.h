@@ -16,6 +16,19 @@ inline float noteToFrequency(int midiNote)
     return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
 }
 
+// The most recent hit a rhythm lane found, with what it was found from: the lane's step and its
+// pattern settings and variation amount. The hit stays the same while these do.
+struct LaneHitCache
+{
+    static constexpr int keyWords = 6;  // step, steps, hits, rot, rate, magi bits
+    int32_t key[keyWords] = {};
+    int hit = 0;
+    bool valid = false;
+};
+
+// laneValue, reusing the hit search of the previous call while the lane's step and pattern stay.
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache);
+
 // One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
 class Voice
 {
@@ -75,6 +88,9 @@ public:
 
     // Oscillator values held between samples while their inputs stay the same: A, then B.
     OscillatorCache oscCache[2];
+
+    // Modulation: the last hit each rhythm lane found.
+    LaneHitCache laneCache[3];
 };
 
 // Stretch forms of per-sample stages: the same results, sample by sample, as the per-sample calls.
