@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 // The effect chain, one sample pair at a time. What stays the same over a stretch (the settings,
 // the line lengths, the echo delay, the reverb taps and gains) is gathered once per stretch, and
@@ -105,9 +106,9 @@ struct EffectSettings
     bool reverb;
     float reverbMix;
     float* reverbLine[8];
-    int reverbLength[8];
-    int reverbTap[8];
-    float reverbGain[8];
+    alignas(16) int reverbLength[8];
+    alignas(16) int reverbTap[8];
+    alignas(16) float reverbGain[8];
 
     EffectSettings(SynthEngine& e, const Patch& patch, float bpm)
     {
@@ -154,9 +155,9 @@ struct EffectState
 {
     float duckLevel, sendLow, chorusPhase;
     float delayDamp[2];
-    float reverbDamp[8];
+    alignas(16) float reverbDamp[8];
     int chorusWrite, delayWrite;
-    int reverbWrite[8];
+    alignas(16) int reverbWrite[8];
 
     explicit EffectState(const SynthEngine& e)
         : duckLevel(e.duckLevel), sendLow(e.sendLow), chorusPhase(e.chorusPhase),
@@ -229,25 +230,62 @@ inline void echo(const EffectSettings& s, EffectState& st, float send, float duc
     right += st.delayDamp[1] * s.echoMix * duck;
 }
 
-// Eight-line feedback delay network with a Householder feedback matrix and damped lines.
+// flushTiny() lane by lane.
+inline __m128 flushTinyLanes(__m128 x)
+{
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-20f)), x);
+}
+
+// Eight-line feedback delay network with a Householder feedback matrix and damped lines. Lines
+// 0-3 and 4-7 run in the lanes of two vectors; the sums add the lines in order.
 inline void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left, float& right)
 {
-    float o[8];
+    alignas(16) int read[8];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i length = _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbLength + 4 * h));
+        const __m128i i = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(st.reverbWrite + 4 * h)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbTap + 4 * h)));
+        const __m128i wrapped = _mm_add_epi32(i, _mm_and_si128(_mm_cmplt_epi32(i, _mm_setzero_si128()), length));
+        _mm_store_si128(reinterpret_cast<__m128i*>(read + 4 * h), wrapped);
+    }
+    alignas(16) float tapped[8];
+    for (int j = 0; j < 8; ++j)
+        tapped[j] = s.reverbLine[j][read[j]];
+
+    alignas(16) float o[8];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128 t = _mm_load_ps(tapped + 4 * h);
+        const __m128 damp = _mm_load_ps(st.reverbDamp + 4 * h);
+        const __m128 next = flushTinyLanes(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(damp, t), _mm_set1_ps(0.4f))));
+        _mm_store_ps(st.reverbDamp + 4 * h, next);
+        _mm_store_ps(o + 4 * h, _mm_mul_ps(_mm_load_ps(s.reverbGain + 4 * h), next));
+    }
     float sum = 0.0f;
     for (int j = 0; j < 8; ++j)
-    {
-        const float tapped = s.reverbLine[j][delayedIndex(st.reverbWrite[j], s.reverbTap[j], s.reverbLength[j])];
-        st.reverbDamp[j] = flushTiny(tapped + (st.reverbDamp[j] - tapped) * 0.4f);
-        o[j] = s.reverbGain[j] * st.reverbDamp[j];
         sum += o[j];
-    }
     const float mean = sum * 0.25f;
     const float input = 0.3f * send;
 
-    for (int j = 0; j < 8; ++j)
+    // Even lines take the send with the opposite sign: x - input is x + (-input) exactly.
+    const __m128 signedInput = _mm_setr_ps(-input, input, -input, input);
+    alignas(16) float written[8];
+    for (int h = 0; h < 2; ++h)
     {
-        s.reverbLine[j][st.reverbWrite[j]] = flushTiny((j & 1) ? o[j] - mean + input : o[j] - mean - input);
-        st.reverbWrite[j] = nextIndex(st.reverbWrite[j], s.reverbLength[j]);
+        const __m128 v = _mm_add_ps(_mm_sub_ps(_mm_load_ps(o + 4 * h), _mm_set1_ps(mean)), signedInput);
+        _mm_store_ps(written + 4 * h, flushTinyLanes(v));
+    }
+    for (int j = 0; j < 8; ++j)
+        s.reverbLine[j][st.reverbWrite[j]] = written[j];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i length = _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbLength + 4 * h));
+        const __m128i w = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(st.reverbWrite + 4 * h)),
+                                        _mm_set1_epi32(1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(st.reverbWrite + 4 * h),
+                        _mm_and_si128(w, _mm_cmplt_epi32(w, length)));
     }
 
     const float wetL = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
