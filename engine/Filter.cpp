@@ -459,7 +459,8 @@ float Voice::processFilter(const Patch& patch, float x, int channel)
     const Lanes K = driveLanes(c, Lanes{ x });
     Lanes out = K;
     if (patch.filterType == 4)
-        out[0] = comb(K[0], coefficients.combGain[0], coefficients.combDelays[0], combLine[channel], combWrite[channel]);
+        out[0] = comb(K[0], coefficients.combGain[0], coefficients.combDelays[0], combLine[channel],
+                      combWrite[channel]);
     const Lanes y = filterLanes(patch.filterType, c, f, K, out);
 
     for (int n = 0; n < 4; ++n)

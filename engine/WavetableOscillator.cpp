@@ -29,8 +29,10 @@
 
 #if defined(__GNUC__)
 #define VELMORAN_NOINLINE __attribute__((noinline))
+#define VELMORAN_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define VELMORAN_NOINLINE
+#define VELMORAN_ALWAYS_INLINE inline
 #endif
 
 // The settings are compared as raw words: their first twelve fields are 32-bit numbers.
@@ -602,14 +604,7 @@ VELMORAN_TARGET_AVX2 inline __m256 warpPhasesWide(const OscillatorCache& c, __m2
 {
     switch (Mode)
     {
-        case warpBend:
-        {
-            float lane[8];
-            _mm256_storeu_ps(lane, p);
-            for (float& x : lane)
-                x = x < 0.5f ? 0.5f * std::pow(2.0f * x, c.warpA) : 1.0f - 0.5f * std::pow((1.0f - x) * 2.0f, c.warpA);
-            return _mm256_loadu_ps(lane);
-        }
+        // "Böj" runs in renderEightBend.
         case warpSync:
         {
             const __m256 q = _mm256_mul_ps(_mm256_set1_ps(c.warpA), p);
@@ -680,92 +675,189 @@ VELMORAN_TARGET_AVX2 inline __m256 gatherWide(const float* base, const uint32_t*
                           base[index[5]], base[index[6]], base[index[7]]);
 }
 
+// The constants of one run of renderEight.
+struct EightCopies
+{
+    __m256 active, increment, keep, mix, gainLeft, gainRight;
+    __m256i offset;
+    float scale;
+
+    VELMORAN_TARGET_AVX2 explicit EightCopies(const OscillatorCache& c)
+        : active(_mm256_loadu_ps(reinterpret_cast<const float*>(c.active))), increment(_mm256_loadu_ps(c.increment)),
+          keep(_mm256_set1_ps(c.frameKeep)), mix(_mm256_set1_ps(c.frameMix)), gainLeft(_mm256_loadu_ps(c.gainLeft)),
+          gainRight(_mm256_loadu_ps(c.gainRight)),
+          offset(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.readOffset))), scale(c.scale)
+    {
+    }
+};
+
+// Advances the phases of every copy by one sample, the new phases into p. False, with nothing
+// changed, when an advanced phase of a playing copy leaves [0, 1). Copies beyond the count keep
+// their phase and read phase 0.
+template <bool Full>
+VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE bool advancePhases(const EightCopies& e, __m256& old, __m256& p)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    p = _mm256_add_ps(old, e.increment);
+    p = _mm256_sub_ps(p, _mm256_and_ps(_mm256_cmp_ps(p, one, _CMP_GE_OQ), one));
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                        _mm256_cmp_ps(p, one, _CMP_LT_OQ));
+    if (_mm256_movemask_ps(_mm256_andnot_ps(inside, e.active)) != 0)
+        return false;
+    if (Full)
+        old = p;
+    else
+    {
+        old = _mm256_blendv_ps(old, p, e.active);
+        p = _mm256_and_ps(p, e.active);
+    }
+    return true;
+}
+
+// Every copy's value at its warped phase pw, before any sample warp.
+template <bool Full>
+VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE __m256 readFrames(const EightCopies& e, const float* table, __m256 pw)
+{
+    // Every warped phase lies in [0, 1], so truncation is the floor and the mask keeps every
+    // index inside the frame.
+    const __m256i wrap = _mm256_set1_epi32(Wavetable::frameSize - 1);
+    const float* next = table + Wavetable::frameSize;
+    const __m256 u = _mm256_mul_ps(pw, _mm256_set1_ps(static_cast<float>(Wavetable::frameSize)));
+    const __m256i whole = _mm256_cvttps_epi32(u);
+    const __m256 fu = _mm256_sub_ps(u, _mm256_cvtepi32_ps(whole));
+    const __m256i j = _mm256_and_si256(whole, wrap);
+    uint32_t index[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(e.offset, j));
+
+    __m256 a0, a1, b0, b1;
+    __m256 onLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(j, wrap));
+    if (!Full)
+        onLast = _mm256_and_ps(onLast, e.active);
+    if (_mm256_movemask_ps(onLast) == 0)
+    {
+        // No copy sits on the frame's last sample: each pair of neighbours is one load.
+        loadPairsWide(table, index, a0, a1);
+        loadPairsWide(next, index, b0, b1);
+    }
+    else
+    {
+        uint32_t index1[8];
+        const __m256i j1 = _mm256_and_si256(_mm256_add_epi32(j, _mm256_set1_epi32(1)), wrap);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index1), _mm256_add_epi32(e.offset, j1));
+        a0 = gatherWide(table, index);
+        a1 = gatherWide(table, index1);
+        b0 = gatherWide(next, index);
+        b1 = gatherWide(next, index1);
+    }
+    const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), fu));
+    const __m256 b = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), fu));
+    return _mm256_add_ps(_mm256_mul_ps(a, e.keep), _mm256_mul_ps(b, e.mix));
+}
+
+// Adds the copies' final values s to the outputs; B's first copy becomes the FM source.
+template <bool Full>
+VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE void addCopies(const OscillatorCache& c, const EightCopies& e, __m256 s,
+                                                            bool isB, float& fmSource, float& accLeft, float& accRight)
+{
+    if (isB)
+        fmSource = _mm256_cvtss_f32(s);
+
+    // The copies are summed in order, one after the other.
+    const __m256 left = _mm256_mul_ps(e.gainLeft, s);
+    const __m256 right = _mm256_mul_ps(e.gainRight, s);
+    __m128 sum = addInOrder(_mm_setzero_ps(), _mm256_castps256_ps128(left), _mm256_castps256_ps128(right),
+                            Full ? 4 : c.count);
+    if (Full || c.count > 4)
+        sum = addInOrder(sum, _mm256_extractf128_ps(left, 1), _mm256_extractf128_ps(right, 1),
+                         Full ? 4 : c.count - 4);
+    accLeft += e.scale * _mm_cvtss_f32(sum);
+    accRight += e.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
 // All copies in one vector, for count samples; with Full all eight play. A sample whose advanced
 // phases leave [0, 1) goes to the scalar path instead, before anything of it changes.
 template <int Mode, bool Full>
 VELMORAN_TARGET_AVX2 void renderEight(OscillatorCache& c, const float* table, float* phases, bool isB,
                                       float& fmSource, float* accLeft, float* accRight, int count)
 {
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 active = _mm256_loadu_ps(reinterpret_cast<const float*>(c.active));
-    const __m256 increment = _mm256_loadu_ps(c.increment);
-    const __m256 keep = _mm256_set1_ps(c.frameKeep);
-    const __m256 mix = _mm256_set1_ps(c.frameMix);
-    const __m256 gainLeft = _mm256_loadu_ps(c.gainLeft);
-    const __m256 gainRight = _mm256_loadu_ps(c.gainRight);
-    const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.readOffset));
-    const __m256i wrap = _mm256_set1_epi32(Wavetable::frameSize - 1);
-    const float* next = table + Wavetable::frameSize;
-    const float scale = c.scale;
-
+    const EightCopies e(c);
     __m256 old = _mm256_loadu_ps(phases);
     for (int k = 0; k < count; ++k)
     {
-        __m256 p = _mm256_add_ps(old, increment);
-        p = _mm256_sub_ps(p, _mm256_and_ps(_mm256_cmp_ps(p, one, _CMP_GE_OQ), one));
-        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                            _mm256_cmp_ps(p, one, _CMP_LT_OQ));
-        if (_mm256_movemask_ps(_mm256_andnot_ps(inside, active)) != 0)
+        __m256 p;
+        if (!advancePhases<Full>(e, old, p))
         {
             _mm256_storeu_ps(phases, old);
             renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
             old = _mm256_loadu_ps(phases);
             continue;
         }
-        if (Full)
-            old = p;
-        else
-        {
-            old = _mm256_blendv_ps(old, p, active);
-            p = _mm256_and_ps(p, active);  // copies beyond the count read phase 0
-        }
-
-        // Every warped phase lies in [0, 1], so truncation is the floor and the mask keeps every
-        // index inside the frame.
         const __m256 pw = warpPhasesWide<Mode>(c, p, _mm256_set1_ps(c.warpA * fmSource));
-        const __m256 u = _mm256_mul_ps(pw, _mm256_set1_ps(static_cast<float>(Wavetable::frameSize)));
-        const __m256i whole = _mm256_cvttps_epi32(u);
-        const __m256 fu = _mm256_sub_ps(u, _mm256_cvtepi32_ps(whole));
-        const __m256i j = _mm256_and_si256(whole, wrap);
-        uint32_t index[8];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(offset, j));
+        addCopies<Full>(c, e, warpSamplesWide<Mode>(c, readFrames<Full>(e, table, pw)), isB, fmSource, accLeft[k],
+                        accRight[k]);
+    }
+    _mm256_storeu_ps(phases, old);
+}
 
-        __m256 a0, a1, b0, b1;
-        __m256 onLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(j, wrap));
-        if (!Full)
-            onLast = _mm256_and_ps(onLast, active);
-        if (_mm256_movemask_ps(onLast) == 0)
-        {
-            // No copy sits on the frame's last sample: each pair of neighbours is one load.
-            loadPairsWide(table, index, a0, a1);
-            loadPairsWide(next, index, b0, b1);
-        }
-        else
-        {
-            uint32_t index1[8];
-            const __m256i j1 = _mm256_and_si256(_mm256_add_epi32(j, _mm256_set1_epi32(1)), wrap);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(index1), _mm256_add_epi32(offset, j1));
-            a0 = gatherWide(table, index);
-            a1 = gatherWide(table, index1);
-            b0 = gatherWide(next, index);
-            b1 = gatherWide(next, index1);
-        }
-        const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), fu));
-        const __m256 b = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), fu));
-        const __m256 s = warpSamplesWide<Mode>(c, _mm256_add_ps(_mm256_mul_ps(a, keep), _mm256_mul_ps(b, mix)));
-        if (isB)
-            fmSource = _mm256_cvtss_f32(s);
+// The "Böj" warp over a run, in blocks of up to 16 samples: the phases first, then all their
+// powers one after the other in a plain loop, then the reads. std::pow has no vector form with
+// its exact results, and called in a row it runs far faster than between vector steps.
+template <bool Full>
+VELMORAN_TARGET_AVX2 void renderEightBend(OscillatorCache& c, const float* table, float* phases, bool isB,
+                                          float& fmSource, float* accLeft, float* accRight, int count)
+{
+    constexpr int block = 16;
+    const EightCopies e(c);
+    const int copies = Full ? OscillatorCache::maxCopies : c.count;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
 
-        // The copies are summed in order, one after the other.
-        const __m256 left = _mm256_mul_ps(gainLeft, s);
-        const __m256 right = _mm256_mul_ps(gainRight, s);
-        __m128 sum = addInOrder(_mm_setzero_ps(), _mm256_castps256_ps128(left), _mm256_castps256_ps128(right),
-                                Full ? 4 : c.count);
-        if (Full || c.count > 4)
-            sum = addInOrder(sum, _mm256_extractf128_ps(left, 1), _mm256_extractf128_ps(right, 1),
-                             Full ? 4 : c.count - 4);
-        accLeft[k] += scale * _mm_cvtss_f32(sum);
-        accRight[k] += scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+    __m256 old = _mm256_loadu_ps(phases);
+    for (int k = 0; k < count;)
+    {
+        // 0.5 (2p)^a below the middle, 1 - 0.5 ((1 - p) 2)^a from it on: first the bases, until the
+        // block is full or a sample needs the scalar path.
+        alignas(32) float base[block][8];
+        __m256 lower[block];
+        int n = 0;
+        const int limit = std::min(count - k, block);
+        bool scalar = false;
+        while (n < limit)
+        {
+            __m256 p;
+            if (!advancePhases<Full>(e, old, p))
+            {
+                scalar = true;
+                break;
+            }
+            lower[n] = _mm256_cmp_ps(p, half, _CMP_LT_OQ);
+            _mm256_store_ps(base[n], _mm256_blendv_ps(_mm256_mul_ps(_mm256_sub_ps(one, p), two),
+                                                      _mm256_mul_ps(two, p), lower[n]));
+            ++n;
+        }
+
+        // Copies beyond the count read phase 0, that is 0.5 x std::pow(0, a) = 0.
+        alignas(32) float power[block][8] = {};
+        for (int i = 0; i < n; ++i)
+            for (int lane = 0; lane < copies; ++lane)
+                power[i][lane] = std::pow(base[i][lane], c.warpA);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m256 scaled = _mm256_mul_ps(half, _mm256_load_ps(power[i]));
+            const __m256 pw = _mm256_blendv_ps(_mm256_sub_ps(one, scaled), scaled, lower[i]);
+            addCopies<Full>(c, e, readFrames<Full>(e, table, pw), isB, fmSource, accLeft[k + i], accRight[k + i]);
+        }
+        k += n;
+
+        if (scalar)
+        {
+            _mm256_storeu_ps(phases, old);
+            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
+            old = _mm256_loadu_ps(phases);
+            ++k;
+        }
     }
     _mm256_storeu_ps(phases, old);
 }
@@ -774,7 +866,14 @@ template <int Mode>
 void renderEightMode(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
                      float* accLeft, float* accRight, int count)
 {
-    if (c.count == OscillatorCache::maxCopies)
+    if constexpr (Mode == warpBend)
+    {
+        if (c.count == OscillatorCache::maxCopies)
+            renderEightBend<true>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        else
+            renderEightBend<false>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+    }
+    else if (c.count == OscillatorCache::maxCopies)
         renderEight<Mode, true>(c, table, phases, isB, fmSource, accLeft, accRight, count);
     else
         renderEight<Mode, false>(c, table, phases, isB, fmSource, accLeft, accRight, count);
