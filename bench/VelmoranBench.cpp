@@ -1,6 +1,7 @@
 // Renders the engine at 48 kHz in 256-sample blocks on one thread and prints
 //   realtime_factor worst <x>
 //   realtime_factor worst_oscillators <x>
+//   realtime_factor worst_bend <x>   (the worst case with both oscillators on the "Böj" warp)
 //   realtime_factor light <x>
 //   bank_build_ms <ms>
 //   oscillator_lanes <4 or 8>   (unison copies per vector instruction on this processor)
@@ -197,6 +198,10 @@ int main(int argc, char** argv)
     const Patch worst = worstPatch();
     std::printf("realtime_factor worst %.1f\n", engineFactor(bank, worst, SynthEngine::numVoices, 3.0));
     std::printf("realtime_factor worst_oscillators %.1f\n", oscillatorFactor(bank, worst, 3.0));
+    Patch bend = worst;
+    bend.oscA.warp = 1;
+    bend.oscB.warp = 1;
+    std::printf("realtime_factor worst_bend %.1f\n", engineFactor(bank, bend, SynthEngine::numVoices, 1.0));
     std::printf("realtime_factor light %.1f\n", engineFactor(bank, lightPatch(), 1, 30.0));
     std::printf("bank_build_ms %.1f\n", buildMs);
     std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
