@@ -9,6 +9,12 @@
 // the line lengths, the echo delay, the reverb taps and gains) is gathered once per stretch, and
 // the running states are held in locals while the stretch runs.
 
+#if defined(__GNUC__)
+#define VELMORAN_EFFECTS_INLINE inline __attribute__((always_inline))
+#else
+#define VELMORAN_EFFECTS_INLINE inline
+#endif
+
 namespace
 {
 constexpr float twoPi = 6.28318531f;
@@ -188,7 +194,7 @@ struct EffectState
 };
 
 // Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
-inline void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
+VELMORAN_EFFECTS_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
 {
     const int n = s.chorusLength;
     s.chorusLine[st.chorusWrite] = mid;
@@ -212,7 +218,8 @@ inline void chorus(const EffectSettings& s, EffectState& st, float mid, float& l
 }
 
 // Ping-pong echo: the send enters the left line; each side's damped echo feeds the other side.
-inline void echo(const EffectSettings& s, EffectState& st, float send, float duck, float& left, float& right)
+VELMORAN_EFFECTS_INLINE void echo(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
+                                  float& right)
 {
     const int n = s.echoLength;
     const int read = delayedIndex(st.delayWrite, s.echoDelay, n);
@@ -239,7 +246,8 @@ inline __m128 flushTinyLanes(__m128 x)
 
 // Eight-line feedback delay network with a Householder feedback matrix and damped lines. Lines
 // 0-3 and 4-7 run in the lanes of two vectors; the sums add the lines in order.
-inline void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left, float& right)
+VELMORAN_EFFECTS_INLINE void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
+                                    float& right)
 {
     alignas(16) int read[8];
     for (int h = 0; h < 2; ++h)
@@ -294,7 +302,7 @@ inline void reverb(const EffectSettings& s, EffectState& st, float send, float d
     right += wetR * s.reverbMix * duck;
 }
 
-inline void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
+VELMORAN_EFFECTS_INLINE void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
 {
     float l = left;
     float r = right;

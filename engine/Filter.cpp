@@ -1,6 +1,6 @@
 #include "Filter.h"
 #include "SynthEngine.h"
-#include "WavetableOscillator.h"
+#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <cstdint>
 
@@ -446,7 +446,9 @@ float Voice::processFilter(const Patch& patch, float x, int channel)
     // One channel in lane 0 of the same lane code.
     const VoiceChunk::FilterInputs in = { 0, destValue[10], destValue[11], destValue[12], filterCoef };
     FilterCoefficients<1> coefficients;
-    coefficients.set(0, patch.filterType, in, sampleRate, warmthCoefficient(*this, patch));
+    const float warmth = warmthCoefficient(*this, patch);
+    for (int lane = 0; lane < width; lane += 2)
+        coefficients.set(lane, patch.filterType, in, sampleRate, warmth);
     const LaneCoefficients c = LaneCoefficients::load(coefficients, 0);
 
     FilterState f = {};
