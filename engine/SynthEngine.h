@@ -138,11 +138,6 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
 // The amplifier: adds a chunk's signal with its gain and pan into the outputs.
 void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);
 
-class SynthEngine;
-
-// SynthEngine::processEffects on left[k] and right[k] for k < count, in order.
-void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count);
-
 // Eight voices and the effect chain's lines and states.
 class SynthEngine
 {
@@ -181,3 +176,7 @@ public:
     int reverbTap[8] = {};
     float reverbGain[8] = {};
 };
+
+// SynthEngine::processEffects on left[k] and right[k] for k < count, in order, with what stays the
+// same over the stretch gathered once.
+void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count);

@@ -163,13 +163,10 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
                                    wheel);
         }
+        // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
-        {
-            if (i == 0)
-                chunk.segments = 0;
             chunk.filter[chunk.segments++] = { i, voice.destValue[10], voice.destValue[11], voice.destValue[12],
                                                voice.filterCoef };
-        }
 
         // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
         float amp[tickLength];
@@ -192,7 +189,6 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         std::fill(accR, accR + n, 0.0f);
         if (haveTables)
             oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
-        voice.frequency = freq[n - 1];
 
         const float* destValue = voice.destValue;
         if (destValue[8] > 0.0f)
