@@ -14,6 +14,8 @@
 // Per sample there are three paths with the same arithmetic: eight copies per AVX2 vector (chosen
 // at run time), four per SSE2 vector, and a scalar loop. The vector paths run while every phase
 // stays within one cycle; the scalar path takes the rest (steps of a cycle or more, odd phases).
+// The voice renders a run of samples per call (up to one modulation tick), so the cache check, the
+// path choice and the vector constants are settled once per run.
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
