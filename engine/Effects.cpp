@@ -3,6 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
+
+// The effect chain, one sample pair at a time. What stays the same over a stretch (the settings,
+// the line lengths, the echo delay, the reverb taps and gains) is gathered once per stretch, and
+// the running states are held in locals while the stretch runs.
+
+#if defined(__GNUC__)
+#define VELMORAN_EFFECTS_INLINE inline __attribute__((always_inline))
+#else
+#define VELMORAN_EFFECTS_INLINE inline
+#endif
 
 namespace
 {
@@ -25,7 +36,7 @@ inline int delayedIndex(int index, int delay, int n)
 }
 
 // Linear interpolation on a circular line at fractional position t (0 <= t <= n).
-float readInterpolated(const std::vector<float>& line, int n, float t)
+inline float readInterpolated(const float* line, int n, float t)
 {
     int i = static_cast<int>(t);
     const float f = t - static_cast<float>(i);
@@ -34,58 +45,13 @@ float readInterpolated(const std::vector<float>& line, int n, float t)
     return (1.0f - f) * line[i] + f * line[nextIndex(i, n)];
 }
 
-// Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
-void chorus(SynthEngine& e, float amount, float mid, float& left, float& right)
-{
-    const int n = static_cast<int>(e.chorusLine.size());
-    e.chorusLine[e.chorusWrite] = mid;
-
-    e.chorusPhase += 0.5f / e.sampleRate;
-    if (e.chorusPhase >= 1.0f)
-        e.chorusPhase -= 1.0f;
-    const float c = std::sin(twoPi * e.chorusPhase);
-
-    const float position = static_cast<float>(e.chorusWrite);
-    float tl = position - (0.008f + 0.003f * c) * e.sampleRate;
-    while (tl < 0.0f)
-        tl += static_cast<float>(n);
-    float tr = position - (0.008f - 0.003f * c) * e.sampleRate;
-    while (tr < 0.0f)
-        tr += static_cast<float>(n);
-
-    left += (readInterpolated(e.chorusLine, n, tl) - 0.4f * mid) * amount;
-    right += (readInterpolated(e.chorusLine, n, tr) - 0.4f * mid) * amount;
-    e.chorusWrite = nextIndex(e.chorusWrite, n);
-}
-
 // Echo delay in samples: the beat length at the tempo, clamped to 1..n-1 before the conversion.
-int echoDelay(float beats, float bpm, float sampleRate, int n)
+int echoDelaySamples(float beats, float bpm, float sampleRate, int n)
 {
     const float q = beats * 60.0f / bpm * sampleRate;
     if (q >= static_cast<float>(n - 1))
         return std::max(n - 1, 1);
     return q >= 1.0f ? static_cast<int>(q) : 1;
-}
-
-// Ping-pong echo: the send enters the left line; each side's damped echo feeds the other side.
-void echo(SynthEngine& e, const Patch& patch, float bpm, float send, float duck, float& left, float& right)
-{
-    std::vector<float>& lineL = e.delayLines[0];
-    std::vector<float>& lineR = e.delayLines[1];
-    const int n = static_cast<int>(lineL.size());
-    const int d = echoDelay(patch.delayTime, bpm, e.sampleRate, n);
-    const int read = delayedIndex(e.delayWrite, d, n);
-
-    e.delayDamp[0] = flushTiny(lineL[read] + (e.delayDamp[0] - lineL[read]) * 0.4f);
-    e.delayDamp[1] = flushTiny(lineR[read] + (e.delayDamp[1] - lineR[read]) * 0.4f);
-
-    const float fb = std::min(patch.delayFb, 0.65f);
-    lineL[e.delayWrite] = flushTiny(fb * e.delayDamp[1] + send);
-    lineR[e.delayWrite] = flushTiny(fb * e.delayDamp[0]);
-    e.delayWrite = nextIndex(e.delayWrite, n);
-
-    left += e.delayDamp[0] * patch.delayMix * duck;
-    right += e.delayDamp[1] * patch.delayMix * duck;
 }
 
 // Tap lengths and line gains depend only on the size, the rate and the line length.
@@ -111,85 +77,281 @@ void updateReverbTaps(SynthEngine& e, float size)
     e.reverbCacheLength = length;
 }
 
-// Eight-line feedback delay network with a Householder feedback matrix and damped lines.
-void reverb(SynthEngine& e, const Patch& patch, float send, float duck, float& left, float& right)
-{
-    updateReverbTaps(e, patch.revSize);
-    if (e.reverbCacheLength < 2)
-        return;
-
-    float o[8];
-    float sum = 0.0f;
-    for (int j = 0; j < 8; ++j)
-    {
-        const std::vector<float>& line = e.reverbLines[j];
-        const int n = static_cast<int>(line.size());
-        const float tapped = line[delayedIndex(e.reverbWrite[j], e.reverbTap[j], n)];
-        e.reverbDamp[j] = flushTiny(tapped + (e.reverbDamp[j] - tapped) * 0.4f);
-        o[j] = e.reverbGain[j] * e.reverbDamp[j];
-        sum += o[j];
-    }
-    const float s = sum * 0.25f;
-    const float input = 0.3f * send;
-
-    for (int j = 0; j < 8; ++j)
-    {
-        std::vector<float>& line = e.reverbLines[j];
-        const int n = static_cast<int>(line.size());
-        line[e.reverbWrite[j]] = flushTiny((j & 1) ? o[j] - s + input : o[j] - s - input);
-        e.reverbWrite[j] = nextIndex(e.reverbWrite[j], n);
-    }
-
-    const float wetL = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
-    const float wetR = (o[1] + o[3] + o[5] + o[7]) * 0.5f;
-    left += wetL * patch.revMix * duck;
-    right += wetR * patch.revMix * duck;
-}
-
 // Passes magnitudes up to 0.8 unchanged and bends larger ones smoothly towards 0.99.
-float softClip(float x)
+inline float softClip(float x)
 {
     const float m = std::fabs(x);
     if (!(m > 0.8f))
         return x;
     return std::copysign(0.8f + 0.19f * std::tanh((m - 0.8f) / 0.19f), x);
 }
+
+// Everything the chain reads that stays the same over a stretch.
+struct EffectSettings
+{
+    float sampleRate;
+    float sendCoef;  // 2 pi x 200 Hz / sample rate
+
+    bool distortion;
+    float distGain, distDiv;
+
+    bool chorus;
+    float chorusAmount;
+    float chorusStep;  // phase step per sample
+    float* chorusLine;
+    int chorusLength;
+
+    bool echo;
+    float* echoLeft;
+    float* echoRight;
+    int echoLength;
+    int echoDelay;
+    float echoFeedback;
+    float echoMix;
+
+    bool reverb;
+    float reverbMix;
+    float* reverbLine[8];
+    alignas(16) int reverbLength[8];
+    alignas(16) int reverbTap[8];
+    alignas(16) float reverbGain[8];
+
+    EffectSettings(SynthEngine& e, const Patch& patch, float bpm)
+    {
+        sampleRate = e.sampleRate;
+        sendCoef = 1256.6371f / sampleRate;
+
+        distortion = patch.dist > 0.0f;
+        distGain = 1.0f + 6.0f * patch.dist;
+        distDiv = 1.0f + 1.5f * patch.dist;
+
+        chorus = patch.chorus > 0.0f && !e.chorusLine.empty();
+        chorusAmount = patch.chorus;
+        chorusStep = 0.5f / sampleRate;
+        chorusLine = e.chorusLine.data();
+        chorusLength = static_cast<int>(e.chorusLine.size());
+
+        echo = patch.delayMix > 0.0f && !e.delayLines[0].empty() && e.delayLines[1].size() == e.delayLines[0].size();
+        echoLeft = e.delayLines[0].data();
+        echoRight = e.delayLines[1].data();
+        echoLength = static_cast<int>(e.delayLines[0].size());
+        echoDelay = echo ? echoDelaySamples(patch.delayTime, bpm, sampleRate, echoLength) : 1;
+        echoFeedback = std::min(patch.delayFb, 0.65f);
+        echoMix = patch.delayMix;
+
+        reverb = patch.revMix > 0.0f;
+        if (reverb)
+        {
+            updateReverbTaps(e, patch.revSize);
+            reverb = e.reverbCacheLength >= 2;
+        }
+        reverbMix = patch.revMix;
+        for (int j = 0; j < 8; ++j)
+        {
+            reverbLine[j] = e.reverbLines[j].data();
+            reverbLength[j] = static_cast<int>(e.reverbLines[j].size());
+            reverbTap[j] = e.reverbTap[j];
+            reverbGain[j] = e.reverbGain[j];
+        }
+    }
+};
+
+// The running values of the chain, held in locals over a stretch.
+struct EffectState
+{
+    float duckLevel, sendLow, chorusPhase;
+    float delayDamp[2];
+    alignas(16) float reverbDamp[8];
+    int chorusWrite, delayWrite;
+    alignas(16) int reverbWrite[8];
+
+    explicit EffectState(const SynthEngine& e)
+        : duckLevel(e.duckLevel), sendLow(e.sendLow), chorusPhase(e.chorusPhase),
+          delayDamp{ e.delayDamp[0], e.delayDamp[1] }, chorusWrite(e.chorusWrite), delayWrite(e.delayWrite)
+    {
+        for (int j = 0; j < 8; ++j)
+        {
+            reverbDamp[j] = e.reverbDamp[j];
+            reverbWrite[j] = e.reverbWrite[j];
+        }
+    }
+
+    void storeTo(SynthEngine& e) const
+    {
+        e.duckLevel = duckLevel;
+        e.sendLow = sendLow;
+        e.chorusPhase = chorusPhase;
+        e.delayDamp[0] = delayDamp[0];
+        e.delayDamp[1] = delayDamp[1];
+        e.chorusWrite = chorusWrite;
+        e.delayWrite = delayWrite;
+        for (int j = 0; j < 8; ++j)
+        {
+            e.reverbDamp[j] = reverbDamp[j];
+            e.reverbWrite[j] = reverbWrite[j];
+        }
+    }
+};
+
+// Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
+VELMORAN_EFFECTS_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
+{
+    const int n = s.chorusLength;
+    s.chorusLine[st.chorusWrite] = mid;
+
+    st.chorusPhase += s.chorusStep;
+    if (st.chorusPhase >= 1.0f)
+        st.chorusPhase -= 1.0f;
+    const float c = std::sin(twoPi * st.chorusPhase);
+
+    const float position = static_cast<float>(st.chorusWrite);
+    float tl = position - (0.008f + 0.003f * c) * s.sampleRate;
+    while (tl < 0.0f)
+        tl += static_cast<float>(n);
+    float tr = position - (0.008f - 0.003f * c) * s.sampleRate;
+    while (tr < 0.0f)
+        tr += static_cast<float>(n);
+
+    left += (readInterpolated(s.chorusLine, n, tl) - 0.4f * mid) * s.chorusAmount;
+    right += (readInterpolated(s.chorusLine, n, tr) - 0.4f * mid) * s.chorusAmount;
+    st.chorusWrite = nextIndex(st.chorusWrite, n);
 }
 
-void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, float& right)
+// Ping-pong echo: the send enters the left line; each side's damped echo feeds the other side.
+VELMORAN_EFFECTS_INLINE void echo(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
+                                  float& right)
+{
+    const int n = s.echoLength;
+    const int read = delayedIndex(st.delayWrite, s.echoDelay, n);
+
+    const float tappedLeft = s.echoLeft[read];
+    const float tappedRight = s.echoRight[read];
+    st.delayDamp[0] = flushTiny(tappedLeft + (st.delayDamp[0] - tappedLeft) * 0.4f);
+    st.delayDamp[1] = flushTiny(tappedRight + (st.delayDamp[1] - tappedRight) * 0.4f);
+
+    s.echoLeft[st.delayWrite] = flushTiny(s.echoFeedback * st.delayDamp[1] + send);
+    s.echoRight[st.delayWrite] = flushTiny(s.echoFeedback * st.delayDamp[0]);
+    st.delayWrite = nextIndex(st.delayWrite, n);
+
+    left += st.delayDamp[0] * s.echoMix * duck;
+    right += st.delayDamp[1] * s.echoMix * duck;
+}
+
+// flushTiny() lane by lane.
+inline __m128 flushTinyLanes(__m128 x)
+{
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-20f)), x);
+}
+
+// Eight-line feedback delay network with a Householder feedback matrix and damped lines. Lines
+// 0-3 and 4-7 run in the lanes of two vectors; the sums add the lines in order.
+VELMORAN_EFFECTS_INLINE void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
+                                    float& right)
+{
+    alignas(16) int read[8];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i length = _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbLength + 4 * h));
+        const __m128i i = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(st.reverbWrite + 4 * h)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbTap + 4 * h)));
+        const __m128i wrapped = _mm_add_epi32(i, _mm_and_si128(_mm_cmplt_epi32(i, _mm_setzero_si128()), length));
+        _mm_store_si128(reinterpret_cast<__m128i*>(read + 4 * h), wrapped);
+    }
+    alignas(16) float tapped[8];
+    for (int j = 0; j < 8; ++j)
+        tapped[j] = s.reverbLine[j][read[j]];
+
+    alignas(16) float o[8];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128 t = _mm_load_ps(tapped + 4 * h);
+        const __m128 damp = _mm_load_ps(st.reverbDamp + 4 * h);
+        const __m128 next = flushTinyLanes(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(damp, t), _mm_set1_ps(0.4f))));
+        _mm_store_ps(st.reverbDamp + 4 * h, next);
+        _mm_store_ps(o + 4 * h, _mm_mul_ps(_mm_load_ps(s.reverbGain + 4 * h), next));
+    }
+    float sum = 0.0f;
+    for (int j = 0; j < 8; ++j)
+        sum += o[j];
+    const float mean = sum * 0.25f;
+    const float input = 0.3f * send;
+
+    // Even lines take the send with the opposite sign: x - input is x + (-input) exactly.
+    const __m128 signedInput = _mm_setr_ps(-input, input, -input, input);
+    alignas(16) float written[8];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128 v = _mm_add_ps(_mm_sub_ps(_mm_load_ps(o + 4 * h), _mm_set1_ps(mean)), signedInput);
+        _mm_store_ps(written + 4 * h, flushTinyLanes(v));
+    }
+    for (int j = 0; j < 8; ++j)
+        s.reverbLine[j][st.reverbWrite[j]] = written[j];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i length = _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbLength + 4 * h));
+        const __m128i w = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(st.reverbWrite + 4 * h)),
+                                        _mm_set1_epi32(1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(st.reverbWrite + 4 * h),
+                        _mm_and_si128(w, _mm_cmplt_epi32(w, length)));
+    }
+
+    const float wetL = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
+    const float wetR = (o[1] + o[3] + o[5] + o[7]) * 0.5f;
+    left += wetL * s.reverbMix * duck;
+    right += wetR * s.reverbMix * duck;
+}
+
+VELMORAN_EFFECTS_INLINE void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
 {
     float l = left;
     float r = right;
 
-    if (patch.dist > 0.0f)
+    if (s.distortion)
     {
-        const float a = 1.0f + 6.0f * patch.dist;
-        const float b = 1.0f + 1.5f * patch.dist;
-        l = saturate(a * l) / b;
-        r = saturate(a * r) / b;
+        l = saturate(s.distGain * l) / s.distDiv;
+        r = saturate(s.distGain * r) / s.distDiv;
     }
 
     const float mid = flushTiny((l + r) * 0.5f);
     const float level = std::fabs(mid);
-    if (level > duckLevel)
-        duckLevel += (level - duckLevel) * 0.01f;
+    if (level > st.duckLevel)
+        st.duckLevel += (level - st.duckLevel) * 0.01f;
     else
-        duckLevel *= 0.9997f;
-    duckLevel = flushTiny(duckLevel);
-    const float duck = 1.0f / (1.0f + 5.0f * duckLevel);
+        st.duckLevel *= 0.9997f;
+    st.duckLevel = flushTiny(st.duckLevel);
+    const float duck = 1.0f / (1.0f + 5.0f * st.duckLevel);
 
-    if (patch.chorus > 0.0f && !chorusLine.empty())
-        chorus(*this, patch.chorus, mid, l, r);
+    if (s.chorus)
+        chorus(s, st, mid, l, r);
 
-    sendLow = flushTiny(sendLow + (mid - sendLow) * (1256.6371f / sampleRate));
-    const float send = mid - sendLow;
+    st.sendLow = flushTiny(st.sendLow + (mid - st.sendLow) * s.sendCoef);
+    const float send = mid - st.sendLow;
 
-    if (patch.delayMix > 0.0f && !delayLines[0].empty() && delayLines[1].size() == delayLines[0].size())
-        echo(*this, patch, bpm, send, duck, l, r);
+    if (s.echo)
+        echo(s, st, send, duck, l, r);
 
-    if (patch.revMix > 0.0f)
-        reverb(*this, patch, send, duck, l, r);
+    if (s.reverb)
+        reverb(s, st, send, duck, l, r);
 
     left = flushTiny(softClip(l));
     right = flushTiny(softClip(r));
+}
+}
+
+void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, float& right)
+{
+    const EffectSettings settings(*this, patch, bpm);
+    EffectState state(*this);
+    processSample(settings, state, left, right);
+    state.storeTo(*this);
+}
+
+void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count)
+{
+    const EffectSettings settings(engine, patch, bpm);
+    EffectState state(engine);
+    for (int k = 0; k < count; ++k)
+        processSample(settings, state, left[k], right[k]);
+    state.storeTo(engine);
 }

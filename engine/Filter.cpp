@@ -1,58 +1,67 @@
 #include "Filter.h"
 #include "SynthEngine.h"
+#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
+
+#include <cstdint>
+
+// The drive stage, the five filter types and the warmth stage. The filter of every sounding voice
+// runs side by side with the others: each channel of each voice is one lane of an eight-lane
+// vector (two vectors for more than four voices). Every lane operation is the IEEE operation the
+// scalar description names, in the same order, so each channel gets exactly the scalar result;
+// the recursions of several channels then overlap instead of waiting on each other. Values that
+// depend only on the modulated inputs (the stage coefficients, the comb delay, the warmth
+// coefficient) are formed once per modulation tick.
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMORAN_FILTER_AVX2 1
+#define VELMORAN_FILTER_TARGET_AVX2 __attribute__((target("avx2")))
+#define VELMORAN_FILTER_INLINE inline __attribute__((always_inline))
+#else
+#define VELMORAN_FILTER_INLINE inline
+#endif
+
+// The eight-lane vectors live inside this file's inlined functions only; the note about their
+// argument passing without AVX concerns calls between translation units.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace
 {
 constexpr int combMask = 2047;
+constexpr int width = 8;  // lanes per vector
+
+typedef float Lanes __attribute__((vector_size(4 * width)));
+typedef int32_t LaneMask __attribute__((vector_size(4 * width)));
+
+VELMORAN_FILTER_INLINE Lanes all(float x)
+{
+    return Lanes{ x, x, x, x, x, x, x, x };
+}
+
+// saturate() lane by lane, with std::clamp's comparisons (a NaN passes through).
+VELMORAN_FILTER_INLINE Lanes saturateLanes(Lanes v)
+{
+    v = all(-4.0f) > v ? all(-4.0f) : v;
+    v = all(4.0f) < v ? all(4.0f) : v;
+    const Lanes v2 = v * v;
+    return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
+}
+
+// flushTiny() lane by lane.
+VELMORAN_FILTER_INLINE Lanes flushTinyLanes(Lanes x)
+{
+    const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7FFFFFFF);
+    return magnitude < 1e-20f ? Lanes{} : x;
+}
 
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
-inline float onePole(float v, float& s, float G)
+VELMORAN_FILTER_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
 {
-    const float t = (v - s) * G;
-    const float y = t + s;
-    s = flushTiny(y + t);
+    const Lanes t = (v - s) * G;
+    const Lanes y = t + s;
+    s = flushTinyLanes(y + t);
     return y;
-}
-
-// Four-stage ladder; feedback from the fourth state left by the previous sample.
-float ladder(float K, float res, float g, float* s)
-{
-    const float G = g / (1.0f + g);
-    float y = saturate(K - 4.0f * res * s[3]);
-    for (int n = 0; n < 4; ++n)
-        y = onePole(y, s[n], G);
-    return (1.0f + 2.0f * res) * y;
-}
-
-// Diode-style ladder: staggered stage coefficients, the slow average of s3 removed from the feedback.
-float diodeLadder(float K, float res, float g, float* s, float& dc)
-{
-    dc = flushTiny(dc + (s[3] - dc) * 0.004f);
-    const float feedback = 3.6f * res;
-    float y = saturate(1.3f * (K - feedback * (s[3] - dc)));
-    const float scale[4] = { 1.0f, 0.98f, 0.9f, 0.82f };
-    for (int n = 0; n < 4; ++n)
-    {
-        const float c = scale[n] * g;
-        y = onePole(y, s[n], c / (1.0f + c));
-    }
-    return (1.0f + 0.35f * feedback) * y;
-}
-
-// Two-pole state-variable filter in trapezoidal form; s[0] band integrator, s[1] low integrator.
-// Returns the saturated low-pass when saturating, else the band-pass.
-float stateVariable(float K, float res, float g, float* s, bool saturating)
-{
-    const float k = 2.0f - 1.96f * res;
-    const float a1 = 1.0f / (1.0f + g * (g + k));
-    const float a2 = g * a1;
-    const float a3 = g * a2;
-    const float e = K - s[1];
-    const float band = a1 * s[0] + a2 * e;
-    const float low = s[1] + a2 * s[0] + a3 * e;
-    s[0] = flushTiny(2.0f * (saturating ? saturate(band) : band) - s[0]);
-    s[1] = flushTiny(2.0f * low - s[1]);
-    return saturating ? saturate(1.2f * low) : 1.3f * band;
 }
 
 // Delay in samples of the comb: one period of the cutoff, 2..2047. Clamped before the
@@ -65,48 +74,401 @@ int combDelay(float sampleRate, float cutoff)
     return q >= 2.0f ? static_cast<int>(q) : 2;
 }
 
-// Feedback comb on a 2048-sample line.
-float comb(float K, float res, int delay, float* line, int& write)
+// Feedback comb on a 2048-sample line, one channel.
+float comb(float K, float gain, int delay, float* line, int& write)
 {
     const float y = line[(write - delay) & combMask];
-    line[write & combMask] = flushTiny((0.5f + 0.48f * res) * y + K);
+    line[write & combMask] = flushTiny(gain * y + K);
     write = (write + 1) & combMask;
     return 0.6f * (y + K);
 }
+
+float warmthCoefficient(Voice& v, const Patch& patch)
+{
+    // The coefficient depends only on the amount and the rate.
+    if (patch.warmth != v.warmthCoefAmount || v.sampleRate != v.warmthCoefRate)
+    {
+        const float corner = 14000.0f * std::exp2(-2.6f * patch.warmth);
+        v.warmthCoef = std::exp(-6.28318531f * corner / v.sampleRate);
+        v.warmthCoefAmount = patch.warmth;
+        v.warmthCoefRate = v.sampleRate;
+    }
+    return v.warmthCoef;
+}
+
+// Per-lane values that stay the same between two modulation ticks of a voice, for `vectors`
+// vectors of lanes; channel c of voice k is lane 2k + c.
+template <int Vectors>
+struct FilterCoefficients
+{
+    static constexpr int lanes = Vectors * width;
+    alignas(32) float driveGain[lanes];  // 1 + 3 drive
+    alignas(32) float driveDiv[lanes];   // 1 + drive
+    alignas(32) float stage[4][lanes];   // one-pole coefficients: ladder g / (1 + g); diode c / (1 + c)
+    alignas(32) float feedback[lanes];   // ladder 4 res; diode 3.6 res
+    alignas(32) float outGain[lanes];    // ladder 1 + 2 res; diode 1 + 0.35 feedback
+    alignas(32) float a1[lanes];         // state-variable gains
+    alignas(32) float a2[lanes];
+    alignas(32) float a3[lanes];
+    alignas(32) float combGain[lanes];   // 0.5 + 0.48 res
+    alignas(32) float warmth[lanes];
+    int combDelays[lanes];
+
+    // Lanes first and first + 1 from the filter inputs of a voice.
+    void set(int first, int type, const VoiceChunk::FilterInputs& in, float sampleRate, float warmthCoef)
+    {
+        float stages[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        float fb = 0.0f, out = 0.0f, g1 = 0.0f, g2 = 0.0f, g3 = 0.0f, cg = 0.0f;
+        int delay = 2;
+        const float g = in.coef;
+        const float res = in.res;
+        switch (type)
+        {
+            case 0:
+                // Four-stage ladder; feedback from the fourth state left by the previous sample.
+                for (float& s : stages)
+                    s = g / (1.0f + g);
+                fb = 4.0f * res;
+                out = 1.0f + 2.0f * res;
+                break;
+            case 1:
+            {
+                // Diode-style ladder: staggered stage coefficients.
+                const float scale[4] = { 1.0f, 0.98f, 0.9f, 0.82f };
+                for (int n = 0; n < 4; ++n)
+                {
+                    const float c = scale[n] * g;
+                    stages[n] = c / (1.0f + c);
+                }
+                fb = 3.6f * res;
+                out = 1.0f + 0.35f * fb;
+                break;
+            }
+            case 2:
+            case 3:
+            {
+                const float k = 2.0f - 1.96f * res;
+                g1 = 1.0f / (1.0f + g * (g + k));
+                g2 = g * g1;
+                g3 = g * g2;
+                break;
+            }
+            case 4:
+                cg = 0.5f + 0.48f * res;
+                delay = combDelay(sampleRate, in.cutoff);
+                break;
+            default: break;
+        }
+        for (int lane = first; lane < first + 2; ++lane)
+        {
+            driveGain[lane] = 1.0f + 3.0f * in.drive;
+            driveDiv[lane] = 1.0f + in.drive;
+            for (int n = 0; n < 4; ++n)
+                stage[n][lane] = stages[n];
+            feedback[lane] = fb;
+            outGain[lane] = out;
+            a1[lane] = g1;
+            a2[lane] = g2;
+            a3[lane] = g3;
+            combGain[lane] = cg;
+            warmth[lane] = warmthCoef;
+            combDelays[lane] = delay;
+        }
+    }
+};
+
+// The running values of one vector of lanes.
+struct FilterState
+{
+    Lanes s[4];
+    Lanes dc;
+    Lanes w1, w2;
+};
+
+// The coefficients of one vector of lanes, as vectors.
+struct LaneCoefficients
+{
+    Lanes driveGain, driveDiv, stage[4], feedback, outGain, a1, a2, a3, warmth;
+
+    template <int Vectors>
+    VELMORAN_FILTER_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
+    {
+        auto at = [v](const float* lanes) {
+            Lanes x;
+            __builtin_memcpy(&x, lanes + v * width, sizeof x);
+            return x;
+        };
+        LaneCoefficients l;
+        l.driveGain = at(c.driveGain);
+        l.driveDiv = at(c.driveDiv);
+        for (int n = 0; n < 4; ++n)
+            l.stage[n] = at(c.stage[n]);
+        l.feedback = at(c.feedback);
+        l.outGain = at(c.outGain);
+        l.a1 = at(c.a1);
+        l.a2 = at(c.a2);
+        l.a3 = at(c.a3);
+        l.warmth = at(c.warmth);
+        return l;
+    }
+};
+
+// The drive stage of every lane.
+VELMORAN_FILTER_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
+{
+    return saturateLanes(c.driveGain * x) / c.driveDiv;
+}
+
+// The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
+// from the driven input K; or warmth alone on `out` for the comb and the pass-through.
+VELMORAN_FILTER_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
+{
+    switch (type)
+    {
+        case 0:
+        {
+            Lanes y = saturateLanes(K - c.feedback * f.s[3]);
+            for (int n = 0; n < 4; ++n)
+                y = onePole(y, f.s[n], c.stage[n]);
+            out = c.outGain * y;
+            break;
+        }
+        case 1:
+        {
+            // The slow average of s3 is removed from the feedback.
+            f.dc = flushTinyLanes(f.dc + (f.s[3] - f.dc) * 0.004f);
+            Lanes y = saturateLanes(1.3f * (K - c.feedback * (f.s[3] - f.dc)));
+            for (int n = 0; n < 4; ++n)
+                y = onePole(y, f.s[n], c.stage[n]);
+            out = c.outGain * y;
+            break;
+        }
+        case 2:
+        case 3:
+        {
+            // Two-pole state-variable filter in trapezoidal form; s0 band integrator, s1 low
+            // integrator. The saturating type returns the saturated low-pass, the other the band-pass.
+            const bool saturating = type == 2;
+            const Lanes e = K - f.s[1];
+            const Lanes band = c.a1 * f.s[0] + c.a2 * e;
+            const Lanes low = f.s[1] + c.a2 * f.s[0] + c.a3 * e;
+            f.s[0] = flushTinyLanes(2.0f * (saturating ? saturateLanes(band) : band) - f.s[0]);
+            f.s[1] = flushTinyLanes(2.0f * low - f.s[1]);
+            out = saturating ? saturateLanes(1.2f * low) : 1.3f * band;
+            break;
+        }
+        default: break;
+    }
+
+    // Warmth: two one-pole low-passes.
+    f.w1 = flushTinyLanes(out + (f.w1 - out) * c.warmth);
+    f.w2 = flushTinyLanes(f.w1 + (f.w2 - f.w1) * c.warmth);
+    return f.w2;
+}
+
+// Voice k's channels sit in lanes 2k and 2k + 1; the other lanes hold zeros.
+template <int Vectors>
+void loadStates(Voice* const* voices, int count, FilterState* state)
+{
+    constexpr int lanes = Vectors * width;
+    alignas(32) float s[4][lanes] = {};
+    alignas(32) float dc[lanes] = {};
+    alignas(32) float w1[lanes] = {};
+    alignas(32) float w2[lanes] = {};
+    for (int k = 0; k < count; ++k)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int lane = 2 * k + ch;
+            for (int n = 0; n < 4; ++n)
+                s[n][lane] = voices[k]->filterState[ch][n];
+            dc[lane] = voices[k]->diodeDc[ch];
+            w1[lane] = voices[k]->warmState1[ch];
+            w2[lane] = voices[k]->warmState2[ch];
+        }
+    for (int v = 0; v < Vectors; ++v)
+    {
+        for (int n = 0; n < 4; ++n)
+            __builtin_memcpy(&state[v].s[n], s[n] + v * width, sizeof(Lanes));
+        __builtin_memcpy(&state[v].dc, dc + v * width, sizeof(Lanes));
+        __builtin_memcpy(&state[v].w1, w1 + v * width, sizeof(Lanes));
+        __builtin_memcpy(&state[v].w2, w2 + v * width, sizeof(Lanes));
+    }
+}
+
+template <int Vectors>
+void storeState(Voice& voice, int k, const FilterState* state)
+{
+    const FilterState& f = state[(2 * k) / width];
+    const int base = (2 * k) % width;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int n = 0; n < 4; ++n)
+            voice.filterState[ch][n] = f.s[n][base + ch];
+        voice.diodeDc[ch] = f.dc[base + ch];
+        voice.warmState1[ch] = f.w1[base + ch];
+        voice.warmState2[ch] = f.w2[base + ch];
+    }
+}
+
+// The filters of `count` voices over their chunks, Vectors x 4 voices at most.
+template <int Vectors>
+VELMORAN_FILTER_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+{
+    constexpr int lanes = Vectors * width;
+    const int type = patch.filterType;
+
+    // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
+    FilterCoefficients<Vectors> coefficients;
+    float warmth[SynthEngine::numVoices];
+    for (int k = 0; k < count; ++k)
+        warmth[k] = warmthCoefficient(*voices[k], patch);
+    for (int lane = 0; lane < lanes; lane += 2)
+    {
+        const int k = lane / 2 < count ? lane / 2 : 0;
+        coefficients.set(lane, type, chunks[k].filter[0], voices[k]->sampleRate, warmth[k]);
+    }
+
+    // Sample by sample: new coefficients where a voice's modulation ticked, states handed back
+    // where a voice ended.
+    uint8_t changes[VoiceChunk::maxLength + 1] = {};
+    int next[SynthEngine::numVoices];
+    int length = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        for (int s = 1; s < chunks[k].segments; ++s)
+            changes[chunks[k].filter[s].start] |= static_cast<uint8_t>(1u << k);
+        changes[chunks[k].length] |= static_cast<uint8_t>(1u << k);
+        next[k] = 1;
+        length = std::max(length, chunks[k].length);
+    }
+    unsigned playing = (1u << count) - 1u;
+
+    FilterState state[Vectors];
+    loadStates<Vectors>(voices, count, state);
+    LaneCoefficients c[Vectors];
+    for (int v = 0; v < Vectors; ++v)
+        c[v] = LaneCoefficients::load(coefficients, v);
+
+    for (int i = 0;; ++i)
+    {
+        if (changes[i] != 0)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                if ((changes[i] >> k & 1u) == 0)
+                    continue;
+                if (i == chunks[k].length)
+                {
+                    storeState<Vectors>(*voices[k], k, state);
+                    playing &= ~(1u << k);
+                }
+                else
+                    coefficients.set(2 * k, type, chunks[k].filter[next[k]++], voices[k]->sampleRate, warmth[k]);
+            }
+            for (int v = 0; v < Vectors; ++v)
+                c[v] = LaneCoefficients::load(coefficients, v);
+        }
+        if (i == length)
+            break;
+
+        alignas(32) float x[lanes] = {};
+        for (int k = 0; k < count; ++k)
+            if (playing >> k & 1u)
+            {
+                x[2 * k] = chunks[k].left[i];
+                x[2 * k + 1] = chunks[k].right[i];
+            }
+
+        alignas(32) float y[lanes];
+        for (int v = 0; v < Vectors; ++v)
+        {
+            Lanes in;
+            __builtin_memcpy(&in, x + v * width, sizeof in);
+            const Lanes K = driveLanes(c[v], in);
+            Lanes out = K;
+            if (type == 4)
+            {
+                // The comb line of each channel, lane by lane, for the voices still playing.
+                for (int lane = 0; lane < width; ++lane)
+                {
+                    const int k = (v * width + lane) / 2;
+                    if (k < count && (playing >> k & 1u))
+                        out[lane] = comb(K[lane], coefficients.combGain[v * width + lane],
+                                         coefficients.combDelays[v * width + lane], voices[k]->combLine[lane & 1],
+                                         voices[k]->combWrite[lane & 1]);
+                }
+            }
+            const Lanes w = filterLanes(type, c[v], state[v], K, out);
+            __builtin_memcpy(y + v * width, &w, sizeof w);
+        }
+
+        for (int k = 0; k < count; ++k)
+            if (playing >> k & 1u)
+            {
+                chunks[k].left[i] = y[2 * k];
+                chunks[k].right[i] = y[2 * k + 1];
+            }
+    }
+}
+
+template <int Vectors>
+void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+{
+    filterChunks<Vectors>(voices, chunks, count, patch);
+}
+
+#ifdef VELMORAN_FILTER_AVX2
+template <int Vectors>
+VELMORAN_FILTER_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count,
+                                                  const Patch& patch)
+{
+    filterChunks<Vectors>(voices, chunks, count, patch);
+}
+#endif
+}
+
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+{
+    if (count <= 0)
+        return;
+    count = std::min(count, SynthEngine::numVoices);
+#ifdef VELMORAN_FILTER_AVX2
+    if (oscillatorWideVectors)
+        return count <= width / 2 ? filterChunksWide<1>(voices, chunks, count, patch)
+                                  : filterChunksWide<2>(voices, chunks, count, patch);
+#endif
+    return count <= width / 2 ? filterChunksPortable<1>(voices, chunks, count, patch)
+                              : filterChunksPortable<2>(voices, chunks, count, patch);
 }
 
 float Voice::processFilter(const Patch& patch, float x, int channel)
 {
-    const float cutoff = destValue[10];
-    const float res = destValue[11];
-    const float drive = destValue[12];
-    const float g = filterCoef;
-    float* s = filterState[channel];
+    // One channel in lane 0 of the same lane code.
+    const VoiceChunk::FilterInputs in = { 0, destValue[10], destValue[11], destValue[12], filterCoef };
+    FilterCoefficients<1> coefficients;
+    const float warmth = warmthCoefficient(*this, patch);
+    for (int lane = 0; lane < width; lane += 2)
+        coefficients.set(lane, patch.filterType, in, sampleRate, warmth);
+    const LaneCoefficients c = LaneCoefficients::load(coefficients, 0);
 
-    const float K = saturate((1.0f + 3.0f * drive) * x) / (1.0f + drive);
+    FilterState f = {};
+    for (int n = 0; n < 4; ++n)
+        f.s[n][0] = filterState[channel][n];
+    f.dc[0] = diodeDc[channel];
+    f.w1[0] = warmState1[channel];
+    f.w2[0] = warmState2[channel];
 
-    float out = K;
-    switch (patch.filterType)
-    {
-        case 0: out = ladder(K, res, g, s); break;
-        case 1: out = diodeLadder(K, res, g, s, diodeDc[channel]); break;
-        case 2: out = stateVariable(K, res, g, s, true); break;
-        case 3: out = stateVariable(K, res, g, s, false); break;
-        case 4: out = comb(K, res, combDelay(sampleRate, cutoff), combLine[channel], combWrite[channel]); break;
-        default: break;
-    }
+    const Lanes K = driveLanes(c, Lanes{ x });
+    Lanes out = K;
+    if (patch.filterType == 4)
+        out[0] = comb(K[0], coefficients.combGain[0], coefficients.combDelays[0], combLine[channel],
+                      combWrite[channel]);
+    const Lanes y = filterLanes(patch.filterType, c, f, K, out);
 
-    // Warmth: two one-pole low-passes; the coefficient depends only on the amount and the rate.
-    if (patch.warmth != warmthCoefAmount || sampleRate != warmthCoefRate)
-    {
-        const float corner = 14000.0f * std::exp2(-2.6f * patch.warmth);
-        warmthCoef = std::exp(-6.28318531f * corner / sampleRate);
-        warmthCoefAmount = patch.warmth;
-        warmthCoefRate = sampleRate;
-    }
-    float& w1 = warmState1[channel];
-    float& w2 = warmState2[channel];
-    w1 = flushTiny(out + (w1 - out) * warmthCoef);
-    w2 = flushTiny(w1 + (w2 - w1) * warmthCoef);
-    return w2;
+    for (int n = 0; n < 4; ++n)
+        filterState[channel][n] = f.s[n][0];
+    diodeDc[channel] = f.dc[0];
+    warmState1[channel] = f.w1[0];
+    warmState2[channel] = f.w2[0];
+    return y[0];
 }

@@ -138,7 +138,7 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
         src[10 + i] = patch.macros[i];
     src[14] = noteRandom * 2.0f - 1.0f;
     for (int i = 0; i < 3; ++i)
-        src[15 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi);
+        src[15 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]);
 
     float m[numDestinations] = {};
     for (const ModRoute& route : patch.routes)

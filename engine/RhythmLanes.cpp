@@ -1,8 +1,10 @@
 #include "RhythmLanes.h"
 #include "Random.h"
+#include "SynthEngine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -39,16 +41,15 @@ void laneBarVariation(const LaneSettings& lane, int laneIndex, int bar, float ma
     hits = hits > lane.steps ? lane.steps : (hits < 0 ? 0 : hits);
 }
 
-float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi)
+namespace
 {
-    if (!lane.on || beat < 0.0)
-        return 0.0f;
+constexpr int noHit = -2147483647 - 1;
 
-    const double r = laneStepsPerBeatForRate(lane.rate);
-    const double pos = r * beat;
-    const int s = static_cast<int>(std::floor(pos));
-
-    // Every rate has a whole number of steps per bar, so the bar can be followed step by step.
+// The most recent hit step from step s back over 64 steps, or noHit; each step is judged by the
+// pattern of its own bar. Every rate has a whole number of steps per bar, so the bar can be
+// followed step by step.
+int recentHit(const LaneSettings& lane, int laneIndex, int s, double r, float magi)
+{
     const int stepsPerBar = static_cast<int>(4.0 * r);
     int bar = static_cast<int>(std::floor(s / (4.0 * r)));
     int barStart = bar * stepsPerBar;
@@ -56,7 +57,6 @@ float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm,
     int rot = 0;
     laneBarVariation(lane, laneIndex, bar, magi, hits, rot);
 
-    // The most recent hit within 64 steps; each step is judged by the pattern of its own bar.
     for (int k = s; k > s - 64; --k)
     {
         if (k < barStart)
@@ -71,12 +71,51 @@ float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm,
             continue;
         }
         if (laneStepIsHit(k, lane.steps, hits, rot))
-        {
-            // At the very start of the step the elapsed time is 0 even when the tempo is 0.
-            const double beatsSince = (pos - k) / r;
-            const double t = beatsSince > 0.0 ? beatsSince * 60.0 / bpm : 0.0;
-            return static_cast<float>(std::exp(-t / static_cast<double>(std::max(lane.decay, 0.01f))));
-        }
+            return k;
     }
-    return 0.0f;
+    return noHit;
+}
+
+// The value at step position pos of a lane whose last hit was step k.
+float valueSinceHit(const LaneSettings& lane, int k, double pos, double r, float bpm)
+{
+    if (k == noHit)
+        return 0.0f;
+    // At the very start of the step the elapsed time is 0 even when the tempo is 0.
+    const double beatsSince = (pos - k) / r;
+    const double t = beatsSince > 0.0 ? beatsSince * 60.0 / bpm : 0.0;
+    return static_cast<float>(std::exp(-t / static_cast<double>(std::max(lane.decay, 0.01f))));
+}
+}
+
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi)
+{
+    if (!lane.on || beat < 0.0)
+        return 0.0f;
+
+    const double r = laneStepsPerBeatForRate(lane.rate);
+    const double pos = r * beat;
+    const int s = static_cast<int>(std::floor(pos));
+    return valueSinceHit(lane, recentHit(lane, laneIndex, s, r, magi), pos, r, bpm);
+}
+
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache)
+{
+    if (!lane.on || beat < 0.0)
+        return 0.0f;
+
+    const double r = laneStepsPerBeatForRate(lane.rate);
+    const double pos = r * beat;
+    const int s = static_cast<int>(std::floor(pos));
+    uint32_t magiBits;
+    std::memcpy(&magiBits, &magi, sizeof magiBits);
+    const int32_t key[LaneHitCache::keyWords] = { s, lane.steps, lane.hits, lane.rot, lane.rate,
+                                                  static_cast<int32_t>(magiBits) };
+    if (!cache.valid || std::memcmp(key, cache.key, sizeof key) != 0)
+    {
+        cache.hit = recentHit(lane, laneIndex, s, r, magi);
+        std::memcpy(cache.key, key, sizeof key);
+        cache.valid = true;
+    }
+    return valueSinceHit(lane, cache.hit, pos, r, bpm);
 }

@@ -66,11 +66,27 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
     std::fill(left, left + count, 0.0f);
     std::fill(right, right + count, 0.0f);
 
+    // What Voice::render does for each sounding voice, in pieces: each voice up to its filter, the
+    // filters of all voices side by side, then the amplifiers in voice order.
     if (bank != nullptr)
-        for (auto& v : voices)
-            if (v != nullptr && v->envState[0] != 0)
-                v->render(patch, *bank, bpm, beat, modWheel, left, right, count);
+        for (int offset = 0; offset < count; offset += VoiceChunk::maxLength)
+        {
+            Voice* sounding[numVoices];
+            VoiceChunk chunks[numVoices];
+            int n = 0;
+            for (auto& v : voices)
+                if (v != nullptr && v->envState[0] != 0)
+                {
+                    renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset, chunks[n]);
+                    sounding[n++] = v.get();
+                }
+            if (n == 0)
+                break;
+            if (patch.filterOn)
+                filterVoiceChunks(sounding, chunks, n, patch);
+            for (int k = 0; k < n; ++k)
+                addVoiceChunk(chunks[k], patch, left + offset, right + offset);
+        }
 
-    for (int k = 0; k < count; ++k)
-        processEffects(patch, bpm, left[k], right[k]);
+    effectsStretch(*this, patch, bpm, left, right, count);
 }

@@ -16,6 +16,19 @@ inline float noteToFrequency(int midiNote)
     return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
 }
 
+// The most recent hit a rhythm lane found, with what it was found from: the lane's step and its
+// pattern settings and variation amount. The hit stays the same while these do.
+struct LaneHitCache
+{
+    static constexpr int keyWords = 6;  // step, steps, hits, rot, rate, magi bits
+    int32_t key[keyWords] = {};
+    int hit = 0;
+    bool valid = false;
+};
+
+// laneValue, reusing the hit search of the previous call while the lane's step and pattern stay.
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache);
+
 // One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
 class Voice
 {
@@ -75,7 +88,55 @@ public:
 
     // Oscillator values held between samples while their inputs stay the same: A, then B.
     OscillatorCache oscCache[2];
+
+    // Modulation: the last hit each rhythm lane found.
+    LaneHitCache laneCache[3];
 };
+
+// Stretch forms of per-sample stages: the same results, sample by sample, as the per-sample calls.
+
+// Both renderOscillator calls of every sample, oscillator A then B, with the voice frequency
+// frequency[i] at sample i, added to accLeft[i] and accRight[i]; the modulated inputs come from
+// the voice's destination values. For up to one modulation tick's worth of samples.
+void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
+                       float* accLeft, float* accRight, int count);
+
+// One voice's part of a piece of a stretch, between its own stages (modulation, envelopes, glide,
+// oscillators, sub, noise) and its filter and amplifier, so that the filters of all sounding
+// voices can run side by side.
+struct VoiceChunk
+{
+    static constexpr int maxLength = 64;
+    static constexpr int maxSegments = maxLength / 16 + 1;
+
+    // The filter's modulated inputs from sample `start` of the chunk on.
+    struct FilterInputs
+    {
+        int start;
+        float cutoff, res, drive, coef;
+    };
+
+    int length;    // samples rendered: fewer than asked when the amplitude envelope ended
+    int segments;  // entries of filter, by rising start; the first starts at 0
+    FilterInputs filter[maxSegments];
+    alignas(32) float left[maxLength];  // the voice's signal before the filter, then after it
+    alignas(32) float right[maxLength];
+    float gain[maxLength];      // volume x amplitude envelope x velocity factor
+    float panLeft[maxLength];   // 1 - pan
+    float panRight[maxLength];  // 1 + pan
+};
+
+// Voice::render up to the filter, for at most maxLength samples from sample `offset` of the stretch
+// (which places the modulation ticks on the beat). Stops after the sample that ends the voice.
+void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
+                      float wheel, int offset, int count, VoiceChunk& chunk);
+
+// processFilter on every sample of the chunks, left then right, voices side by side; voices[k]
+// owns chunks[k]. At most SynthEngine::numVoices voices.
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch);
+
+// The amplifier: adds a chunk's signal with its gain and pan into the outputs.
+void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);
 
 // Eight voices and the effect chain's lines and states.
 class SynthEngine
@@ -115,3 +176,7 @@ public:
     int reverbTap[8] = {};
     float reverbGain[8] = {};
 };
+
+// SynthEngine::processEffects on left[k] and right[k] for k < count, in order, with what stays the
+// same over the stretch gathered once.
+void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count);

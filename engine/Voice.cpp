@@ -43,92 +43,214 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
 
 namespace
 {
-// One envelope step by state; coefficients follow the current settings every sample.
-inline void advanceEnvelope(const EnvSettings& e, float sampleRate, bool gate, float& v, int& state)
+constexpr int tickLength = 16;
+
+// The per-sample factors of one envelope; they follow the settings and the rate alone.
+struct EnvelopeSteps
 {
-    switch (state)
+    float attack;   // added per sample in the attack
+    float decay;    // distance to the sustain level kept per sample
+    float release;  // level kept per sample in the release
+
+    EnvelopeSteps(const EnvSettings& e, float sampleRate)
+        : attack(1.0f / std::max(e.attack * sampleRate, 1.0f)),
+          decay(std::exp(-4.6f / std::max(e.decay * sampleRate, 1.0f))),
+          release(std::exp(-4.6f / std::max(e.release * sampleRate, 1.0f)))
     {
-        case 1:
-            v += 1.0f / std::max(e.attack * sampleRate, 1.0f);
-            if (v >= 1.0f)
-            {
-                v = 1.0f;
-                state = 2;
-            }
-            break;
-        case 2:
-            v = e.sustain + (v - e.sustain) * std::exp(-4.6f / std::max(e.decay * sampleRate, 1.0f));
-            if (!gate)
-                state = 4;
-            break;
-        case 4:
-            v *= std::exp(-4.6f / std::max(e.release * sampleRate, 1.0f));
-            if (v < 0.00001f)
-            {
-                v = 0.0f;
-                state = 0;
-            }
-            break;
-        default:
-            break;
     }
+};
+
+// Advances one envelope by up to count samples, writing its level after each step to level[j]
+// when Store. With StopAtEnd it stops after the step that ends it (state 0). Returns the steps
+// taken. The three envelopes share nothing, so each runs on its own.
+template <bool Store, bool StopAtEnd>
+int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate, float& value, int& state,
+                    float* level, int count)
+{
+    float v = value;
+    int j = 0;
+    auto step = [&] {
+        if (Store)
+            level[j] = v;
+        ++j;
+    };
+    while (j < count)
+    {
+        switch (state)
+        {
+            case 1:
+                while (j < count)
+                {
+                    v += steps.attack;
+                    if (v >= 1.0f)
+                    {
+                        v = 1.0f;
+                        state = 2;
+                        step();
+                        break;
+                    }
+                    step();
+                }
+                break;
+            case 2:
+            {
+                const float sustain = e.sustain;
+                if (!gate)
+                {
+                    v = sustain + (v - sustain) * steps.decay;
+                    state = 4;
+                    step();
+                    break;
+                }
+                while (j < count)
+                {
+                    v = sustain + (v - sustain) * steps.decay;
+                    step();
+                }
+                break;
+            }
+            case 4:
+                while (j < count)
+                {
+                    v *= steps.release;
+                    if (v < 0.00001f)
+                    {
+                        v = 0.0f;
+                        state = 0;
+                        step();
+                        if (StopAtEnd)
+                        {
+                            value = v;
+                            return j;
+                        }
+                        break;
+                    }
+                    step();
+                }
+                break;
+            default:
+                while (j < count)
+                    step();
+                break;
+        }
+    }
+    value = v;
+    return j;
 }
+}
+
+// A chunk runs in pieces between modulation ticks: within one the destination values stay put, so
+// each stage runs over the whole piece with its inputs formed once.
+void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
+                      float wheel, int offset, int count, VoiceChunk& chunk)
+{
+    const float sampleRate = voice.sampleRate;
+    const float k = patch.glide > 0.0f ? 1.0f - std::exp(-1.0f / (patch.glide * sampleRate)) : 1.0f;
+    const bool haveTables = !bank.empty();
+    const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
+                                     { patch.env[2], sampleRate } };
+    const float velocityGain = 0.6f + 0.4f * voice.velocity;
+
+    count = std::min(count, VoiceChunk::maxLength);
+    chunk.segments = 0;
+    int i = 0;
+    while (i < count && voice.envState[0] != 0)
+    {
+        const int phase = voice.sampleCounter & (tickLength - 1);
+        if (phase == 0)
+        {
+            const float ib = static_cast<float>(offset + i) * bpm;
+            voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
+                                   wheel);
+        }
+        // The filter's inputs: those the chunk starts with, then those of each tick within it.
+        if (phase == 0 || i == 0)
+            chunk.filter[chunk.segments++] = { i, voice.destValue[10], voice.destValue[11], voice.destValue[12],
+                                               voice.filterCoef };
+
+        // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
+        float amp[tickLength];
+        float freq[tickLength];
+        const int n = advanceEnvelope<true, true>(patch.env[0], steps[0], voice.gate, voice.envValue[0],
+                                                  voice.envState[0], amp, std::min(count - i, tickLength - phase));
+        for (int e = 1; e < 3; ++e)
+            advanceEnvelope<false, false>(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e],
+                                          nullptr, n);
+        for (int j = 0; j < n; ++j)
+        {
+            voice.frequency += (voice.targetFrequency - voice.frequency) * k;
+            freq[j] = voice.frequency;
+        }
+        voice.sampleCounter += n;
+
+        float* accL = chunk.left + i;
+        float* accR = chunk.right + i;
+        std::fill(accL, accL + n, 0.0f);
+        std::fill(accR, accR + n, 0.0f);
+        if (haveTables)
+            oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
+
+        const float* destValue = voice.destValue;
+        if (destValue[8] > 0.0f)
+        {
+            const float level = destValue[8];
+            float subPhase = voice.subPhase;
+            for (int j = 0; j < n; ++j)
+            {
+                subPhase += freq[j] * 0.5f / sampleRate;
+                if (subPhase >= 1.0f)
+                    subPhase -= 1.0f;
+                const float s = std::sin(6.28318531f * subPhase) * level;
+                accL[j] += s;
+                accR[j] += s;
+            }
+            voice.subPhase = subPhase;
+        }
+
+        if (destValue[9] > 0.0f)
+        {
+            const float level = destValue[9];
+            for (int j = 0; j < n; ++j)
+            {
+                const float nz = (2.0f * nextUnit(voice.rngState) - 1.0f) * level * 0.5f;
+                accL[j] += nz;
+                accR[j] += nz;
+            }
+        }
+
+        const float p = std::clamp(destValue[14], -1.0f, 1.0f);
+        const float volume = destValue[13];
+        for (int j = 0; j < n; ++j)
+        {
+            chunk.gain[i + j] = volume * amp[j] * velocityGain;
+            chunk.panLeft[i + j] = 1.0f - p;
+            chunk.panRight[i + j] = 1.0f + p;
+        }
+        i += n;
+    }
+    chunk.length = i;
+}
+
+void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right)
+{
+    const float level = patch.level;
+    for (int j = 0; j < chunk.length; ++j)
+    {
+        left[j] += chunk.left[j] * chunk.gain[j] * chunk.panLeft[j] * level;
+        right[j] += chunk.right[j] * chunk.gain[j] * chunk.panRight[j] * level;
+    }
 }
 
 void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
                    float* left, float* right, int count)
 {
-    const float k = patch.glide > 0.0f ? 1.0f - std::exp(-1.0f / (patch.glide * sampleRate)) : 1.0f;
-    const bool haveTables = !bank.empty();
-
-    for (int i = 0; i < count && envState[0] != 0; ++i)
+    Voice* self = this;
+    VoiceChunk chunk;
+    for (int offset = 0; offset < count && envState[0] != 0; offset += chunk.length)
     {
-        const int c = sampleCounter++;
-        if ((c & 15) == 0)
-        {
-            const float ib = static_cast<float>(i) * bpm;
-            updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate), wheel);
-        }
-
-        for (int n = 0; n < 3; ++n)
-            advanceEnvelope(patch.env[n], sampleRate, gate, envValue[n], envState[n]);
-
-        frequency += (targetFrequency - frequency) * k;
-
-        float accL = 0.0f;
-        float accR = 0.0f;
-        if (haveTables)
-        {
-            renderOscillator(patch.oscA, bank, destValue[0], destValue[1], destValue[2], destValue[3], phasesA, false, accL, accR);
-            renderOscillator(patch.oscB, bank, destValue[4], destValue[5], destValue[6], destValue[7], phasesB, true, accL, accR);
-        }
-
-        if (destValue[8] > 0.0f)
-        {
-            subPhase += frequency * 0.5f / sampleRate;
-            if (subPhase >= 1.0f)
-                subPhase -= 1.0f;
-            const float s = std::sin(6.28318531f * subPhase) * destValue[8];
-            accL += s;
-            accR += s;
-        }
-
-        if (destValue[9] > 0.0f)
-        {
-            const float nz = (2.0f * nextUnit(rngState) - 1.0f) * destValue[9] * 0.5f;
-            accL += nz;
-            accR += nz;
-        }
-
+        renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, chunk);
         if (patch.filterOn)
-        {
-            accL = processFilter(patch, accL, 0);
-            accR = processFilter(patch, accR, 1);
-        }
-
-        const float g = destValue[13] * envValue[0] * (0.6f + 0.4f * velocity);
-        const float p = std::clamp(destValue[14], -1.0f, 1.0f);
-        left[i] += accL * g * (1.0f - p) * patch.level;
-        right[i] += accR * g * (1.0f + p) * patch.level;
+            filterVoiceChunks(&self, &chunk, 1, patch);
+        addVoiceChunk(chunk, patch, left + offset, right + offset);
     }
 }

@@ -14,6 +14,8 @@
 // Per sample there are three paths with the same arithmetic: eight copies per AVX2 vector (chosen
 // at run time), four per SSE2 vector, and a scalar loop. The vector paths run while every phase
 // stays within one cycle; the scalar path takes the rest (steps of a cycle or more, odd phases).
+// The voice renders a run of samples per call (up to one modulation tick), so the cache check, the
+// path choice and the vector constants are settled once per run.
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -29,8 +31,10 @@
 
 #if defined(__GNUC__)
 #define VELMORAN_NOINLINE __attribute__((noinline))
+#define VELMORAN_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define VELMORAN_NOINLINE
+#define VELMORAN_ALWAYS_INLINE inline
 #endif
 
 // The settings are compared as raw words: their first twelve fields are 32-bit numbers.
@@ -472,99 +476,109 @@ inline __m128 warpSamples(const OscillatorCache& c, __m128 s)
     }
 }
 
-// Copies in groups of four; falls back to the scalar path, before changing anything, when an
-// advanced phase leaves [0, 1).
+// Copies in groups of four, for count samples. A sample whose advanced phases leave [0, 1) goes
+// to the scalar path instead, before anything of it changes.
 template <int Mode, int Vectors>
-void renderFour(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float& accLeft,
-                float& accRight)
+void renderFour(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float* accLeft,
+                float* accRight, int count)
 {
     const __m128 one = _mm_set1_ps(1.0f);
-    __m128 old[Vectors], phase[Vectors], active[Vectors];
-    __m128 outside = _mm_setzero_ps();
-    for (int v = 0; v < Vectors; ++v)
-    {
-        old[v] = _mm_loadu_ps(phases + 4 * v);
-        active[v] = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(c.active + 4 * v)));
-        __m128 p = _mm_add_ps(old[v], _mm_load_ps(c.increment + 4 * v));
-        p = _mm_sub_ps(p, _mm_and_ps(_mm_cmpge_ps(p, one), one));
-        const __m128 inside = _mm_and_ps(_mm_cmpge_ps(p, _mm_setzero_ps()), _mm_cmplt_ps(p, one));
-        outside = _mm_or_ps(outside, _mm_andnot_ps(inside, active[v]));
-        phase[v] = p;
-    }
-    if (_mm_movemask_ps(outside) != 0)
-    {
-        renderScalar(c, table, phases, isB, fmSource, accLeft, accRight);
-        return;
-    }
-
-    const __m128 fmShift = _mm_set1_ps(c.warpA * fmSource);
     const __m128 keep = _mm_set1_ps(c.frameKeep);
     const __m128 mix = _mm_set1_ps(c.frameMix);
     const __m128i wrap = _mm_set1_epi32(Wavetable::frameSize - 1);
     const float* next = table + Wavetable::frameSize;
-    __m128 sum = _mm_setzero_ps();
+    __m128 active[Vectors], increment[Vectors], gainLeft[Vectors], gainRight[Vectors];
+    __m128i offset[Vectors];
     for (int v = 0; v < Vectors; ++v)
     {
-        _mm_storeu_ps(phases + 4 * v, selectPs(active[v], phase[v], old[v]));
-
-        // Copies beyond the count read phase 0. Every warped phase lies in [0, 1], so truncation
-        // is the floor, and the mask keeps every index inside the frame.
-        const __m128 pw = warpPhases<Mode>(c, _mm_and_ps(phase[v], active[v]), fmShift);
-        const __m128 u = _mm_mul_ps(pw, _mm_set1_ps(static_cast<float>(Wavetable::frameSize)));
-        const __m128i whole = _mm_cvttps_epi32(u);
-        const __m128 fu = _mm_sub_ps(u, _mm_cvtepi32_ps(whole));
-        const __m128i j = _mm_and_si128(whole, wrap);
-        const __m128i offset = _mm_load_si128(reinterpret_cast<const __m128i*>(c.readOffset + 4 * v));
-        const __m128i index = _mm_add_epi32(offset, j);
-
-        __m128 a0, a1, b0, b1;
-        const __m128 onLast = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(j, wrap)), active[v]);
-        if (_mm_movemask_ps(onLast) == 0)
-        {
-            // No copy sits on the frame's last sample: each pair of neighbours is one load.
-            loadPairs(table, index, a0, a1);
-            loadPairs(next, index, b0, b1);
-        }
-        else
-            gatherCorners(table, index, a0, a1, b0, b1);
-        const __m128 a = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), fu));
-        const __m128 b = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), fu));
-        const __m128 s = warpSamples<Mode>(c, _mm_add_ps(_mm_mul_ps(a, keep), _mm_mul_ps(b, mix)));
-
-        if (isB && v == 0)
-            fmSource = _mm_cvtss_f32(s);
-
-        // The copies are summed in order, one after the other.
-        const __m128 left = _mm_mul_ps(_mm_load_ps(c.gainLeft + 4 * v), s);
-        const __m128 right = _mm_mul_ps(_mm_load_ps(c.gainRight + 4 * v), s);
-        sum = addInOrder(sum, left, right, c.count - 4 * v);
+        active[v] = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(c.active + 4 * v)));
+        increment[v] = _mm_load_ps(c.increment + 4 * v);
+        gainLeft[v] = _mm_load_ps(c.gainLeft + 4 * v);
+        gainRight[v] = _mm_load_ps(c.gainRight + 4 * v);
+        offset[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(c.readOffset + 4 * v));
     }
-    accLeft += c.scale * _mm_cvtss_f32(sum);
-    accRight += c.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+
+    for (int k = 0; k < count; ++k)
+    {
+        __m128 old[Vectors], phase[Vectors];
+        __m128 outside = _mm_setzero_ps();
+        for (int v = 0; v < Vectors; ++v)
+        {
+            old[v] = _mm_loadu_ps(phases + 4 * v);
+            __m128 p = _mm_add_ps(old[v], increment[v]);
+            p = _mm_sub_ps(p, _mm_and_ps(_mm_cmpge_ps(p, one), one));
+            const __m128 inside = _mm_and_ps(_mm_cmpge_ps(p, _mm_setzero_ps()), _mm_cmplt_ps(p, one));
+            outside = _mm_or_ps(outside, _mm_andnot_ps(inside, active[v]));
+            phase[v] = p;
+        }
+        if (_mm_movemask_ps(outside) != 0)
+        {
+            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
+            continue;
+        }
+
+        const __m128 fmShift = _mm_set1_ps(c.warpA * fmSource);
+        __m128 sum = _mm_setzero_ps();
+        for (int v = 0; v < Vectors; ++v)
+        {
+            _mm_storeu_ps(phases + 4 * v, selectPs(active[v], phase[v], old[v]));
+
+            // Copies beyond the count read phase 0. Every warped phase lies in [0, 1], so truncation
+            // is the floor, and the mask keeps every index inside the frame.
+            const __m128 pw = warpPhases<Mode>(c, _mm_and_ps(phase[v], active[v]), fmShift);
+            const __m128 u = _mm_mul_ps(pw, _mm_set1_ps(static_cast<float>(Wavetable::frameSize)));
+            const __m128i whole = _mm_cvttps_epi32(u);
+            const __m128 fu = _mm_sub_ps(u, _mm_cvtepi32_ps(whole));
+            const __m128i j = _mm_and_si128(whole, wrap);
+            const __m128i index = _mm_add_epi32(offset[v], j);
+
+            __m128 a0, a1, b0, b1;
+            const __m128 onLast = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(j, wrap)), active[v]);
+            if (_mm_movemask_ps(onLast) == 0)
+            {
+                // No copy sits on the frame's last sample: each pair of neighbours is one load.
+                loadPairs(table, index, a0, a1);
+                loadPairs(next, index, b0, b1);
+            }
+            else
+                gatherCorners(table, index, a0, a1, b0, b1);
+            const __m128 a = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), fu));
+            const __m128 b = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), fu));
+            const __m128 s = warpSamples<Mode>(c, _mm_add_ps(_mm_mul_ps(a, keep), _mm_mul_ps(b, mix)));
+
+            if (isB && v == 0)
+                fmSource = _mm_cvtss_f32(s);
+
+            // The copies are summed in order, one after the other.
+            sum = addInOrder(sum, _mm_mul_ps(gainLeft[v], s), _mm_mul_ps(gainRight[v], s), c.count - 4 * v);
+        }
+        accLeft[k] += c.scale * _mm_cvtss_f32(sum);
+        accRight[k] += c.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
 }
 
 template <int Mode>
 void renderFourMode(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
-                    float& accLeft, float& accRight)
+                    float* accLeft, float* accRight, int count)
 {
     if (c.count > 4)
-        renderFour<Mode, 2>(c, table, phases, isB, fmSource, accLeft, accRight);
+        renderFour<Mode, 2>(c, table, phases, isB, fmSource, accLeft, accRight, count);
     else
-        renderFour<Mode, 1>(c, table, phases, isB, fmSource, accLeft, accRight);
+        renderFour<Mode, 1>(c, table, phases, isB, fmSource, accLeft, accRight, count);
 }
 
 VELMORAN_NOINLINE void renderFast(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
-                                  float& accLeft, float& accRight)
+                                  float* accLeft, float* accRight, int count)
 {
     switch (c.mode)
     {
-        case warpBend: return renderFourMode<warpBend>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpSync: return renderFourMode<warpSync>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpMirror: return renderFourMode<warpMirror>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpFm: return renderFourMode<warpFm>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpFold: return renderFourMode<warpFold>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpCrush: return renderFourMode<warpCrush>(c, table, phases, isB, fmSource, accLeft, accRight);
-        default: return renderFourMode<warpNone>(c, table, phases, isB, fmSource, accLeft, accRight);
+        case warpBend: return renderFourMode<warpBend>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpSync: return renderFourMode<warpSync>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpMirror: return renderFourMode<warpMirror>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpFm: return renderFourMode<warpFm>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpFold: return renderFourMode<warpFold>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpCrush: return renderFourMode<warpCrush>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        default: return renderFourMode<warpNone>(c, table, phases, isB, fmSource, accLeft, accRight, count);
     }
 }
 #else
@@ -592,14 +606,7 @@ VELMORAN_TARGET_AVX2 inline __m256 warpPhasesWide(const OscillatorCache& c, __m2
 {
     switch (Mode)
     {
-        case warpBend:
-        {
-            float lane[8];
-            _mm256_storeu_ps(lane, p);
-            for (float& x : lane)
-                x = x < 0.5f ? 0.5f * std::pow(2.0f * x, c.warpA) : 1.0f - 0.5f * std::pow((1.0f - x) * 2.0f, c.warpA);
-            return _mm256_loadu_ps(lane);
-        }
+        // "Böj" runs in renderEightBend.
         case warpSync:
         {
             const __m256 q = _mm256_mul_ps(_mm256_set1_ps(c.warpA), p);
@@ -670,49 +677,64 @@ VELMORAN_TARGET_AVX2 inline __m256 gatherWide(const float* base, const uint32_t*
                           base[index[5]], base[index[6]], base[index[7]]);
 }
 
-// All copies in one vector; with Full all eight play. Falls back to the scalar path, before
-// changing anything, when an advanced phase leaves [0, 1).
-template <int Mode, bool Full>
-VELMORAN_TARGET_AVX2 void renderEight(OscillatorCache& c, const float* table, float* phases, bool isB,
-                                      float& fmSource, float& accLeft, float& accRight)
+// The constants of one run of renderEight.
+struct EightCopies
+{
+    __m256 active, increment, keep, mix, gainLeft, gainRight;
+    __m256i offset;
+    float scale;
+
+    VELMORAN_TARGET_AVX2 explicit EightCopies(const OscillatorCache& c)
+        : active(_mm256_loadu_ps(reinterpret_cast<const float*>(c.active))), increment(_mm256_loadu_ps(c.increment)),
+          keep(_mm256_set1_ps(c.frameKeep)), mix(_mm256_set1_ps(c.frameMix)), gainLeft(_mm256_loadu_ps(c.gainLeft)),
+          gainRight(_mm256_loadu_ps(c.gainRight)),
+          offset(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.readOffset))), scale(c.scale)
+    {
+    }
+};
+
+// Advances the phases of every copy by one sample, the new phases into p. False, with nothing
+// changed, when an advanced phase of a playing copy leaves [0, 1). Copies beyond the count keep
+// their phase and read phase 0.
+template <bool Full>
+VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE bool advancePhases(const EightCopies& e, __m256& old, __m256& p)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 old = _mm256_loadu_ps(phases);
-    const __m256 active = _mm256_loadu_ps(reinterpret_cast<const float*>(c.active));
-    __m256 p = _mm256_add_ps(old, _mm256_loadu_ps(c.increment));
+    p = _mm256_add_ps(old, e.increment);
     p = _mm256_sub_ps(p, _mm256_and_ps(_mm256_cmp_ps(p, one, _CMP_GE_OQ), one));
     const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_GE_OQ),
                                         _mm256_cmp_ps(p, one, _CMP_LT_OQ));
-    if (_mm256_movemask_ps(_mm256_andnot_ps(inside, active)) != 0)
-    {
-        renderScalar(c, table, phases, isB, fmSource, accLeft, accRight);
-        return;
-    }
+    if (_mm256_movemask_ps(_mm256_andnot_ps(inside, e.active)) != 0)
+        return false;
     if (Full)
-        _mm256_storeu_ps(phases, p);
+        old = p;
     else
     {
-        _mm256_storeu_ps(phases, _mm256_blendv_ps(old, p, active));
-        p = _mm256_and_ps(p, active);  // copies beyond the count read phase 0
+        old = _mm256_blendv_ps(old, p, e.active);
+        p = _mm256_and_ps(p, e.active);
     }
+    return true;
+}
 
+// Every copy's value at its warped phase pw, before any sample warp.
+template <bool Full>
+VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE __m256 readFrames(const EightCopies& e, const float* table, __m256 pw)
+{
     // Every warped phase lies in [0, 1], so truncation is the floor and the mask keeps every
     // index inside the frame.
-    const __m256 pw = warpPhasesWide<Mode>(c, p, _mm256_set1_ps(c.warpA * fmSource));
+    const __m256i wrap = _mm256_set1_epi32(Wavetable::frameSize - 1);
+    const float* next = table + Wavetable::frameSize;
     const __m256 u = _mm256_mul_ps(pw, _mm256_set1_ps(static_cast<float>(Wavetable::frameSize)));
     const __m256i whole = _mm256_cvttps_epi32(u);
     const __m256 fu = _mm256_sub_ps(u, _mm256_cvtepi32_ps(whole));
-    const __m256i wrap = _mm256_set1_epi32(Wavetable::frameSize - 1);
     const __m256i j = _mm256_and_si256(whole, wrap);
-    const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.readOffset));
     uint32_t index[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(offset, j));
-    const float* next = table + Wavetable::frameSize;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(e.offset, j));
 
     __m256 a0, a1, b0, b1;
     __m256 onLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(j, wrap));
     if (!Full)
-        onLast = _mm256_and_ps(onLast, active);
+        onLast = _mm256_and_ps(onLast, e.active);
     if (_mm256_movemask_ps(onLast) == 0)
     {
         // No copy sits on the frame's last sample: each pair of neighbours is one load.
@@ -723,7 +745,7 @@ VELMORAN_TARGET_AVX2 void renderEight(OscillatorCache& c, const float* table, fl
     {
         uint32_t index1[8];
         const __m256i j1 = _mm256_and_si256(_mm256_add_epi32(j, _mm256_set1_epi32(1)), wrap);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index1), _mm256_add_epi32(offset, j1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index1), _mm256_add_epi32(e.offset, j1));
         a0 = gatherWide(table, index);
         a1 = gatherWide(table, index1);
         b0 = gatherWide(next, index);
@@ -731,45 +753,146 @@ VELMORAN_TARGET_AVX2 void renderEight(OscillatorCache& c, const float* table, fl
     }
     const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), fu));
     const __m256 b = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), fu));
-    const __m256 s = warpSamplesWide<Mode>(c, _mm256_add_ps(_mm256_mul_ps(a, _mm256_set1_ps(c.frameKeep)),
-                                                            _mm256_mul_ps(b, _mm256_set1_ps(c.frameMix))));
+    return _mm256_add_ps(_mm256_mul_ps(a, e.keep), _mm256_mul_ps(b, e.mix));
+}
+
+// Adds the copies' final values s to the outputs; B's first copy becomes the FM source.
+template <bool Full>
+VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE void addCopies(const OscillatorCache& c, const EightCopies& e, __m256 s,
+                                                            bool isB, float& fmSource, float& accLeft, float& accRight)
+{
     if (isB)
         fmSource = _mm256_cvtss_f32(s);
 
     // The copies are summed in order, one after the other.
-    const __m256 left = _mm256_mul_ps(_mm256_loadu_ps(c.gainLeft), s);
-    const __m256 right = _mm256_mul_ps(_mm256_loadu_ps(c.gainRight), s);
+    const __m256 left = _mm256_mul_ps(e.gainLeft, s);
+    const __m256 right = _mm256_mul_ps(e.gainRight, s);
     __m128 sum = addInOrder(_mm_setzero_ps(), _mm256_castps256_ps128(left), _mm256_castps256_ps128(right),
                             Full ? 4 : c.count);
     if (Full || c.count > 4)
         sum = addInOrder(sum, _mm256_extractf128_ps(left, 1), _mm256_extractf128_ps(right, 1),
                          Full ? 4 : c.count - 4);
-    accLeft += c.scale * _mm_cvtss_f32(sum);
-    accRight += c.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+    accLeft += e.scale * _mm_cvtss_f32(sum);
+    accRight += e.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// All copies in one vector, for count samples; with Full all eight play. A sample whose advanced
+// phases leave [0, 1) goes to the scalar path instead, before anything of it changes.
+template <int Mode, bool Full>
+VELMORAN_TARGET_AVX2 void renderEight(OscillatorCache& c, const float* table, float* phases, bool isB,
+                                      float& fmSource, float* accLeft, float* accRight, int count)
+{
+    const EightCopies e(c);
+    __m256 old = _mm256_loadu_ps(phases);
+    for (int k = 0; k < count; ++k)
+    {
+        __m256 p;
+        if (!advancePhases<Full>(e, old, p))
+        {
+            _mm256_storeu_ps(phases, old);
+            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
+            old = _mm256_loadu_ps(phases);
+            continue;
+        }
+        const __m256 pw = warpPhasesWide<Mode>(c, p, _mm256_set1_ps(c.warpA * fmSource));
+        addCopies<Full>(c, e, warpSamplesWide<Mode>(c, readFrames<Full>(e, table, pw)), isB, fmSource, accLeft[k],
+                        accRight[k]);
+    }
+    _mm256_storeu_ps(phases, old);
+}
+
+// The "Böj" warp over a run, in blocks of up to 16 samples: the phases first, then all their
+// powers one after the other in a plain loop, then the reads. std::pow has no vector form with
+// its exact results, and called in a row it runs far faster than between vector steps.
+template <bool Full>
+VELMORAN_TARGET_AVX2 void renderEightBend(OscillatorCache& c, const float* table, float* phases, bool isB,
+                                          float& fmSource, float* accLeft, float* accRight, int count)
+{
+    constexpr int block = 16;
+    const EightCopies e(c);
+    const int copies = Full ? OscillatorCache::maxCopies : c.count;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+
+    __m256 old = _mm256_loadu_ps(phases);
+    for (int k = 0; k < count;)
+    {
+        // 0.5 (2p)^a below the middle, 1 - 0.5 ((1 - p) 2)^a from it on: first the bases, until the
+        // block is full or a sample needs the scalar path.
+        alignas(32) float base[block][8];
+        __m256 lower[block];
+        int n = 0;
+        const int limit = std::min(count - k, block);
+        bool scalar = false;
+        while (n < limit)
+        {
+            __m256 p;
+            if (!advancePhases<Full>(e, old, p))
+            {
+                scalar = true;
+                break;
+            }
+            lower[n] = _mm256_cmp_ps(p, half, _CMP_LT_OQ);
+            _mm256_store_ps(base[n], _mm256_blendv_ps(_mm256_mul_ps(_mm256_sub_ps(one, p), two),
+                                                      _mm256_mul_ps(two, p), lower[n]));
+            ++n;
+        }
+
+        // Copies beyond the count read phase 0, that is 0.5 x std::pow(0, a) = 0.
+        alignas(32) float power[block][8] = {};
+        for (int i = 0; i < n; ++i)
+            for (int lane = 0; lane < copies; ++lane)
+                power[i][lane] = std::pow(base[i][lane], c.warpA);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m256 scaled = _mm256_mul_ps(half, _mm256_load_ps(power[i]));
+            const __m256 pw = _mm256_blendv_ps(_mm256_sub_ps(one, scaled), scaled, lower[i]);
+            addCopies<Full>(c, e, readFrames<Full>(e, table, pw), isB, fmSource, accLeft[k + i], accRight[k + i]);
+        }
+        k += n;
+
+        if (scalar)
+        {
+            _mm256_storeu_ps(phases, old);
+            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
+            old = _mm256_loadu_ps(phases);
+            ++k;
+        }
+    }
+    _mm256_storeu_ps(phases, old);
 }
 
 template <int Mode>
 void renderEightMode(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
-                     float& accLeft, float& accRight)
+                     float* accLeft, float* accRight, int count)
 {
-    if (c.count == OscillatorCache::maxCopies)
-        renderEight<Mode, true>(c, table, phases, isB, fmSource, accLeft, accRight);
+    if constexpr (Mode == warpBend)
+    {
+        if (c.count == OscillatorCache::maxCopies)
+            renderEightBend<true>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        else
+            renderEightBend<false>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+    }
+    else if (c.count == OscillatorCache::maxCopies)
+        renderEight<Mode, true>(c, table, phases, isB, fmSource, accLeft, accRight, count);
     else
-        renderEight<Mode, false>(c, table, phases, isB, fmSource, accLeft, accRight);
+        renderEight<Mode, false>(c, table, phases, isB, fmSource, accLeft, accRight, count);
 }
 
 VELMORAN_NOINLINE void renderFastWide(OscillatorCache& c, const float* table, float* phases, bool isB,
-                                      float& fmSource, float& accLeft, float& accRight)
+                                      float& fmSource, float* accLeft, float* accRight, int count)
 {
     switch (c.mode)
     {
-        case warpBend: return renderEightMode<warpBend>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpSync: return renderEightMode<warpSync>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpMirror: return renderEightMode<warpMirror>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpFm: return renderEightMode<warpFm>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpFold: return renderEightMode<warpFold>(c, table, phases, isB, fmSource, accLeft, accRight);
-        case warpCrush: return renderEightMode<warpCrush>(c, table, phases, isB, fmSource, accLeft, accRight);
-        default: return renderEightMode<warpNone>(c, table, phases, isB, fmSource, accLeft, accRight);
+        case warpBend: return renderEightMode<warpBend>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpSync: return renderEightMode<warpSync>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpMirror: return renderEightMode<warpMirror>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpFm: return renderEightMode<warpFm>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpFold: return renderEightMode<warpFold>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        case warpCrush: return renderEightMode<warpCrush>(c, table, phases, isB, fmSource, accLeft, accRight, count);
+        default: return renderEightMode<warpNone>(c, table, phases, isB, fmSource, accLeft, accRight, count);
     }
 }
 #else
@@ -788,18 +911,20 @@ const float* tableSamples(const WavetableBank& bank, int table)
     return data.size() >= static_cast<size_t>(Wavetable::totalSize) ? data.data() : nullptr;
 }
 
-void renderSample(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float& accLeft,
-                  float& accRight)
+// count samples from a cache made for their inputs, added to accLeft[k] and accRight[k].
+void renderRun(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float* accLeft,
+               float* accRight, int count)
 {
 #ifdef VELMORAN_OSCILLATOR_AVX2
     if (c.fastPath && oscillatorWideVectors)
-        return renderFastWide(c, table, phases, isB, fmSource, accLeft, accRight);
+        return renderFastWide(c, table, phases, isB, fmSource, accLeft, accRight, count);
 #endif
 #ifdef VELMORAN_OSCILLATOR_SSE2
     if (c.fastPath)
-        return renderFast(c, table, phases, isB, fmSource, accLeft, accRight);
+        return renderFast(c, table, phases, isB, fmSource, accLeft, accRight, count);
 #endif
-    renderScalar(c, table, phases, isB, fmSource, accLeft, accRight);
+    for (int k = 0; k < count; ++k)
+        renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
 }
 
 // Brings the cache up to date, then renders; out of line so the common path needs no call.
@@ -809,7 +934,35 @@ VELMORAN_NOINLINE void updateAndRender(Voice& voice, const OscSettings& osc, flo
 {
     OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
     update(cache, osc, position, warpAmount, pitch, level, isB, voice.frequency, voice.sampleRate);
-    renderSample(cache, table, phases, isB, voice.fmSource, accLeft, accRight);
+    renderRun(cache, table, phases, isB, voice.fmSource, &accLeft, &accRight, 1);
+}
+
+// The table an oscillator reads, or nullptr when it is silent.
+const float* playingTable(const OscSettings& osc, const WavetableBank& bank, float level)
+{
+    if (!osc.on || !(level > 0.001f))
+        return nullptr;
+    return tableSamples(bank, osc.table);
+}
+
+// One oscillator over count samples with the voice frequency frequency[k] at sample k; its other
+// inputs stay the same. Runs of one frequency render from one cache.
+void renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* table, const float* inputs,
+                             float* phases, bool isB, const float* frequency, float* accLeft, float* accRight,
+                             int count)
+{
+    OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
+    for (int k = 0; k < count;)
+    {
+        const uint32_t f = bitsOf(frequency[k]);
+        int end = k + 1;
+        while (end < count && bitsOf(frequency[end]) == f)
+            ++end;
+        if (!inputsMatch(cache, osc, inputs[0], inputs[1], inputs[2], inputs[3], frequency[k], voice.sampleRate))
+            update(cache, osc, inputs[0], inputs[1], inputs[2], inputs[3], isB, frequency[k], voice.sampleRate);
+        renderRun(cache, table, phases, isB, voice.fmSource, accLeft + k, accRight + k, end - k);
+        k = end;
+    }
 }
 }
 
@@ -818,15 +971,40 @@ bool oscillatorWideVectors = detectWideVectors();
 void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
                              float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight)
 {
-    if (!osc.on || !(oscLevel > 0.001f))
-        return;
-    const float* table = tableSamples(bank, osc.table);
+    const float* table = playingTable(osc, bank, oscLevel);
     if (table == nullptr)
         return;
 
     OscillatorCache& cache = oscCache[isB ? 1 : 0];
     if (inputsMatch(cache, osc, position, warpAmount, pitch, oscLevel, frequency, sampleRate))
-        renderSample(cache, table, phases, isB, fmSource, accLeft, accRight);
+        renderRun(cache, table, phases, isB, fmSource, &accLeft, &accRight, 1);
     else
         updateAndRender(*this, osc, position, warpAmount, pitch, oscLevel, table, phases, isB, accLeft, accRight);
+}
+
+void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
+                       float* accLeft, float* accRight, int count)
+{
+    const float* tableA = playingTable(patch.oscA, bank, voice.destValue[3]);
+    const float* tableB = playingTable(patch.oscB, bank, voice.destValue[7]);
+    const float* inputsA = voice.destValue;
+    const float* inputsB = voice.destValue + 4;
+    if (tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm)
+    {
+        // A's FM warp hears B's sample of the sample before: one sample of each in turn.
+        for (int k = 0; k < count; ++k)
+        {
+            renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency + k,
+                                    accLeft + k, accRight + k, 1);
+            renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency + k,
+                                    accLeft + k, accRight + k, 1);
+        }
+        return;
+    }
+    if (tableA != nullptr)
+        renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency, accLeft,
+                                accRight, count);
+    if (tableB != nullptr)
+        renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency, accLeft,
+                                accRight, count);
 }
