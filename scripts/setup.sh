@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   juce-modules-source juce-tools
   libasound2-dev libjack-jackd2-dev
-  libfreetype-dev libfontconfig1-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-liberation2
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libgl-dev libcurl4-gnutls-dev libflac-dev libvorbis-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
