@@ -12,6 +12,7 @@
 // of warm-up: a short, repeatable run for instruction counts under callgrind (the warm-up
 // counts too; compare two lengths to take it out).
 
+#include "BenchmarkPatches.h"
 #include "SynthEngine.h"
 #include "WavetableBank.h"
 
@@ -49,42 +50,6 @@ double bestFactor(Render render, double seconds)
         best = std::max(best, audio / (cpuSeconds() - start));
     }
     return best;
-}
-
-// Eight held voices, both oscillators with eight "Sync" copies, the first filter type, every
-// effect on and sixteen routes from the LFOs and the rhythm lanes.
-Patch worstPatch()
-{
-    Patch p;
-    for (OscSettings* osc : { &p.oscA, &p.oscB })
-    {
-        osc->on = true;
-        osc->level = 0.7f;
-        osc->uni = 8;
-        osc->warp = 2;
-        osc->warpAmt = 0.5f;
-        osc->pos = 0.4f;
-        osc->detune = 0.4f;
-    }
-    p.oscB.table = 3;
-    p.filterType = 0;
-    p.filterOn = true;
-    p.sub = 0.3f;
-    p.noise = 0.05f;
-    p.dist = 0.4f;
-    p.chorus = 0.5f;
-    p.delayMix = 0.3f;
-    p.revMix = 0.3f;
-    p.lfo[1].shape = 1;
-    p.lfo[2].shape = 4;
-    p.lfo[3].shape = 7;
-    p.lfo[3].sync = false;
-    p.lfo[3].rate = 1.0f;
-    const int sources[] = { 0, 1, 2, 3, 15, 16, 17 };
-    const int destinations[] = { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 0, 4 };
-    for (int r = 0; r < 16; ++r)
-        p.addRoute(sources[r % 7], destinations[r], 0.1f);
-    return p;
 }
 
 // One voice, oscillator A alone with one copy, no effects.

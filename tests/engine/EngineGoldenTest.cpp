@@ -2,6 +2,7 @@
 // releases and odd stretch lengths, hashed over the bits of every output sample. Any change to
 // the arithmetic of any stage (order of operations, contraction, a different library call)
 // changes a hash; restructuring that keeps every result does not.
+#include "BenchmarkPatches.h"
 #include "PatchGenerator.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
@@ -102,41 +103,6 @@ uint64_t playAndHash(const Patch& patch, float rate, int totalSamples)
     return hash.value;
 }
 
-// The benchmark's heaviest sound: both oscillators with eight "Sync" copies, every effect on,
-// sixteen routes from the LFOs and the lanes.
-Patch worstPatch()
-{
-    Patch p;
-    for (OscSettings* osc : { &p.oscA, &p.oscB })
-    {
-        osc->on = true;
-        osc->level = 0.7f;
-        osc->uni = 8;
-        osc->warp = 2;
-        osc->warpAmt = 0.5f;
-        osc->pos = 0.4f;
-        osc->detune = 0.4f;
-    }
-    p.oscB.table = 3;
-    p.filterType = 0;
-    p.filterOn = true;
-    p.sub = 0.3f;
-    p.noise = 0.05f;
-    p.dist = 0.4f;
-    p.chorus = 0.5f;
-    p.delayMix = 0.3f;
-    p.revMix = 0.3f;
-    p.lfo[1].shape = 1;
-    p.lfo[2].shape = 4;
-    p.lfo[3].shape = 7;
-    p.lfo[3].sync = false;
-    p.lfo[3].rate = 1.0f;
-    const int sources[] = { 0, 1, 2, 3, 15, 16, 17 };
-    const int destinations[] = { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 0, 4 };
-    for (int r = 0; r < 16; ++r)
-        p.addRoute(sources[r % 7], destinations[r], 0.1f);
-    return p;
-}
 
 // Sound k of seven that between them take every warp on both oscillators, every filter type,
 // every LFO shape with and without smoothing, glide, mono, a moving pan, high pitches (the
