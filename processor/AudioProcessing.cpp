@@ -1,6 +1,8 @@
 #include "VelmoranProcessor.h"
 #include "VoiceControl.h"
 
+#include <cmath>
+
 void VelmoranProcessor::prepareToPlay(double sampleRate, int)
 {
     currentSampleRate = sampleRate;
@@ -34,12 +36,13 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     {
         if (const auto position = playHead->getPosition())
         {
-            if (const auto tempo = position->getBpm())
+            // The host's numbers are taken only when they are numbers a clock can run on.
+            if (const auto tempo = position->getBpm(); tempo && std::isfinite(*tempo) && *tempo > 0.0)
                 bpm = *tempo;
             if (position->getIsPlaying())
             {
                 playing = true;
-                if (const auto ppq = position->getPpqPosition())
+                if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
                     start = *ppq;
             }
         }

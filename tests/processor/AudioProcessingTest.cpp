@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct ProcessorFixture : ::testing::Test
@@ -274,6 +276,19 @@ TEST_F(ProcessorFixture, ClockStates)
     head.bpm.reset();
     run(n);
     EXPECT_DOUBLE_EQ(proc.internalPpq, kept + n * 126.0 / 60.0 / 48000.0);
+
+    // A host tempo or position that is not a usable number is ignored.
+    head.playing = true;
+    head.bpm = std::numeric_limits<double>::quiet_NaN();
+    head.ppq = std::numeric_limits<double>::infinity();
+    const double before = proc.internalPpq;
+    run(n);
+    EXPECT_EQ(proc.ppqPosition.load(), before);
+    head.playing = false;
+    head.bpm = 0.0;
+    run(n);
+    EXPECT_DOUBLE_EQ(proc.internalPpq, before + n * 126.0 / 60.0 / 48000.0);
+    head.bpm.reset();
 
     // No position at all: not playing.
     head.hasPosition = false;
