@@ -3,6 +3,7 @@
 // for: every result, state and index must be bit for bit the same.
 #include "Random.h"
 #include "SynthEngine.h"
+#include "SyntheticWaveBank.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,6 @@ struct VectorWidth
     ~VectorWidth() { oscillatorWideVectors = saved; }
 };
 
-// Two tables of waves within -1..1 that differ from frame to frame and level to level.
-const WavetableBank& waveBank()
-{
-    static const WavetableBank bank = [] {
-        WavetableBank b(2);
-        for (int t = 0; t < 2; ++t)
-        {
-            b[t].data.resize(Wavetable::totalSize);
-            for (int k = 0; k < Wavetable::totalSize; ++k)
-            {
-                const int level = k / Wavetable::levelSize;
-                const int frame = (k / Wavetable::frameSize) % Wavetable::numFrames;
-                const float w = 6.2831853f * static_cast<float>(k % Wavetable::frameSize) / 1024.0f;
-                b[t].data[k] = 0.6f * std::sin(w + 0.2f * frame) + 0.3f * std::sin(static_cast<float>(2 + level % 3) * w);
-            }
-        }
-        return b;
-    }();
-    return bank;
-}
 
 std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 {
