@@ -5,7 +5,8 @@
 //   realtime_factor worst_fold <x>          the worst case on the "Vik" warp
 //   realtime_factor light <x>               one voice, oscillator A alone with one copy, no filter, no effects
 //   realtime_factor light_filter <x>        the same with the default filter on
-//   bank_build_ms <ms>
+//   bank_build_ms <ms>                      building the twelve tables
+//   bank_shared_ms <ms>                     what a second instance spends on its bank: a handle to the first's
 //   oscillator_lanes <4 or 8>               unison copies per vector instruction on this processor
 // A real-time factor is seconds of audio rendered per second of CPU time; every figure is the
 // median of seven runs, after a warm-up.
@@ -183,13 +184,22 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "blocks") == 0)
         return argc == 3 ? renderBlocksOnly("worst", std::atoi(argv[2])) : renderBlocksOnly(argv[2], std::atoi(argv[3]));
 
-    std::vector<double> buildMs;
+    std::vector<double> buildMs, sharedMs;
     WavetableBank bank;
     for (int r = 0; r < runs; ++r)
     {
         const auto start = std::chrono::steady_clock::now();
         bank = buildWavetableBank();
         buildMs.push_back(milliseconds(start));
+    }
+    {
+        const auto first = sharedWavetableBank();
+        for (int r = 0; r < runs; ++r)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const auto second = sharedWavetableBank();
+            sharedMs.push_back(milliseconds(start));
+        }
     }
 
     for (const EngineCase& c : engineCases())
@@ -199,6 +209,7 @@ int main(int argc, char** argv)
             std::printf("realtime_factor worst_oscillators %.1f\n", oscillatorFactor(bank, c.patch, 3.0));
     }
     std::printf("bank_build_ms %.1f\n", median(buildMs));
+    std::printf("bank_shared_ms %.4f\n", median(sharedMs));
     std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
     return 0;
 }

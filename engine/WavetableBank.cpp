@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -272,5 +273,20 @@ WavetableBank buildWavetableBank()
     bank.push_back(renderWavetable("Glas", glasRecipe));
     bank.push_back(renderWavetable("K\xc3\xb6r", korRecipe));
     bank.push_back(renderWavetable("Bit", spectrumLookupRecipe(measureBitSpectrum())));
+    return bank;
+}
+
+std::shared_ptr<const WavetableBank> sharedWavetableBank()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<const WavetableBank> current;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const WavetableBank> bank = current.lock();
+    if (bank == nullptr)
+    {
+        // Separate from the control block, so the tables go with the last handle.
+        bank.reset(new WavetableBank(buildWavetableBank()));
+        current = bank;
+    }
     return bank;
 }
