@@ -8,8 +8,9 @@
 //   bank_build_ms <ms>                      building the twelve tables
 //   bank_shared_ms <ms>                     what a second instance spends on its bank: a handle to the first's
 //   oscillator_lanes <4 or 8>               unison copies per vector instruction on this processor
-// A real-time factor is seconds of audio rendered per second of CPU time; every figure is the
-// median of seven runs, after a warm-up.
+// A real-time factor is seconds of audio rendered per second of CPU time, and the bank times are
+// CPU times too, so that other work on the machine disturbs them little; every figure is the
+// median of seven runs, the factors after a warm-up.
 //
 // `velmoran_bench blocks [case] <n>` renders only n blocks of one engine case (worst unless named),
 // untimed, after one second of warm-up: a short, repeatable run for instruction counts under
@@ -21,7 +22,6 @@
 #include "WavetableBank.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,9 +152,9 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
     return medianFactor(renderSeconds, seconds);
 }
 
-double milliseconds(std::chrono::steady_clock::time_point start)
+double millisecondsSince(double cpuStart)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return 1000.0 * (cpuSeconds() - cpuStart);
 }
 
 // Renders one second of a case, then the given number of blocks.
@@ -188,17 +188,17 @@ int main(int argc, char** argv)
     WavetableBank bank;
     for (int r = 0; r < runs; ++r)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuSeconds();
         bank = buildWavetableBank();
-        buildMs.push_back(milliseconds(start));
+        buildMs.push_back(millisecondsSince(start));
     }
     {
         const auto first = sharedWavetableBank();
         for (int r = 0; r < runs; ++r)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = cpuSeconds();
             const auto second = sharedWavetableBank();
-            sharedMs.push_back(milliseconds(start));
+            sharedMs.push_back(millisecondsSince(start));
         }
     }
 

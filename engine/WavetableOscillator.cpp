@@ -907,7 +907,7 @@ const float* tableSamples(const WavetableBank& bank, int table)
 {
     if (bank.empty())
         return nullptr;
-    const std::vector<float>& data = bank[static_cast<size_t>(std::clamp(table, 0, static_cast<int>(bank.size()) - 1))].data;
+    const auto& data = bank[static_cast<size_t>(std::clamp(table, 0, static_cast<int>(bank.size()) - 1))].data;
     return data.size() >= static_cast<size_t>(Wavetable::totalSize) ? data.data() : nullptr;
 }
 
