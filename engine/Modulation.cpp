@@ -1,4 +1,5 @@
 #include "Voice.h"
+#include "Denormals.h"
 #include "LfoShapes.h"
 #include "Random.h"
 #include "RhythmLanes.h"
@@ -104,7 +105,7 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
                 if (euclidIsHit(step, s.euHits, s.euSteps))
                     lfoHeld[n] = 1.0f;
             }
-            lfoHeld[n] *= std::exp(-16.0f / (sampleRate * 0.12f));
+            lfoHeld[n] = flushTiny(lfoHeld[n] * std::exp(-16.0f / (sampleRate * 0.12f)));
             out = 2.0f * lfoHeld[n] - 1.0f;
             break;
         }
@@ -114,7 +115,7 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
 
     if (s.smooth > 0.0f)
     {
-        lfoSmoothed[n] += (1.0f - 0.98f * s.smooth) * (out - lfoSmoothed[n]);
+        lfoSmoothed[n] = flushTiny(lfoSmoothed[n] + (1.0f - 0.98f * s.smooth) * (out - lfoSmoothed[n]));
         out = lfoSmoothed[n];
     }
     return out;

@@ -1,4 +1,5 @@
 #include "Voice.h"
+#include "Denormals.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -95,16 +96,17 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
             case envDecay:
             {
                 const float sustain = e.sustain;
+                // With sustain 0 the level settles to exactly 0, never on denormals.
                 if (!gate)
                 {
-                    v = sustain + (v - sustain) * steps.decay;
+                    v = sustain + flushTiny((v - sustain) * steps.decay);
                     state = envRelease;
                     step();
                     break;
                 }
                 while (j < count)
                 {
-                    v = sustain + (v - sustain) * steps.decay;
+                    v = sustain + flushTiny((v - sustain) * steps.decay);
                     step();
                 }
                 break;
