@@ -10,9 +10,16 @@
 namespace
 {
 // Largest Euler step of the Lorenz shape. Up to this step the iteration stays on its attractor
-// (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz this is
-// reached at 1.875 Hz; faster rates and lower sample rates run the attractor at this step.
+// (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz a tick
+// of 16 samples reaches it at 1.875 Hz; faster rates and lower sample rates take sub-steps.
 constexpr float chaosMaxStep = 0.024f;
+
+// Sub-steps are at most half the largest step: from there down the iteration turns between its
+// lobes at the same rate per unit of its time, so the speed is the same at every sample rate.
+constexpr float chaosSubStep = 0.012f;
+
+// Most sub-steps per tick: 30 Hz needs 70 at 22.05 kHz; beyond this the speed stops rising.
+constexpr int chaosMaxSubSteps = 128;
 
 // Backstop: a Lorenz state beyond this (or not a number) restarts from the start values.
 constexpr float chaosLimit = 1000.0f;
@@ -75,14 +82,29 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
         }
         case 7:
         {
-            // Lorenz attractor, one Euler step per tick.
-            const float l = std::min(r * 0.0008f * 16.0f * 48000.0f / sampleRate, chaosMaxStep);
-            const float x = chaosX[n];
-            const float y = chaosY[n];
-            const float z = chaosZ[n];
-            float nx = x + (y - x) * 10.0f * l;
-            float ny = y + ((28.0f - z) * x - y) * l;
-            float nz = z + (x * y - z * 2.667f) * l;
+            // Lorenz attractor: one Euler step of l per tick. Above the largest stable step the
+            // tick takes equal sub-steps instead, so the chaos keeps following the rate.
+            const float l = r * 0.0008f * 16.0f * 48000.0f / sampleRate;
+            int subSteps = 1;
+            float h = l;
+            if (l > chaosMaxStep)
+            {
+                const float needed = std::ceil(l / chaosSubStep);
+                subSteps = needed < static_cast<float>(chaosMaxSubSteps) ? static_cast<int>(needed) : chaosMaxSubSteps;
+                h = std::min(l / static_cast<float>(subSteps), chaosSubStep);
+            }
+            float nx = chaosX[n];
+            float ny = chaosY[n];
+            float nz = chaosZ[n];
+            for (int k = 0; k < subSteps; ++k)
+            {
+                const float x = nx;
+                const float y = ny;
+                const float z = nz;
+                nx = x + (y - x) * 10.0f * h;
+                ny = y + ((28.0f - z) * x - y) * h;
+                nz = z + (x * y - z * 2.667f) * h;
+            }
             if (!(std::fabs(nx) <= chaosLimit && std::fabs(ny) <= chaosLimit && std::fabs(nz) <= chaosLimit))
             {
                 nx = static_cast<float>(n + 1);
