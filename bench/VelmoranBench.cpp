@@ -18,6 +18,7 @@
 // renderMeasuredBlocks).
 
 #include "BenchmarkPatches.h"
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "WavetableBank.h"
 
@@ -165,6 +166,7 @@ int renderBlocksOnly(const char* name, int blocks)
         if (std::strcmp(c.name, name) != 0)
             continue;
         const WavetableBank bank = buildWavetableBank();
+        ScopedFlushDenormals flushDenormals;  // as the plug-in renders
         SynthEngine engine;
         startCase(engine, bank, c);
         std::vector<float> left(blockSize), right(blockSize);
@@ -202,6 +204,7 @@ int main(int argc, char** argv)
         }
     }
 
+    ScopedFlushDenormals flushDenormals;  // as the plug-in renders
     for (const EngineCase& c : engineCases())
     {
         std::printf("realtime_factor %s %.1f\n", c.name, engineFactor(bank, c));

@@ -2,6 +2,7 @@
 // destination: whatever the settings, the engine's output stays finite and inside the clip
 // (the clip tops out at 0.99, which single precision reaches for very loud input).
 #include "PatchGenerator.h"
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
 #include "WavetableBank.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <random>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace
 {
@@ -20,14 +20,6 @@ const WavetableBank& bank()
     static const WavetableBank b = buildWavetableBank();
     return b;
 }
-
-// Flush-to-zero and denormals-are-zero, as the processor runs the engine.
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-};
 
 struct Draw
 {
@@ -157,7 +149,7 @@ float playAndMeasure(const Patch& p, float rate, float bpm)
 
 TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndClipped)
 {
-    FlushDenormals ftz;
+    ScopedFlushDenormals ftz;
     Draw d{ std::mt19937(20261216u) };
     const Routing routings[] = { Routing::none, Routing::allPlus, Routing::allMinus, Routing::randomSigns };
     int cases = 0;
@@ -178,7 +170,7 @@ TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndClipped)
 
 TEST(EngineStress, GeneratedSoundsStayFiniteAndClipped)
 {
-    FlushDenormals ftz;
+    ScopedFlushDenormals ftz;
     for (int category = 0; category < 8; ++category)
         for (int seed : { 7, 7 + 31 * 61, 7 + 31 * 124 })
         {

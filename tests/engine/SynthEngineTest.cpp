@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -276,4 +278,70 @@ TEST(Voice, StartNoteDrawsRandomValuesInOrder)
     }
     EXPECT_EQ(v.rngState, state);
     EXPECT_EQ(v.targetFrequency, 440.0f * std::exp2(-9.0f / 12.0f));
+}
+
+namespace
+{
+// The name of the first float of a voice's running state that holds a subnormal number, or "".
+std::string firstSubnormal(const Voice& v)
+{
+    struct Field { const char* name; const float* values; size_t count; };
+    const Field fields[] = {
+        { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &v.fmSource, 1 },
+        { "envValue", v.envValue, 3 }, { "lfoPhase", v.lfoPhase, 4 }, { "lfoHeld", v.lfoHeld, 4 },
+        { "lfoPrevious", v.lfoPrevious, 4 }, { "lfoSmoothed", v.lfoSmoothed, 4 },
+        { "bounceHeight", v.bounceHeight, 4 }, { "bounceVelocity", v.bounceVelocity, 4 },
+        { "chaosX", v.chaosX, 4 }, { "chaosY", v.chaosY, 4 }, { "chaosZ", v.chaosZ, 4 },
+        { "phasesA", v.phasesA, 8 }, { "phasesB", v.phasesB, 8 }, { "destValue", v.destValue, 15 },
+        { "filterCoef", &v.filterCoef, 1 }, { "filterState", &v.filterState[0][0], 8 }, { "diodeDc", v.diodeDc, 2 },
+        { "warmState1", v.warmState1, 2 }, { "warmState2", v.warmState2, 2 }, { "combLine", &v.combLine[0][0], 4096 },
+    };
+    for (const Field& f : fields)
+        for (size_t i = 0; i < f.count; ++i)
+            if (std::fpclassify(f.values[i]) == FP_SUBNORMAL)
+                return std::string(f.name) + "[" + std::to_string(i) + "] = " + std::to_string(f.values[i]);
+    return "";
+}
+}
+
+// Held notes whose envelopes decay to a sustain of 0, Euclidean LFOs whose clock has stopped (the
+// beat position stands still) and every filter type, for 20 s without flush-to-zero: every
+// decaying value settles to exactly 0 instead of running on through the subnormal numbers.
+TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
+{
+    ASSERT_EQ(_mm_getcsr() & 0x8040u, 0u) << "flush-to-zero must be off for this test";
+    for (int type = 0; type <= 4; ++type)
+    {
+        Patch p = subOnlyPatch();
+        p.filterOn = true;
+        p.filterType = type;
+        p.res = 0.5f;
+        for (auto& e : p.env)
+            e = EnvSettings{ 0.001f, 0.05f, 0.0f, 0.1f };
+        const int shapes[] = { 8, 8, 6, 7 };
+        for (int n = 0; n < 4; ++n)
+        {
+            p.lfo[n].shape = shapes[n];
+            p.lfo[n].smooth = n == 1 ? 0.7f : 0.0f;
+        }
+        p.addRoute(modSource::env2, modDest::cutoff, 0.5f);
+        p.addRoute(modSource::lfo1 + 1, modDest::volume, 0.5f);
+
+        SynthEngine engine;
+        engine.prepare(48000.0f, &silentBank());
+        for (int n = 0; n < SynthEngine::numVoices; ++n)
+            engine.voices[n]->startNote(p, 40 + 7 * n, 0.9f, 0.0f);
+        std::vector<float> l(512), r(512);
+        for (int block = 0; block < 48000 * 20 / 512; ++block)
+            engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
+
+        for (int n = 0; n < SynthEngine::numVoices; ++n)
+        {
+            const Voice& v = *engine.voices[n];
+            ASSERT_EQ(v.envState[0], envDecay) << "the note is still held";
+            EXPECT_EQ(v.envValue[0], 0.0f) << "type " << type << ", voice " << n;
+            EXPECT_EQ(v.lfoHeld[0], 0.0f) << "type " << type << ", voice " << n;
+            EXPECT_EQ(firstSubnormal(v), "") << "type " << type << ", voice " << n;
+        }
+    }
 }
