@@ -23,7 +23,7 @@ const char* const typeTooltips[] = {
 } // namespace
 
 FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTER", 3),
+    : Panel(contentComponent, proc, "FILTER", filterSection),
       onButton(::translate("På")),
       cutoffKnob(proc, 10),
       resonanceKnob(proc, 11),

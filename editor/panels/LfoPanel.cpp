@@ -16,7 +16,7 @@ float load(const std::atomic<float>* value)
 } // namespace
 
 LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "LFO", 5),
+    : Panel(contentComponent, proc, "LFO", lfoSection),
       syncButton(juce::String::fromUTF8("Synk")),
       retrigButton(juce::String::fromUTF8("Omstart")),
       rateKnob(proc, -1),

@@ -22,7 +22,7 @@ int truncated(float x)
 } // namespace
 
 ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "MOD-MATRIS", 6), clearButton("Rensa")
+    : Panel(contentComponent, proc, "MOD-MATRIS", routeSection), clearButton("Rensa")
 {
     subtitle = {};
     auto& parameters = processor.parameters;

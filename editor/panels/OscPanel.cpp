@@ -31,7 +31,7 @@ constexpr float repaintDistance = 0.002f;
 } // namespace
 
 OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, int index)
-    : Panel(contentComponent, proc, index == 0 ? "OSC A" : "OSC B", index == 0 ? 1 : 2),
+    : Panel(contentComponent, proc, index == 0 ? "OSC A" : "OSC B", index == 0 ? oscASection : oscBSection),
       oscIndex(index),
       onButton(::translate("På")),
       waveView(proc, index)

@@ -32,7 +32,7 @@ constexpr int rowColumns[] = { 62, 4, 24, 2, 200, 8, 56, 56, 56, 66, 76 };
 } // namespace
 
 RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTERRYTM", 4),
+    : Panel(contentComponent, proc, "FILTERRYTM", rhythmSection),
       magiKnob(proc, -1),
       newMagicButton(::translate("Ny magi: slumpar magi och rotation"), {})
 {

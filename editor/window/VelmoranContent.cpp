@@ -76,13 +76,6 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     nextButton.onClick = [this] { stepPreset(+1); };
     randomButton.onClick = [this] { rollDice(); };
 
-    const std::pair<Panel*, int> dicePanels[] = { { &oscPanelA, oscASection },  { &oscPanelB, oscBSection },
-                                                  { &filterPanel, filterSection }, { &rytmPanel, rhythmSection },
-                                                  { &lfoPanel, lfoSection },    { &modPanel, routeSection },
-                                                  { &fxPanel, effectSection } };
-    for (const auto& [panel, section] : dicePanels)
-        panel->sectionDie.onClick = [this, panel = panel, section = section] { sectionDieClicked(*panel, section); };
-
     kickButton.setTooltip(::translate("SPARKA: ny rörelse (LFO, rytm, modulation) men samma grundljud"));
     kickButton.setColour(juce::TextButton::buttonColourId, palette::darkOrange);
     kickButton.setColour(juce::TextButton::textColourOffId, palette::background);
@@ -206,13 +199,6 @@ void VelmoranContent::kick()
 void VelmoranContent::undo()
 {
     processor.undo();
-}
-
-void VelmoranContent::sectionDieClicked(Panel& panel, int section)
-{
-    panel.sectionDie.roll();
-    repaint();
-    rerollSection(processor, section, randomVariationSeed());
 }
 
 void VelmoranContent::cycleWindowScale()
