@@ -91,30 +91,21 @@ void ModPanel::resized()
     clearButton.setBounds(w - 96, 7, 56, 22);
 
     const int a = juce::jmax(0, w - 24);
-    int c = juce::jmax(0, h - 34);
-    int y = 34;
-    const int tileWidth = (a - 32) / 9;
+    juce::Rectangle<int> area(12, 34, a, juce::jmax(0, h - 34));
+    const int tileWidth = juce::jmax(0, (a - 32) / 9);
 
     for (int row = 0; row < 2; ++row)
     {
-        const int rowHeight = juce::jmin(c, 18);
-        int x = 12;
-        int left = a;
+        auto tiles = area.removeFromTop(18);
         for (int i = 0; i < 9; ++i)
         {
-            const int width = juce::jlimit(0, left, tileWidth);
-            sourceTiles[row * 9 + i]->setBounds(x, y, width, rowHeight);
-            x += width;
-            left -= width;
-            const int gap = juce::jmin(4, left);
-            x += gap;
-            left -= gap;
+            sourceTiles[row * 9 + i]->setBounds(tiles.removeFromLeft(tileWidth));
+            tiles.removeFromLeft(4);
         }
-        const int advance = rowHeight + juce::jmin(3, c - rowHeight);
-        y += advance;
-        c -= advance;
+        area.removeFromTop(3);
     }
-    y += juce::jmin(1, c);
+    area.removeFromTop(1);
+    const int y = area.getY();
 
     const int k = juce::jmax(0, (a - 12) / 2);
     const int e = juce::jmin(18, k);

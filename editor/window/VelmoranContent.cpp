@@ -29,12 +29,6 @@ float rawValue(const std::atomic<float>* value)
 {
     return value != nullptr ? value->load() : 0.0f;
 }
-
-// A piece cut from the left of a strip, never more than what is left of it.
-juce::Rectangle<int> cutLeft(juce::Rectangle<int>& strip, int width)
-{
-    return strip.removeFromLeft(juce::jmax(0, width));
-}
 } // namespace
 
 VelmoranContent::VelmoranContent(VelmoranProcessor& p)
@@ -314,13 +308,13 @@ void VelmoranContent::resized()
     auto inner = getLocalBounds().reduced(12);
     auto header = inner.removeFromTop(62);
 
-    logoArea = cutLeft(header, 190);
-    cutLeft(header, 10);
+    logoArea = header.removeFromLeft(190);
+    header.removeFromLeft(10);
 
     const auto place = [&header](juce::Component& c, int width, int gapAfter) {
-        const auto cell = cutLeft(header, width);
+        const auto cell = header.removeFromLeft(width);
         c.setBounds(cell.getX(), 34, cell.getWidth(), 28);
-        cutLeft(header, gapAfter);
+        header.removeFromLeft(gapAfter);
     };
     place(categoryBox, 110, 6);
     place(soundBox, 230, 4);
@@ -331,9 +325,9 @@ void VelmoranContent::resized()
     place(undoButton, 64, 14);
 
     for (auto* knob : macroKnobs)
-        knob->setBounds(cutLeft(header, 56));
-    cutLeft(header, 4);
-    tempoKnob.setBounds(cutLeft(header, 56));
+        knob->setBounds(header.removeFromLeft(56));
+    header.removeFromLeft(4);
+    tempoKnob.setBounds(header.removeFromLeft(56));
 
     const int controlsX = tempoKnob.getRight() + 2;
     clockButton.setBounds(controlsX, 16, 72, 26);
@@ -341,24 +335,24 @@ void VelmoranContent::resized()
 
     inner.removeFromTop(8);
     auto row1 = inner.removeFromTop(300);
-    oscPanelA.setBounds(cutLeft(row1, 444));
-    cutLeft(row1, 8);
-    oscPanelB.setBounds(cutLeft(row1, 444));
-    cutLeft(row1, 8);
+    oscPanelA.setBounds(row1.removeFromLeft(444));
+    row1.removeFromLeft(8);
+    oscPanelB.setBounds(row1.removeFromLeft(444));
+    row1.removeFromLeft(8);
     filterPanel.setBounds(row1);
 
     inner.removeFromTop(8);
     auto row2 = inner.removeFromTop(170);
-    rytmPanel.setBounds(cutLeft(row2, 720));
-    cutLeft(row2, 8);
+    rytmPanel.setBounds(row2.removeFromLeft(720));
+    row2.removeFromLeft(8);
     lfoPanel.setBounds(row2);
 
     inner.removeFromTop(8);
     auto row3 = inner;
-    modPanel.setBounds(cutLeft(row3, 640));
-    cutLeft(row3, 8);
-    envPanel.setBounds(cutLeft(row3, 330));
-    cutLeft(row3, 8);
+    modPanel.setBounds(row3.removeFromLeft(640));
+    row3.removeFromLeft(8);
+    envPanel.setBounds(row3.removeFromLeft(330));
+    row3.removeFromLeft(8);
     fxPanel.setBounds(row3);
 
     aboutOverlay.setBounds(getLocalBounds());
