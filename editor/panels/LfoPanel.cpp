@@ -8,11 +8,6 @@
 namespace
 {
 constexpr int tabRadioGroup = 77;
-
-float load(const std::atomic<float>* value)
-{
-    return value == nullptr ? 0.0f : value->load();
-}
 } // namespace
 
 LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
@@ -75,8 +70,8 @@ void LfoPanel::selectLfo(int index)
     hitsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
     stepsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
 
-    syncValue = parameters.getRawParameterValue(lfoParamId(index, "Sync"));
-    shapeValue = parameters.getRawParameterValue(lfoParamId(index, "Shape"));
+    syncValue = RawParameter(parameters, lfoParamId(index, "Sync"));
+    shapeValue = RawParameter(parameters, lfoParamId(index, "Shape"));
 
     lfoView.lfoIndex = index;
     lfoTile.sourceIndex = index;
@@ -86,13 +81,12 @@ void LfoPanel::selectLfo(int index)
 
 void LfoPanel::refresh()
 {
-    const bool sync = load(syncValue) > 0.5f;
+    const bool sync = syncValue.get() > 0.5f;
     beatsBox.setEnabled(sync);
     rateKnob.slider.setEnabled(!sync);
     rateKnob.setAlpha(sync ? 0.4f : 1.0f);
 
-    const float shape = load(shapeValue);
-    const float euclidAlpha = shape == shape && (int) shape == 8 ? 1.0f : 0.4f;
+    const float euclidAlpha = truncatedToInt(shapeValue.get()) == 8 ? 1.0f : 0.4f;
     hitsKnob.setAlpha(euclidAlpha);
     stepsKnob.setAlpha(euclidAlpha);
 

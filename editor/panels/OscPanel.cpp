@@ -104,8 +104,7 @@ void OscPanel::resized()
 
 void OscPanel::refresh()
 {
-    const float t = waveView.table.get();
-    const bool viewStale = (int) t != waveView.lastTable
+    const bool viewStale = truncatedToInt(waveView.table.get()) != waveView.lastTable
                            || std::abs(waveView.lastPosition - waveView.position.get()) > repaintDistance;
     if (viewStale)
         waveView.repaint();

@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Fonts.h"
+#include "RawParameter.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -138,9 +139,8 @@ void RytmPanel::newMagic()
     for (int lane = 0; lane < laneCount; ++lane)
     {
         const juce::String rotId = laneParamId(lane, "Rot");
-        const auto* stepsValue = processor.parameters.getRawParameterValue(laneParamId(lane, "Steps"));
-        const float rawSteps = stepsValue == nullptr ? 0.0f : stepsValue->load();
-        const int steps = rawSteps >= 1.0f ? (int) juce::jmin(rawSteps, 1.0e6f) : 0;
+        const float rawSteps = RawParameter(processor.parameters, laneParamId(lane, "Steps")).get();
+        const int steps = juce::jmax(0, truncatedToInt(rawSteps));
         // A lane without steps (a missing or broken value) gets rotation 0.
         processor.setParameterValue(rotId, (float) (steps > 0 ? random.nextInt(steps) : 0));
     }

@@ -1,7 +1,10 @@
 #include "VelmoranContent.h"
 
+#include "ChoiceLists.h"
 #include "Fonts.h"
 #include "PresetBank.h"
+#include "RawParameter.h"
+#include "RouteDrop.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
 #include "VelmoranEditor.h"
@@ -15,20 +18,6 @@ constexpr int numCategories = 8;
 constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
-
-// Truncates toward zero; NaN reads as 0 and values beyond the 64-bit range are held at its ends.
-std::int64_t truncatedToInt64(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr float limit = 9.2e18f;
-    return static_cast<std::int64_t>(juce::jlimit(-limit, limit, value));
-}
-
-float rawValue(const std::atomic<float>* value)
-{
-    return value != nullptr ? value->load() : 0.0f;
-}
 } // namespace
 
 VelmoranContent::VelmoranContent(VelmoranProcessor& p)
@@ -228,15 +217,14 @@ void VelmoranContent::mouseDown(const juce::MouseEvent& e)
 std::int64_t VelmoranContent::routeHash() const
 {
     std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
-    for (int slot = 1; slot <= 16; ++slot)
+    for (int slot = 0; slot < routeSlotCount; ++slot)
     {
-        const juce::String prefix = "m" + juce::String(slot);
-        const float s = rawValue(processor.parameters.getRawParameterValue(prefix + "Src"));
-        const float d = rawValue(processor.parameters.getRawParameterValue(prefix + "Dst"));
-        const float a = rawValue(processor.parameters.getRawParameterValue(prefix + "Amt"));
-        h = static_cast<std::uint64_t>(truncatedToInt64(s)) * 1000003u
-            + static_cast<std::uint64_t>(truncatedToInt64(d)) * 7919u
-            + static_cast<std::uint64_t>(truncatedToInt64(a * 1000.0f)) + h * 131u;
+        const auto read = [&](const char* suffix) {
+            return RawParameter(processor.parameters, routeParamId(slot, suffix)).get();
+        };
+        h = static_cast<std::uint64_t>(truncatedToInt(read("Src"))) * 1000003u
+            + static_cast<std::uint64_t>(truncatedToInt(read("Dst"))) * 7919u
+            + static_cast<std::uint64_t>(truncatedToInt(read("Amt") * 1000.0f)) + h * 131u;
     }
     return static_cast<std::int64_t>(h);
 }
