@@ -1,4 +1,5 @@
 #include "Filter.h"
+#include "SimdLanes.h"
 #include "SynthEngine.h"
 #include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
@@ -12,35 +13,20 @@
 // depend only on the modulated inputs (the stage coefficients, the comb delay, the warmth
 // coefficient) are formed once per modulation tick.
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VELMORAN_FILTER_AVX2 1
-#define VELMORAN_FILTER_TARGET_AVX2 __attribute__((target("avx2")))
-#define VELMORAN_FILTER_INLINE inline __attribute__((always_inline))
-#else
-#define VELMORAN_FILTER_INLINE inline
-#endif
-
-// The eight-lane vectors live inside this file's inlined functions only; the note about their
-// argument passing without AVX concerns calls between translation units.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace
 {
 constexpr int combMask = 2047;
 constexpr int width = 8;  // lanes per vector
 
-typedef float Lanes __attribute__((vector_size(4 * width)));
-typedef int32_t LaneMask __attribute__((vector_size(4 * width)));
+using Lanes = Simd<width>::Float;
 
-VELMORAN_FILTER_INLINE Lanes all(float x)
+VELMORAN_INLINE Lanes all(float x)
 {
-    return Lanes{ x, x, x, x, x, x, x, x };
+    return simd::splat<Lanes>(x);
 }
 
 // saturate() lane by lane, with std::clamp's comparisons (a NaN passes through).
-VELMORAN_FILTER_INLINE Lanes saturateLanes(Lanes v)
+VELMORAN_INLINE Lanes saturateLanes(Lanes v)
 {
     v = all(-4.0f) > v ? all(-4.0f) : v;
     v = all(4.0f) < v ? all(4.0f) : v;
@@ -49,14 +35,13 @@ VELMORAN_FILTER_INLINE Lanes saturateLanes(Lanes v)
 }
 
 // flushTiny() lane by lane.
-VELMORAN_FILTER_INLINE Lanes flushTinyLanes(Lanes x)
+VELMORAN_INLINE Lanes flushTinyLanes(Lanes x)
 {
-    const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7FFFFFFF);
-    return magnitude < 1e-20f ? Lanes{} : x;
+    return simd::absOf(x) < 1e-20f ? Lanes{} : x;
 }
 
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
-VELMORAN_FILTER_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
+VELMORAN_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
 {
     const Lanes t = (v - s) * G;
     const Lanes y = t + s;
@@ -191,7 +176,7 @@ struct LaneCoefficients
     Lanes driveGain, driveDiv, stage[4], feedback, outGain, a1, a2, a3, warmth;
 
     template <int Vectors>
-    VELMORAN_FILTER_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
+    VELMORAN_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
     {
         auto at = [v](const float* lanes) {
             Lanes x;
@@ -214,14 +199,14 @@ struct LaneCoefficients
 };
 
 // The drive stage of every lane.
-VELMORAN_FILTER_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
+VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
 {
     return saturateLanes(c.driveGain * x) / c.driveDiv;
 }
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
 // from the driven input K; or warmth alone on `out` for the comb and the pass-through.
-VELMORAN_FILTER_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
+VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
 {
     switch (type)
     {
@@ -312,7 +297,7 @@ void storeState(Voice& voice, int k, const FilterState* state)
 
 // The filters of `count` voices over their chunks, Vectors x 4 voices at most.
 template <int Vectors>
-VELMORAN_FILTER_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     constexpr int lanes = Vectors * width;
     const int type = patch.filterType;
@@ -417,9 +402,9 @@ void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, c
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
 
-#ifdef VELMORAN_FILTER_AVX2
+#ifdef VELMORAN_HAVE_AVX2
 template <int Vectors>
-VELMORAN_FILTER_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count,
+VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count,
                                                   const Patch& patch)
 {
     filterChunks<Vectors>(voices, chunks, count, patch);
@@ -432,7 +417,7 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
     if (count <= 0)
         return;
     count = std::min(count, SynthEngine::numVoices);
-#ifdef VELMORAN_FILTER_AVX2
+#ifdef VELMORAN_HAVE_AVX2
     if (oscillatorWideVectors)
         return count <= width / 2 ? filterChunksWide<1>(voices, chunks, count, patch)
                                   : filterChunksWide<2>(voices, chunks, count, patch);

@@ -10,8 +10,8 @@
 #define VELMORAN_SIMD_X86 1
 #endif
 
-// The engine's one vector type: Simd<N>::Float holds N single-precision lanes, with integer
-// (Int), double (Double) and 64-bit integer (Long) companions of the same lane count. A rule
+// The engine's one vector type: Simd<N>::Float holds N single-precision lanes, with an integer
+// companion (Int) of the same lane count. A rule
 // written once over these types (GCC and Clang vector extensions: arithmetic, comparisons that
 // give all-bits masks, `mask ? a : b` selection) compiles to SSE2 code for N = 4 and, inside a
 // function built for AVX2 (VELMORAN_TARGET_AVX2), to AVX2 code for N = 8. Every lane operation is
@@ -40,8 +40,6 @@ struct Simd
 {
     typedef float Float __attribute__((vector_size(4 * N)));
     typedef int32_t Int __attribute__((vector_size(4 * N)));
-    typedef double Double __attribute__((vector_size(8 * N)));
-    typedef uint64_t Long __attribute__((vector_size(8 * N)));
 };
 
 namespace simd
@@ -206,127 +204,58 @@ VELMORAN_TARGET_AVX2 inline void gatherPairs(const float* base, const uint32_t* 
 }
 #endif
 
-// The lanes of a float vector as two double vectors of half its width (two registers of doubles
-// for one of floats), and back.
-template <typename F>
-using HalfDouble = typename Simd<width<F> / 2>::Double;
-
-template <typename F>
-VELMORAN_INLINE void toDoubles(F x, HalfDouble<F>& low, HalfDouble<F>& high)
-{
-    typedef float Half __attribute__((vector_size(sizeof(F) / 2)));
-    Half half[2];
-    std::memcpy(half, &x, sizeof x);
-    low = __builtin_convertvector(half[0], HalfDouble<F>);
-    high = __builtin_convertvector(half[1], HalfDouble<F>);
-}
-
-template <typename F>
-VELMORAN_INLINE F toFloats(HalfDouble<F> low, HalfDouble<F> high)
-{
-    typedef float Half __attribute__((vector_size(sizeof(F) / 2)));
-    const Half half[2] = { __builtin_convertvector(low, Half), __builtin_convertvector(high, Half) };
-    F x;
-    std::memcpy(&x, half, sizeof x);
-    return x;
-}
-
-// sin(d), any d of moderate size (the reduction keeps full accuracy for |d| below about 1e8).
-template <typename D>
-VELMORAN_INLINE D sinDouble(D d)
-{
-    using L = decltype(reinterpret_cast<typename Simd<width<D>>::Long>(d));
-    // d = k pi + r with |r| <= pi / 2; pi in three parts, the first two exact in products with k.
-    const D magic = D{} + 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
-    const D shifted = d * 0.31830988618379067154 + magic;
-    const D k = shifted - magic;
-    D r = d - k * 3.14159250259399414062;
-    r = r - k * 1.50995788317231927067e-7;
-    r = r - k * 1.07806057163162381058e-14;
-    const D r2 = r * r;
-    D s = D{} - 1.0 / 121645100408832000.0;
-    s = s * r2 + 1.0 / 355687428096000.0;
-    s = s * r2 - 1.0 / 1307674368000.0;
-    s = s * r2 + 1.0 / 6227020800.0;
-    s = s * r2 - 1.0 / 39916800.0;
-    s = s * r2 + 1.0 / 362880.0;
-    s = s * r2 - 1.0 / 5040.0;
-    s = s * r2 + 1.0 / 120.0;
-    s = s * r2 - 1.0 / 6.0;
-    s = r + r * (r2 * s);
-    // sin(k pi + r) = (-1)^k sin r: the parity of k is the lowest bit of the shifted sum.
-    const L sign = (reinterpret_cast<L>(shifted) & 1u) << 63;
-    return reinterpret_cast<D>(reinterpret_cast<L>(s) ^ sign);
-}
-
-// b^e for 0 <= b <= 1 and e > 0 (0 for b = 0 and wherever the result lies below 2^-1022).
-template <typename D>
-VELMORAN_INLINE D powDouble(D b, double e)
-{
-    using L = decltype(reinterpret_cast<typename Simd<width<D>>::Long>(b));
-    // b = m 2^E with m in [sqrt(1/2), sqrt(2)); E from the exponent bits, exactly.
-    const L bits = reinterpret_cast<L>(b);
-    const D m0 = reinterpret_cast<D>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-    const D e0 = reinterpret_cast<D>((bits >> 52) | 0x4330000000000000ull) - 4503599627371519.0;  // 2^52 + 1023
-    const auto high = m0 > 1.4142135623730951;
-    const D m = high ? m0 * 0.5 : m0;
-    const D exponent = high ? e0 + 1.0 : e0;
-    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172.
-    const D s = (m - 1.0) / (m + 1.0);
-    const D s2 = s * s;
-    D t = D{} + 1.0 / 19.0;
-    t = t * s2 + 1.0 / 17.0;
-    t = t * s2 + 1.0 / 15.0;
-    t = t * s2 + 1.0 / 13.0;
-    t = t * s2 + 1.0 / 11.0;
-    t = t * s2 + 1.0 / 9.0;
-    t = t * s2 + 1.0 / 7.0;
-    t = t * s2 + 1.0 / 5.0;
-    t = t * s2 + 1.0 / 3.0;
-    t = t * s2 + 1.0;
-    const D log2b = exponent + (2.0 * s * t) * 1.4426950408889634074;
-    // 2^y = 2^n 2^f with n whole and |f| <= 1/2.
-    D y = log2b * e;
-    y = y > -1100.0 ? y : D{} - 1100.0;
-    const D magic = D{} + 6755399441055744.0;
-    const D shifted = y + magic;
-    const D n = shifted - magic;
-    const D f = (y - n) * 0.69314718055994530942;
-    D p = D{} + 1.0 / 479001600.0;
-    p = p * f + 1.0 / 39916800.0;
-    p = p * f + 1.0 / 3628800.0;
-    p = p * f + 1.0 / 362880.0;
-    p = p * f + 1.0 / 40320.0;
-    p = p * f + 1.0 / 5040.0;
-    p = p * f + 1.0 / 720.0;
-    p = p * f + 1.0 / 120.0;
-    p = p * f + 1.0 / 24.0;
-    p = p * f + 1.0 / 6.0;
-    p = p * f + 0.5;
-    p = p * f + 1.0;
-    p = p * f + 1.0;
-    const L whole = reinterpret_cast<L>(shifted) - 0x4338000000000000ull;  // n + 1023 below is the exponent
-    const D scale = reinterpret_cast<D>((whole + 1023u) << 52);
-    return (n >= -1022.0) & (b > 0.0) ? p * scale : D{};
-}
-
-// std::sin of every lane, computed in double precision and rounded once: within a unit in the
-// last place of the float result (it equals the correctly rounded sine in nearly every case).
+// sin(x) for |x| below about 10^5, within a few units in the last place: x = k pi + r with
+// |r| <= pi / 2 (pi in three parts, the first two exact in products with k), then a Taylor series.
 template <typename F>
 VELMORAN_INLINE F sinOf(F x)
 {
-    HalfDouble<F> low, high;
-    toDoubles(x, low, high);
-    return toFloats<F>(sinDouble(low), sinDouble(high));
+    using I = IntOf<F>;
+    const F magic = F{} + 12582912.0f;  // 1.5 x 2^23: adding it rounds to a whole number
+    const F shifted = x * 0.318309886f + magic;
+    const F k = shifted - magic;
+    F r = x - k * 3.140625f;
+    r = r - k * 9.67502593994140625e-4f;
+    r = r - k * 1.509957990978376432e-7f;
+    const F r2 = r * r;
+    const F r4 = r2 * r2;
+    const F s = ((-1.0f / 6.0f + 1.0f / 120.0f * r2) + (-1.0f / 5040.0f + 1.0f / 362880.0f * r2) * r4)
+              + (-1.0f / 39916800.0f + 1.0f / 6227020800.0f * r2) * (r4 * r4);
+    const F sine = r + r * (r2 * s);
+    // sin(k pi + r) = (-1)^k sin r: the parity of k is the lowest bit of the shifted sum.
+    const I sign = reinterpret_cast<I>(shifted) << 31;
+    return reinterpret_cast<F>(reinterpret_cast<I>(sine) ^ sign);
 }
 
-// std::pow(base, e) of every lane for bases 0 to 1 and a positive exponent, computed in double
-// precision and rounded once, like sinOf.
+// base^e for bases 0 to 1 and an exponent of at least 1, within a few units in the last place:
+// 2^(e log2 base). Bases below 2^-126 give 0 (the true value lies below it as well).
 template <typename F>
 VELMORAN_INLINE F powOf(F base, float e)
 {
-    HalfDouble<F> low, high;
-    toDoubles(base, low, high);
-    return toFloats<F>(powDouble(low, e), powDouble(high, e));
+    using I = IntOf<F>;
+    // base = m 2^E with m in [sqrt(1/2), sqrt(2)).
+    const I bits = reinterpret_cast<I>(base);
+    const F m0 = reinterpret_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
+    const F e0 = __builtin_convertvector((bits >> 23) - 127, F);
+    const auto high = m0 > 1.41421356f;
+    const F m = high ? m0 * 0.5f : m0;
+    const F exponent = high ? e0 + 1.0f : e0;
+    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: series to s^9.
+    const F s = (m - 1.0f) / (m + 1.0f);
+    const F s2 = s * s;
+    const F s4 = s2 * s2;
+    const F series = ((1.0f + 1.0f / 3.0f * s2) + (1.0f / 5.0f + 1.0f / 7.0f * s2) * s4) + 1.0f / 9.0f * (s4 * s4);
+    const F y = e * (exponent + (2.0f * s * series) * 1.44269504f);
+    // 2^y = 2^n e^(f ln 2) with n whole and |f| <= 1/2: series to f^8.
+    const F magic = F{} + 12582912.0f;
+    const F shifted = (y > -127.0f ? y : F{} - 127.0f) + magic;
+    const F n = shifted - magic;
+    const F f = (y - n) * 0.693147181f;
+    const F f2 = f * f;
+    const F f4 = f2 * f2;
+    const F p = ((1.0f + f) + (0.5f + 1.0f / 6.0f * f) * f2)
+              + ((1.0f / 24.0f + 1.0f / 120.0f * f) + (1.0f / 720.0f + 1.0f / 5040.0f * f) * f2) * f4
+              + 1.0f / 40320.0f * (f4 * f4);
+    const F scale = reinterpret_cast<F>((reinterpret_cast<I>(shifted) - 0x4B400000 + 127) << 23);
+    return (n > -127.0f) & (base >= 1.17549435e-38f) ? p * scale : F{};
 }
 }
