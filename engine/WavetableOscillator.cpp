@@ -20,8 +20,8 @@
 //  3. the sums over the copies of each sample, in copy order, with several samples per vector.
 // Stage 2, the warps included, is written once over Simd<N> and instantiated for four lanes
 // (SSE2) and eight (AVX2, chosen at run time). Every operation is the one the description names,
-// in its order; the sine of "Vik" and the power of "Böj" are computed in double precision and
-// rounded once.
+// in its order, except the sine of "Vik" and the power of "Böj", which are polynomial
+// approximations within a few units in the last place of the library's functions.
 
 // The settings are compared as raw words: their first twelve fields are 32-bit numbers.
 static_assert(sizeof(int) == 4 && sizeof(float) == 4, "32-bit settings fields");

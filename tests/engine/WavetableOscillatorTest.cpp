@@ -149,9 +149,9 @@ std::pair<float, float> renderOnce(Voice& voice, const OscSettings& osc, const W
 // reference: every warp mode (and an unknown one), several unison counts, modulated values that
 // move every 16 samples over frame edges, mip levels and levels up to 1.5, a glide, steps of more
 // than a cycle and a change of settings midway. The arithmetic is the same, so results are exact,
-// except where the oscillator computes the power of "Böj" and the sine of "Vik" in double
-// precision and rounds once: those agree with the library's float functions within a few units
-// in the last place of the warped value. The phases are exact in every mode.
+// except for the sine of "Vik" and the power of "Böj", which the oscillator approximates within a
+// few units in the last place: there the outputs agree within 1e-5. The phases are exact in every
+// mode.
 TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
 {
     const float positions[] = { 0.0f, 1.0f, 0.5f, 1.0f / 31.0f, 30.0f / 31.0f, 0.123f, 0.999f, 0.75f };
