@@ -1,6 +1,7 @@
 #include "Voice.h"
 #include "Denormals.h"
 #include "Random.h"
+#include "SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,11 +105,13 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
                     step();
                     break;
                 }
-                while (j < count)
+                while (j < count && v != sustain)
                 {
                     v = sustain + flushTiny((v - sustain) * steps.decay);
                     step();
                 }
+                while (j < count)  // settled: each step gives the sustain level again
+                    step();
                 break;
             }
             case envRelease:
@@ -195,18 +198,26 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         const float* destValue = voice.destValue;
         if (destValue[modDest::sub] > 0.0f)
         {
+            // The phases one after the other, then their sines four at a time.
+            using F = Simd<4>::Float;
             const float level = destValue[modDest::sub];
+            alignas(16) float sub[tickLength];
             float subPhase = voice.subPhase;
             for (int j = 0; j < n; ++j)
             {
                 subPhase += freq[j] * 0.5f / sampleRate;
                 if (subPhase >= 1.0f)
                     subPhase -= 1.0f;
-                const float s = std::sin(6.28318531f * subPhase) * level;
-                accL[j] += s;
-                accR[j] += s;
+                sub[j] = subPhase;
             }
             voice.subPhase = subPhase;
+            for (int j = 0; j < n; j += 4)
+                simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
+            for (int j = 0; j < n; ++j)
+            {
+                accL[j] += sub[j];
+                accR[j] += sub[j];
+            }
         }
 
         if (destValue[modDest::noise] > 0.0f)
