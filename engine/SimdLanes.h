@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -123,6 +124,68 @@ VELMORAN_INLINE V oddsOf(V a, V b)
         mask[k] = 2 * k + 1;
     return __builtin_shuffle(a, b, mask);
 }
+
+// Count vectors holding (item, part) pairs item after item, Count parts each, rearranged into one
+// vector per part: the lanes, taken as one sequence, unshuffled log2(Count) times.
+template <typename F, int Count>
+VELMORAN_INLINE void unshuffle(F (&rows)[Count])
+{
+    for (int stage = 1; stage < Count; stage *= 2)
+    {
+        F next[Count];
+        for (int j = 0; j < Count / 2; ++j)
+        {
+            next[j] = evensOf(rows[2 * j], rows[2 * j + 1]);
+            next[j + Count / 2] = oddsOf(rows[2 * j], rows[2 * j + 1]);
+        }
+        std::copy(next, next + Count, rows);
+    }
+}
+
+// Transposes a square of vectors: lane k of row j becomes lane j of row k. Four and eight lanes
+// have shorter forms.
+template <typename F>
+VELMORAN_INLINE void transpose(F (&rows)[width<F>])
+{
+    unshuffle(rows);
+}
+
+#ifdef VELMORAN_SIMD_X86
+VELMORAN_INLINE void transpose(Simd<4>::Float (&rows)[4])
+{
+    __m128 r0 = reinterpret_cast<__m128>(rows[0]), r1 = reinterpret_cast<__m128>(rows[1]);
+    __m128 r2 = reinterpret_cast<__m128>(rows[2]), r3 = reinterpret_cast<__m128>(rows[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    rows[0] = reinterpret_cast<Simd<4>::Float>(r0);
+    rows[1] = reinterpret_cast<Simd<4>::Float>(r1);
+    rows[2] = reinterpret_cast<Simd<4>::Float>(r2);
+    rows[3] = reinterpret_cast<Simd<4>::Float>(r3);
+}
+#endif
+
+#ifdef VELMORAN_HAVE_AVX2
+VELMORAN_TARGET_AVX2 inline void transpose(Simd<8>::Float (&rows)[8])
+{
+    __m256 t[8], u[8];
+    for (int j = 0; j < 8; j += 2)
+    {
+        t[j] = _mm256_unpacklo_ps(reinterpret_cast<__m256>(rows[j]), reinterpret_cast<__m256>(rows[j + 1]));
+        t[j + 1] = _mm256_unpackhi_ps(reinterpret_cast<__m256>(rows[j]), reinterpret_cast<__m256>(rows[j + 1]));
+    }
+    for (int j = 0; j < 8; j += 4)
+    {
+        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], 0x44);
+        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], 0xEE);
+        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0x44);
+        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0xEE);
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        rows[j] = reinterpret_cast<Simd<8>::Float>(_mm256_permute2f128_ps(u[j], u[j + 4], 0x20));
+        rows[j + 4] = reinterpret_cast<Simd<8>::Float>(_mm256_permute2f128_ps(u[j], u[j + 4], 0x31));
+    }
+}
+#endif
 
 // True when any lane of a comparison mask is set.
 VELMORAN_INLINE bool anyOf(Simd<4>::Int mask)

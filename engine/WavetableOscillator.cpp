@@ -280,7 +280,7 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
         simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
     }
     for (int k = 0; k < OscillatorCache::maxCopies; ++k)
-        c.laneOffset[k] = c.readOffset[k % c.lanes];
+        c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
     c.stepsWithinACycle = !simd::anyOf(outside);
 }
 
@@ -456,19 +456,27 @@ VELMORAN_INLINE void sumStage(const OscillatorCache& c, const float* value, floa
     const F scale = simd::splat<F>(c.scale);
     for (int g = 0; g < count; g += N)
     {
-        // L vectors of N samples x L lanes, unshuffled into one vector per copy over N samples.
+        // L vectors of N samples x L lanes, rearranged into one vector per copy over N samples.
         F copy[L];
-        for (int j = 0; j < L; ++j)
-            copy[j] = simd::load<F>(value + g * L + j * N);
-        for (int stage = 1; stage < L; stage *= 2)
+        if constexpr (L >= N)
         {
-            F next[L];
-            for (int j = 0; j < L / 2; ++j)
+            // N x N squares of N samples by N copies, transposed.
+            constexpr int squares = L / N;
+            for (int b = 0; b < squares; ++b)
             {
-                next[j] = simd::evensOf(copy[2 * j], copy[2 * j + 1]);
-                next[j + L / 2] = simd::oddsOf(copy[2 * j], copy[2 * j + 1]);
+                F square[N];
+                for (int k = 0; k < N; ++k)
+                    square[k] = simd::load<F>(value + g * L + (k * squares + b) * N);
+                simd::transpose(square);
+                std::copy(square, square + N, copy + b * N);
             }
-            std::copy(next, next + L, copy);
+        }
+        else
+        {
+            // Several samples per vector.
+            for (int j = 0; j < L; ++j)
+                copy[j] = simd::load<F>(value + g * L + j * N);
+            simd::unshuffle(copy);
         }
 
         F left = {}, right = {};
