@@ -324,18 +324,20 @@ bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* 
 
 // Advances the copies' phases over count samples; phase[k x L + i] receives copy i's phase at
 // sample k (0 for lanes beyond the count, whose stored phases stand still). Vectors of at most
-// N lanes.
+// N lanes. Returns whether every playing copy's phase started within [0, 1).
 template <int N, int L>
-VELMORAN_INLINE void advancePhases(const OscillatorCache& c, float* phases, float* phase, int count)
+VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, float* phase, int count)
 {
     constexpr int W = L < N ? L : N;
     using F = typename Simd<W>::Float;
     using I = typename Simd<W>::Int;
+    I outside = {};
     for (int h = 0; h < L; h += W)
     {
         const F inc = simd::load<F>(c.increment + h);
         const I active = simd::load<I>(c.active + h);
         F old = simd::load<F>(phases + h);
+        outside |= ~((old >= 0.0f) & (old < 1.0f)) & active;
         for (int k = 0; k < count; ++k)
         {
             F p = old + inc;
@@ -345,10 +347,11 @@ VELMORAN_INLINE void advancePhases(const OscillatorCache& c, float* phases, floa
         }
         simd::store(phases + h, old);
     }
+    return !simd::anyOf(outside);
 }
 
 template <int N>
-VELMORAN_INLINE void advancePhasesOfWidth(const OscillatorCache& c, float* phases, float* phase, int count)
+VELMORAN_INLINE bool advancePhasesOfWidth(const OscillatorCache& c, float* phases, float* phase, int count)
 {
     switch (c.lanes)
     {
@@ -464,11 +467,10 @@ VELMORAN_INLINE void sumStage(const OscillatorCache& c, const float* value, floa
             constexpr int squares = L / N;
             for (int b = 0; b < squares; ++b)
             {
-                F square[N];
+                F(&square)[N] = *reinterpret_cast<F(*)[N]>(copy + b * N);
                 for (int k = 0; k < N; ++k)
                     square[k] = simd::load<F>(value + g * L + (k * squares + b) * N);
                 simd::transpose(square);
-                std::copy(square, square + N, copy + b * N);
             }
         }
         else
@@ -519,9 +521,9 @@ void sumStageNarrow(const OscillatorCache& c, const float* value, float* accLeft
     sumStageOfWidth<4>(c, value, accLeft, accRight, count);
 }
 
-void advancePhasesNarrow(const OscillatorCache& c, float* phases, float* phase, int count)
+bool advancePhasesNarrow(const OscillatorCache& c, float* phases, float* phase, int count)
 {
-    advancePhasesOfWidth<4>(c, phases, phase, count);
+    return advancePhasesOfWidth<4>(c, phases, phase, count);
 }
 
 #ifdef VELMORAN_HAVE_AVX2
@@ -531,9 +533,9 @@ VELMORAN_TARGET_AVX2 void sumStageWide(const OscillatorCache& c, const float* va
     sumStageOfWidth<8>(c, value, accLeft, accRight, count);
 }
 
-VELMORAN_TARGET_AVX2 void advancePhasesWide(const OscillatorCache& c, float* phases, float* phase, int count)
+VELMORAN_TARGET_AVX2 bool advancePhasesWide(const OscillatorCache& c, float* phases, float* phase, int count)
 {
-    advancePhasesOfWidth<8>(c, phases, phase, count);
+    return advancePhasesOfWidth<8>(c, phases, phase, count);
 }
 
 bool detectWideVectors()
@@ -550,15 +552,6 @@ bool detectWideVectors()
 
 // ---- A run ----
 
-// True when every playing copy's phase lies in [0, 1): with steps within a cycle they stay there.
-bool phasesWithinACycle(const OscillatorCache& c, const float* phases)
-{
-    bool inside = c.stepsWithinACycle;
-    for (int i = 0; i < c.count; ++i)
-        inside = inside && phases[i] >= 0.0f && phases[i] < 1.0f;
-    return inside;
-}
-
 // count samples (at most maxRun) from a cache made for their inputs, added to accLeft[k] and
 // accRight[k].
 void renderRun(const OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
@@ -566,17 +559,18 @@ void renderRun(const OscillatorCache& c, const float* table, float* phases, bool
 {
     const bool wide = oscillatorWideVectors;
     const int n = wide ? 8 : 4;
-    const bool anyPhase = !phasesWithinACycle(c, phases);
 
     alignas(32) float phase[maxRun * OscillatorCache::maxCopies];
     alignas(32) float value[maxRun * OscillatorCache::maxCopies];
     const int L = c.lanes;
 #ifdef VELMORAN_HAVE_AVX2
-    if (wide)
-        advancePhasesWide(c, phases, phase, count);
-    else
+    const bool phasesWithin = wide ? advancePhasesWide(c, phases, phase, count)
+                                   : advancePhasesNarrow(c, phases, phase, count);
+#else
+    const bool phasesWithin = advancePhasesNarrow(c, phases, phase, count);
 #endif
-        advancePhasesNarrow(c, phases, phase, count);
+    // Phases within a cycle that take steps within a cycle stay within it.
+    const bool anyPhase = !(phasesWithin && c.stepsWithinACycle);
     // Whole vectors for the reads; whole groups of n samples for the sums.
     const int items = (count * L + n - 1) / n * n;
     const int groupItems = (count + n - 1) / n * n * L;
