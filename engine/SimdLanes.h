@@ -87,13 +87,19 @@ VELMORAN_INLINE F truncSmall(F x)
     return __builtin_convertvector(__builtin_convertvector(x, IntOf<F>), F);
 }
 
+// std::floor of every lane for |x| < 2^31.
+template <typename F>
+VELMORAN_INLINE F floorSmall(F x)
+{
+    const F t = truncSmall(x);
+    return t > x ? t - 1.0f : t;
+}
+
 // std::floor of every lane (NaN stays NaN; from 2^23 on every float is whole).
 template <typename F>
 VELMORAN_INLINE F floorOf(F x)
 {
-    F t = truncSmall(x);
-    t = t > x ? t - 1.0f : t;
-    return absOf(x) < 8388608.0f ? t : x;
+    return absOf(x) < 8388608.0f ? floorSmall(x) : x;
 }
 
 // std::round of every lane: nearest whole number, halves away from zero.

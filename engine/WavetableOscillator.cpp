@@ -61,11 +61,15 @@ struct WarpCoefficients
     float mip = 1.0f;  // g of the level choice
 };
 
-// The coefficients as lanes, with the FM shift of the run.
-template <typename F>
+// The coefficients as lanes, with the FM shift of the run. Unless AnyPhase, every phase lies in
+// [0, 1) and the warps' floors see values of a few cycles at most.
+template <typename F, bool AnyPhase>
 struct WarpLanes
 {
+    static constexpr bool anyPhase = AnyPhase;
     F a, b, shift;
+
+    VELMORAN_INLINE F floor(F q) const { return AnyPhase ? simd::floorOf(q) : simd::floorSmall(q); }
 };
 
 // "Ingen"; also the base of the others: what a warp does not act on passes unchanged.
@@ -73,14 +77,14 @@ struct NoWarp
 {
     static WarpCoefficients coefficients(float) { return {}; }
 
-    template <typename F>
-    static VELMORAN_INLINE F phase(F p, const WarpLanes<F>&)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W&)
     {
         return p;
     }
 
-    template <typename F>
-    static VELMORAN_INLINE F sample(F s, const WarpLanes<F>&)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F sample(F s, const W&)
     {
         return s;
     }
@@ -92,10 +96,11 @@ struct BendWarp : NoWarp
 {
     static WarpCoefficients coefficients(float a) { return { 1.0f + 3.0f * (0.95f * a), 0.0f, 1.0f }; }
 
-    template <typename F>
-    static VELMORAN_INLINE F phase(F p, const WarpLanes<F>& w)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
     {
-        p = (p >= 0.0f) & (p <= 1.0f) ? p : p - simd::floorOf(p);
+        if (W::anyPhase)
+            p = (p >= 0.0f) & (p <= 1.0f) ? p : p - w.floor(p);
         const auto lower = p < 0.5f;
         const F power = simd::powOf(lower ? 2.0f * p : (1.0f - p) * 2.0f, w.a[0]);
         return lower ? 0.5f * power : 1.0f - 0.5f * power;
@@ -111,11 +116,11 @@ struct SyncWarp : NoWarp
         return { g, 0.0f, g };
     }
 
-    template <typename F>
-    static VELMORAN_INLINE F phase(F p, const WarpLanes<F>& w)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
     {
         const F q = w.a * p;
-        return q - simd::floorOf(q);
+        return q - w.floor(q);
     }
 };
 
@@ -124,8 +129,8 @@ struct MirrorWarp : NoWarp
 {
     static WarpCoefficients coefficients(float a) { return { 0.5f + 0.5f * (1.0f - a), 0.25f * a, 1.0f }; }
 
-    template <typename F>
-    static VELMORAN_INLINE F phase(F p, const WarpLanes<F>& w)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
     {
         const F t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
         return w.a * t + w.b;
@@ -137,11 +142,11 @@ struct FmWarp : NoWarp
 {
     static WarpCoefficients coefficients(float a) { return { 0.3f * a, 0.0f, 1.0f }; }
 
-    template <typename F>
-    static VELMORAN_INLINE F phase(F p, const WarpLanes<F>& w)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
     {
         const F q = p + w.shift;
-        return q - simd::floorOf(q);
+        return q - w.floor(q);
     }
 };
 
@@ -150,8 +155,8 @@ struct FoldWarp : NoWarp
 {
     static WarpCoefficients coefficients(float a) { return { 1.57f * (1.0f + 4.0f * a), 0.0f, 1.0f }; }
 
-    template <typename F>
-    static VELMORAN_INLINE F sample(F s, const WarpLanes<F>& w)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F sample(F s, const W& w)
     {
         return simd::sinOf(w.a * s);
     }
@@ -162,8 +167,8 @@ struct CrushWarp : NoWarp
 {
     static WarpCoefficients coefficients(float a) { return { std::exp2(8.0f - 6.0f * a), 0.0f, 1.0f }; }
 
-    template <typename F>
-    static VELMORAN_INLINE F sample(F s, const WarpLanes<F>& w)
+    template <typename F, typename W>
+    static VELMORAN_INLINE F sample(F s, const W& w)
     {
         return simd::roundOf(w.a * s) / w.a;
     }
@@ -419,7 +424,8 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, flo
 {
     using F = typename Simd<N>::Float;
     using I = typename Simd<N>::Int;
-    const WarpLanes<F> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB), simd::splat<F>(c.warpA * fmSource) };
+    const WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB),
+                                       simd::splat<F>(c.warpA * fmSource) };
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
     const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
