@@ -30,7 +30,7 @@ inline float clampTo(float v, float lo, float hi)
 }
 }
 
-float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
+float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool wanted)
 {
     const float r = s.sync ? bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
 
@@ -47,7 +47,8 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
         case 1:
         case 2:
         case 3:
-            out = lfoPhaseShape(s.shape, p);
+            if (wanted || s.smooth > 0.0f)
+                out = lfoPhaseShape(s.shape, p);
             break;
         case 4:
             if (newCycle)
@@ -143,12 +144,28 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
     return out;
 }
 
+uint32_t sourcesRead(const Patch& patch)
+{
+    uint32_t read = 0;
+    for (const ModRoute& route : patch.routes)
+        read |= 1u << route.source;
+    return read;
+}
+
 void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel)
 {
+    updateModulation(patch, bpm, beat, wheel, sourcesRead(patch));
+}
+
+void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t read)
+{
     using namespace modDest;
+    // Sources that no route reads are evaluated only as far as their state needs.
+    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
+
     float src[modSource::count];
     for (int n = 0; n < 4; ++n)
-        src[modSource::lfo1 + n] = lfoValue(patch.lfo[n], n, bpm, beat);
+        src[modSource::lfo1 + n] = lfoValue(patch.lfo[n], n, bpm, beat, wanted(modSource::lfo1 + n));
     src[modSource::ampEnvelope] = envValue[0];
     src[modSource::env2] = envValue[1];
     src[modSource::env3] = envValue[2];
@@ -158,8 +175,9 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
     for (int i = 0; i < 4; ++i)
         src[modSource::macro1 + i] = patch.macros[i];
     src[modSource::random] = noteRandom * 2.0f - 1.0f;
-    for (int i = 0; i < 3; ++i)
-        src[modSource::lane1 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]);
+    for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
+        src[modSource::lane1 + i] =
+            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]) : 0.0f;
 
     float m[modDest::count] = {};
     for (const ModRoute& route : patch.routes)

@@ -105,11 +105,12 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
                     step();
                     break;
                 }
-                while (j < count && v != sustain)
-                {
-                    v = sustain + flushTiny((v - sustain) * steps.decay);
-                    step();
-                }
+                if (v != sustain)
+                    while (j < count)
+                    {
+                        v = sustain + flushTiny((v - sustain) * steps.decay);
+                        step();
+                    }
                 while (j < count)  // settled: each step gives the sustain level again
                     step();
                 break;
@@ -155,6 +156,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
     const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
                                      { patch.env[2], sampleRate } };
     const float velocityGain = 0.6f + 0.4f * voice.velocity;
+    const uint32_t read = sourcesRead(patch);
 
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
@@ -166,7 +168,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         {
             const float ib = static_cast<float>(offset + i) * bpm;
             voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
-                                   wheel);
+                                   wheel, read);
         }
         // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
@@ -181,11 +183,14 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         for (int e = 1; e < 3; ++e)
             advanceEnvelope<false, false>(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e],
                                           nullptr, n);
-        for (int j = 0; j < n; ++j)
-        {
-            voice.frequency += (voice.targetFrequency - voice.frequency) * k;
-            freq[j] = voice.frequency;
-        }
+        if (voice.frequency == voice.targetFrequency)
+            std::fill(freq, freq + n, voice.frequency);  // arrived: each step adds 0
+        else
+            for (int j = 0; j < n; ++j)
+            {
+                voice.frequency += (voice.targetFrequency - voice.frequency) * k;
+                freq[j] = voice.frequency;
+            }
         voice.sampleCounter += n;
 
         float* accL = chunk.left + i;
@@ -222,10 +227,14 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
 
         if (destValue[modDest::noise] > 0.0f)
         {
+            // The generator's steps one after the other, then the values side by side.
             const float level = destValue[modDest::noise];
+            uint32_t draw[tickLength];
+            for (int j = 0; j < n; ++j)
+                draw[j] = xorshift32(voice.rngState);
             for (int j = 0; j < n; ++j)
             {
-                const float nz = (2.0f * nextUnit(voice.rngState) - 1.0f) * level * 0.5f;
+                const float nz = (2.0f * unitValue(draw[j]) - 1.0f) * level * 0.5f;
                 accL[j] += nz;
                 accR[j] += nz;
             }

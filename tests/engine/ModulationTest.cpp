@@ -458,6 +458,53 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
     }
 }
 
+// Sources that no route reads are left unevaluated as far as their state allows: the LFOs of
+// every shape still advance (and draw) exactly as when a route reads them, so reading them later
+// gives the same values.
+TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
+{
+    Patch unread;
+    for (int n = 0; n < 4; ++n)
+    {
+        unread.lfo[n].shape = 2 * n + (n == 3 ? 0 : 1);  // triangle, square, bounce, sine
+        unread.lfo[n].sync = false;
+        unread.lfo[n].rate = 3.0f + static_cast<float>(n);
+    }
+    unread.lfo[3].smooth = 0.4f;
+    Patch read = unread;
+    for (int n = 0; n < 4; ++n)
+        read.addRoute(modSource::lfo1 + n, modDest::volume, 0.0f);  // read, but moving nothing
+    for (int n = 0; n < 3; ++n)
+        read.addRoute(modSource::lane1 + n, modDest::volume, 0.0f);
+
+    for (int shapeSet = 0; shapeSet < 2; ++shapeSet)
+    {
+        if (shapeSet == 1)
+            for (Patch* p : { &unread, &read })
+                for (int n = 0; n < 4; ++n)
+                    p->lfo[n].shape = 4 + n;  // sample and hold, glide, bounce, chaos
+        auto quiet = makeVoice();
+        auto heard = makeVoice();
+        for (int t = 0; t < 500; ++t)
+        {
+            quiet->updateModulation(unread, 120.0f, t * 0.01, 0.0f);
+            heard->updateModulation(read, 120.0f, t * 0.01, 0.0f);
+        }
+        EXPECT_EQ(quiet->rngState, heard->rngState);
+        for (int n = 0; n < 4; ++n)
+        {
+            EXPECT_EQ(quiet->lfoPhase[n], heard->lfoPhase[n]) << n;
+            EXPECT_EQ(quiet->lfoHeld[n], heard->lfoHeld[n]) << n;
+            EXPECT_EQ(quiet->lfoSmoothed[n], heard->lfoSmoothed[n]) << n;
+            EXPECT_EQ(quiet->bounceHeight[n], heard->bounceHeight[n]) << n;
+            EXPECT_EQ(quiet->chaosX[n], heard->chaosX[n]) << n;
+            EXPECT_EQ(quiet->lfoValue(read.lfo[n], n, 120.0f, 5.0), heard->lfoValue(read.lfo[n], n, 120.0f, 5.0)) << n;
+        }
+        for (int d = 0; d < modDest::fine; ++d)
+            EXPECT_EQ(quiet->destValue[d], heard->destValue[d]) << d;
+    }
+}
+
 TEST(Modulation, TickAllocatesNothing)
 {
     Patch p = macroPatch();
