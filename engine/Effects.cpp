@@ -189,27 +189,16 @@ struct EffectState
     }
 };
 
-// The chorus sweep of the next count samples, c = sin(2 pi x chorusPhase) after each phase step:
-// the phases one after the other, then their sines four at a time. sweep[] holds a whole number
-// of vectors.
-void chorusSweep(const EffectSettings& s, EffectState& st, float* sweep, int count)
-{
-    for (int k = 0; k < count; ++k)
-    {
-        st.chorusPhase += s.chorusStep;
-        if (st.chorusPhase >= 1.0f)
-            st.chorusPhase -= 1.0f;
-        sweep[k] = st.chorusPhase;
-    }
-    for (int k = 0; k < count; k += 4)
-        simd::store(sweep + k, simd::sinOf(twoPi * simd::load<Lanes>(sweep + k)));
-}
-
-// Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine c.
-VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float c, float& left, float& right)
+// Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
+VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
 {
     const int n = s.chorusLength;
     s.chorusLine[st.chorusWrite] = mid;
+
+    st.chorusPhase += s.chorusStep;
+    if (st.chorusPhase >= 1.0f)
+        st.chorusPhase -= 1.0f;
+    const float c = std::sin(twoPi * st.chorusPhase);
 
     const float position = static_cast<float>(st.chorusWrite);
     float tl = position - (0.008f + 0.003f * c) * s.sampleRate;
@@ -297,8 +286,7 @@ VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, float send
     right += wetR * s.reverbMix * duck;
 }
 
-// One sample pair; sweep is the chorus sweep of this sample.
-VELMORAN_INLINE void processSample(const EffectSettings& s, EffectState& st, float sweep, float& left, float& right)
+VELMORAN_INLINE void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
 {
     float l = left;
     float r = right;
@@ -318,7 +306,7 @@ VELMORAN_INLINE void processSample(const EffectSettings& s, EffectState& st, flo
     st.duckLevel = flushTiny(st.duckLevel);
 
     if (s.chorus)
-        chorus(s, st, mid, sweep, l, r);
+        chorus(s, st, mid, l, r);
 
     st.sendLow = flushTiny(st.sendLow + (mid - st.sendLow) * s.sendCoef);
     const float send = mid - st.sendLow;
@@ -344,17 +332,9 @@ void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, flo
 
 void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count)
 {
-    constexpr int piece = 64;
     const EffectSettings settings(engine, patch, bpm);
     EffectState state(engine);
-    alignas(16) float sweep[piece] = {};
-    for (int start = 0; start < count; start += piece)
-    {
-        const int n = std::min(count - start, piece);
-        if (settings.chorus)
-            chorusSweep(settings, state, sweep, n);
-        for (int k = 0; k < n; ++k)
-            processSample(settings, state, sweep[k], left[start + k], right[start + k]);
-    }
+    for (int k = 0; k < count; ++k)
+        processSample(settings, state, left[k], right[k]);
     state.storeTo(engine);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 // One wavetable oscillator: up to eight detuned unison copies, a phase or sample warp, two
 // crossfaded frames and a band-limited level per copy.
@@ -417,20 +418,22 @@ VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F 
 }
 
 // Every (sample, copy) pair of a run: warped phase, two frames, sample warp; the values go to
-// value[], in the order of phase[]. items is a multiple of N.
+// value[], in the order of phase[]. shift[] holds the FM warp's shift of every pair (read by that
+// warp only). items is a multiple of N.
 template <int N, typename Warp, bool AnyPhase>
-VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, float fmSource, const float* phase,
+VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, const float* shift, const float* phase,
                                float* value, int items)
 {
     using F = typename Simd<N>::Float;
     using I = typename Simd<N>::Int;
-    const WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB),
-                                       simd::splat<F>(c.warpA * fmSource) };
+    WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB), F{} };
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
     const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
     for (int v = 0; v < items; v += N)
     {
+        if (std::is_same<Warp, FmWarp>::value)
+            w.shift = simd::load<F>(shift + v);
         const I offset = simd::load<I>(c.laneOffset + (v & (period - 1)));
         const F pw = Warp::phase(simd::load<F>(phase + v), w);
         simd::store(value + v, Warp::sample(readFrames<AnyPhase>(table, offset, pw, keep, mix), w));
@@ -438,18 +441,18 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, flo
 }
 
 template <typename Warp, bool AnyPhase>
-void readStageNarrow(const OscillatorCache& c, const float* table, float fmSource, const float* phase, float* value,
-                     int items)
+void readStageNarrow(const OscillatorCache& c, const float* table, const float* shift, const float* phase,
+                     float* value, int items)
 {
-    readStage<4, Warp, AnyPhase>(c, table, fmSource, phase, value, items);
+    readStage<4, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
 
 #ifdef VELMORAN_HAVE_AVX2
 template <typename Warp, bool AnyPhase>
-VELMORAN_TARGET_AVX2 void readStageWide(const OscillatorCache& c, const float* table, float fmSource,
+VELMORAN_TARGET_AVX2 void readStageWide(const OscillatorCache& c, const float* table, const float* shift,
                                         const float* phase, float* value, int items)
 {
-    readStage<8, Warp, AnyPhase>(c, table, fmSource, phase, value, items);
+    readStage<8, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
 #endif
 
@@ -559,8 +562,9 @@ bool detectWideVectors()
 // ---- A run ----
 
 // count samples (at most maxRun) from a cache made for their inputs, added to accLeft[k] and
-// accRight[k].
-void renderRun(const OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
+// accRight[k]. fm[k] is the FM source at sample k (read by the FM warp only); firstCopy[k], when
+// given, receives copy 0's value at sample k. Returns copy 0's value at the last sample.
+float renderRun(const OscillatorCache& c, const float* table, float* phases, const float* fm, float* firstCopy,
                float* accLeft, float* accRight, int count)
 {
     const bool wide = oscillatorWideVectors;
@@ -568,6 +572,7 @@ void renderRun(const OscillatorCache& c, const float* table, float* phases, bool
 
     alignas(32) float phase[maxRun * OscillatorCache::maxCopies];
     alignas(32) float value[maxRun * OscillatorCache::maxCopies];
+    alignas(32) float shift[maxRun * OscillatorCache::maxCopies];
     const int L = c.lanes;
 #ifdef VELMORAN_HAVE_AVX2
     const bool phasesWithin = wide ? advancePhasesWide(c, phases, phase, count)
@@ -582,25 +587,33 @@ void renderRun(const OscillatorCache& c, const float* table, float* phases, bool
     const int groupItems = (count + n - 1) / n * n * L;
     std::fill(phase + count * L, phase + items, 0.0f);
     std::fill(value + items, value + groupItems, 0.0f);
+    if (c.mode == warpFm)
+    {
+        for (int k = 0; k < count; ++k)
+            std::fill(shift + k * L, shift + (k + 1) * L, c.warpA * fm[k]);
+        std::fill(shift + count * L, shift + items, 0.0f);
+    }
 
     withWarp(c.mode, [&](auto warp) {
         using Warp = decltype(warp);
 #ifdef VELMORAN_HAVE_AVX2
         if (wide)
-            return (anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>)(c, table, fmSource, phase,
-                                                                                       value, items);
+            return (anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>)(c, table, shift, phase, value,
+                                                                                       items);
 #endif
-        (anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>)(c, table, fmSource, phase, value,
-                                                                                items);
+        (anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>)(c, table, shift, phase, value, items);
     });
-    if (isB)
-        fmSource = value[(count - 1) * L];
+    if (firstCopy != nullptr)
+        for (int k = 0; k < count; ++k)
+            firstCopy[k] = value[k * L];
 
 #ifdef VELMORAN_HAVE_AVX2
     if (wide)
-        return sumStageWide(c, value, accLeft, accRight, count);
+        sumStageWide(c, value, accLeft, accRight, count);
+    else
 #endif
-    sumStageNarrow(c, value, accLeft, accRight, count);
+        sumStageNarrow(c, value, accLeft, accRight, count);
+    return value[(count - 1) * L];
 }
 
 // The table's samples, or nullptr when the bank is empty or the table is short.
@@ -622,12 +635,13 @@ const float* playingTable(const OscSettings& osc, const WavetableBank& bank, flo
 
 // One oscillator over count samples with the voice frequency frequency[k] at sample k; its other
 // inputs (position, warp amount, pitch, level) stay the same. Runs of one frequency render from
-// one cache.
-void renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* table, const float* inputs,
-                             float* phases, bool isB, const float* frequency, float* accLeft, float* accRight,
-                             int count)
+// one cache. fm and firstCopy as for renderRun; returns copy 0's value at the last sample.
+float renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* table, const float* inputs,
+                             float* phases, bool isB, const float* frequency, const float* fm, float* firstCopy,
+                             float* accLeft, float* accRight, int count)
 {
     OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
+    float last = 0.0f;
     for (int k = 0; k < count;)
     {
         const uint32_t f = bitsOf(frequency[k]);
@@ -636,9 +650,11 @@ void renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* 
             ++end;
         if (!inputsMatch(cache, osc, inputs, frequency[k], voice.sampleRate))
             update(cache, osc, inputs[0], inputs[1], inputs[2], inputs[3], isB, frequency[k], voice.sampleRate);
-        renderRun(cache, table, phases, isB, voice.fmSource, accLeft + k, accRight + k, end - k);
+        last = renderRun(cache, table, phases, fm == nullptr ? nullptr : fm + k,
+                         firstCopy == nullptr ? nullptr : firstCopy + k, accLeft + k, accRight + k, end - k);
         k = end;
     }
+    return last;
 }
 }
 
@@ -651,7 +667,10 @@ void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, 
     if (table == nullptr)
         return;
     const float inputs[4] = { position, warpAmount, pitch, oscLevel };
-    renderOscillatorStretch(*this, osc, table, inputs, phases, isB, &frequency, &accLeft, &accRight, 1);
+    const float last = renderOscillatorStretch(*this, osc, table, inputs, phases, isB, &frequency, &fmSource,
+                                               nullptr, &accLeft, &accRight, 1);
+    if (isB)
+        fmSource = last;
 }
 
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
@@ -661,22 +680,41 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
     const float* tableB = playingTable(patch.oscB, bank, voice.destValue[modDest::bLevel]);
     const float* inputsA = voice.destValue + modDest::aPosition;  // position, warp, pitch, level
     const float* inputsB = voice.destValue + modDest::bPosition;
-    if (tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm)
+    const bool aHearsB = tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm;
+    for (int start = 0; start < count; start += maxRun)
     {
-        // A's FM warp hears B's sample of the sample before: one sample of each in turn.
-        for (int k = 0; k < count; ++k)
+        const int n = std::min(count - start, maxRun);
+        float fm[maxRun], first[maxRun];
+        float* left = accLeft + start;
+        float* right = accRight + start;
+        float heldLeft[maxRun], heldRight[maxRun];
+        if (aHearsB)
         {
-            renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency + k,
-                                    accLeft + k, accRight + k, 1);
-            renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency + k,
-                                    accLeft + k, accRight + k, 1);
+            std::fill(heldLeft, heldLeft + n, 0.0f);
+            std::fill(heldRight, heldRight + n, 0.0f);
+            // B runs first: A's FM warp hears B's first copy of the sample before. B's output is held
+            // and added after A's, the order in which the voice sums them.
+            fm[0] = voice.fmSource;
+            renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency + start,
+                                    nullptr, first, heldLeft, heldRight, n);
+            std::copy(first, first + n - 1, fm + 1);
         }
-        return;
+        else if (tableA != nullptr && patch.oscA.warp == warpFm)
+            std::fill(fm, fm + n, voice.fmSource);  // B silent: the value it stored last
+        if (tableA != nullptr)
+            renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency + start, fm,
+                                    nullptr, left, right, n);
+        if (aHearsB)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                left[k] += heldLeft[k];
+                right[k] += heldRight[k];
+            }
+            voice.fmSource = first[n - 1];
+        }
+        else if (tableB != nullptr)
+            voice.fmSource = renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true,
+                                                     frequency + start, nullptr, nullptr, left, right, n);
     }
-    if (tableA != nullptr)
-        renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency, accLeft,
-                                accRight, count);
-    if (tableB != nullptr)
-        renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency, accLeft,
-                                accRight, count);
 }
