@@ -328,6 +328,16 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
     }
     unsigned playing = (1u << count) - 1u;
 
+    // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
+    alignas(32) float signal[VoiceChunk::maxLength][lanes];
+    std::fill(&signal[0][0], &signal[0][0] + length * lanes, 0.0f);
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < chunks[k].length; ++i)
+        {
+            signal[i][2 * k] = chunks[k].left[i];
+            signal[i][2 * k + 1] = chunks[k].right[i];
+        }
+
     FilterState state[Vectors];
     loadStates<Vectors>(voices, count, state);
     LaneCoefficients c[Vectors];
@@ -356,20 +366,10 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
         if (i == length)
             break;
 
-        alignas(32) float x[lanes] = {};
-        for (int k = 0; k < count; ++k)
-            if (playing >> k & 1u)
-            {
-                x[2 * k] = chunks[k].left[i];
-                x[2 * k + 1] = chunks[k].right[i];
-            }
-
-        alignas(32) float y[lanes];
         for (int v = 0; v < Vectors; ++v)
         {
-            Lanes in;
-            __builtin_memcpy(&in, x + v * width, sizeof in);
-            const Lanes K = driveLanes(c[v], in);
+            float* x = signal[i] + v * width;
+            const Lanes K = driveLanes(c[v], simd::load<Lanes>(x));
             Lanes out = K;
             if (type == 4)
             {
@@ -383,17 +383,16 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
                                          voices[k]->combWrite[lane & 1]);
                 }
             }
-            const Lanes w = filterLanes(type, c[v], state[v], K, out);
-            __builtin_memcpy(y + v * width, &w, sizeof w);
+            simd::store(x, filterLanes(type, c[v], state[v], K, out));
         }
-
-        for (int k = 0; k < count; ++k)
-            if (playing >> k & 1u)
-            {
-                chunks[k].left[i] = y[2 * k];
-                chunks[k].right[i] = y[2 * k + 1];
-            }
     }
+
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < chunks[k].length; ++i)
+        {
+            chunks[k].left[i] = signal[i][2 * k];
+            chunks[k].right[i] = signal[i][2 * k + 1];
+        }
 }
 
 template <int Vectors>
