@@ -8,15 +8,13 @@
 
 #include <map>
 
-// Stands in for the editor's content: carries the look-and-feel and counts its repaints.
+// Stands in for the editor's content: carries the look-and-feel.
 struct ContentStandIn : juce::Component
 {
     ContentStandIn() { setLookAndFeel(&lnf); }
     ~ContentStandIn() override { setLookAndFeel(nullptr); }
-    void paint(juce::Graphics&) override { ++paints; }
 
     VelLnF lnf;
-    int paints = 0;
 };
 
 // Every parameter's plain value by ID.

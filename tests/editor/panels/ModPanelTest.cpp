@@ -123,8 +123,6 @@ TEST_F(ModPanelFixture, RefreshColoursBarsBySourceGroupAndDimsEmptySlots)
 TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
 {
     content.setVisible(true);
-    content.addToDesktop(0);
-    pumpMessages(60);
 
     const struct
     {
@@ -139,13 +137,10 @@ TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
     }
     const auto withRoutes = parameterValues(processor);
     const auto undoDepth = processor.undoHistory.size();
-    const int paintsBefore = content.paints;
+    auto& spy = RepaintSpy::on(content);
 
     panel.clearButton.onClick();
-    pumpMessagesUntil([&] { return content.paints > paintsBefore; });
-    content.removeFromDesktop();
-
-    EXPECT_GT(content.paints, paintsBefore);
+    EXPECT_TRUE(spy.covered(content.getLocalBounds()));
     EXPECT_EQ(processor.undoHistory.size(), undoDepth + 1);
     auto expected = withRoutes;
     for (int n = 1; n <= 16; ++n)

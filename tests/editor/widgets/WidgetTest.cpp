@@ -155,7 +155,7 @@ TEST(SourceTile, DraggingOntoAModKnobStartsOneDragAndAddsTheRoute)
     EXPECT_FLOAT_EQ(proc.get("m1Amt"), 0.5f);
     EXPECT_EQ(tile.getTooltip(), juce::String::fromUTF8("Dra till en ratt för att modulera den"));
 
-    pumpMessages(50);
+    pumpPendingMessages();
     host.removeFromDesktop();
 }
 

@@ -140,7 +140,7 @@ TEST_F(EditorWindowTest, LanguageSwitchRebuildsContentLater)
     EXPECT_EQ(readStoredLanguage(), "en");
     EXPECT_TRUE(editor->content->getProperties().contains("built before the switch")); // waits for the loop
 
-    pumpMessages(100);
+    pumpPendingMessages();
     ASSERT_NE(editor->content.get(), nullptr);
     EXPECT_FALSE(editor->content->getProperties().contains("built before the switch"));
     EXPECT_EQ(editor->content->getParentComponent(), editor.get());
@@ -153,7 +153,7 @@ TEST_F(EditorWindowTest, LanguageSwitchRebuildsContentLater)
     EXPECT_EQ(editor->getWidth(), 896);
 
     toggleLanguage(*editor);
-    pumpMessages(100);
+    pumpPendingMessages();
     EXPECT_FALSE(englishSelected());
     EXPECT_EQ(readStoredLanguage(), "sv");
     EXPECT_EQ(editor->content->undoButton.getButtonText(), juce::String::fromUTF8("Ångra"));
@@ -173,7 +173,7 @@ TEST_F(EditorWindowTest, TogglingTwiceReturnsAndClosingWhilePendingIsHarmless)
     EXPECT_EQ(readStoredLanguage(), first ? "en" : "sv");
 
     editor.reset(); // both rebuilds are still pending
-    pumpMessages(100);
+    pumpPendingMessages();
     EXPECT_EQ(englishSelected(), first);
 }
 
