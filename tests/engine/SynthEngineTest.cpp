@@ -209,29 +209,52 @@ TEST(Voice, RetriggerKeepsTheEnvelopeLevel)
     EXPECT_EQ(v.envState[2], 1);
 }
 
-TEST(Voice, GlideApproachesTheTargetByItsFactor)
+// Glide: the frequency starts at the previous note's and closes on the target by the factor
+// 1 - exp(-1 / (glide x rate)) per sample, that is target + (from - target) x exp(-n / (glide x
+// rate)) after n samples, checked over three time constants; within a time constant of a fast
+// glide, and over seconds of a slow one.
+TEST(Voice, GlideClosesOnTheTargetExponentially)
 {
-    const float rate = 48000.0f;
+    struct Case { float glide, rate, from; int note; };
+    const Case cases[] = {
+        { 0.1f, 48000.0f, 220.0f, 69 },   // up an octave
+        { 0.5f, 44100.0f, 1000.0f, 30 },  // down, slowly
+        { 0.01f, 96000.0f, 30.0f, 100 },  // far up, fast
+        { 0.02f, 48000.0f, 440.0f, 70 },  // a semitone
+    };
+    for (const auto& c : cases)
+    {
+        Patch p = subOnlyPatch();
+        p.glide = c.glide;
+        p.env[0] = EnvSettings{ 0.001f, 5.0f, 1.0f, 1.0f };
+        Voice v;
+        v.sampleRate = c.rate;
+        v.startNote(p, c.note, 1.0f, c.from);
+        ASSERT_EQ(v.frequency, c.from);
+
+        const double target = 440.0 * std::pow(2.0, (c.note - 69) / 12.0);
+        const double tau = static_cast<double>(c.glide) * c.rate;
+        const double distance = std::fabs(c.from - target);
+        std::vector<float> l(1024), r(1024);
+        int done = 0;
+        for (const int n : { 1, 10, static_cast<int>(tau / 2), static_cast<int>(tau), static_cast<int>(3 * tau) })
+        {
+            for (; done < n; done += std::min(1024, n - done))
+                v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), std::min(1024, n - done));
+            const double expected = target + (c.from - target) * std::exp(-n / tau);
+            EXPECT_NEAR(v.frequency, expected, 2e-5 * distance) << "glide " << c.glide << " s, sample " << n;
+        }
+    }
+
+    // Without glide, or without a previous note, the note starts at its own pitch.
     Patch p = subOnlyPatch();
-
     Voice still;
-    still.sampleRate = rate;
-    still.startNote(p, 69, 1.0f, 220.0f);  // glide 0: at the target at once
-    EXPECT_EQ(still.frequency, 440.0f);
-
+    still.startNote(p, 69, 1.0f, 220.0f);
+    EXPECT_FLOAT_EQ(still.frequency, 440.0f);
     p.glide = 0.1f;
-    Voice v;
-    v.sampleRate = rate;
-    v.startNote(p, 69, 1.0f, 220.0f);
-    EXPECT_EQ(v.frequency, 220.0f);
-    const float k = 1.0f - std::exp(-1.0f / (0.1f * rate));
-    std::vector<float> l(1), r(1);
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
-    EXPECT_FLOAT_EQ(v.frequency, 220.0f + (440.0f - 220.0f) * k);
-
     Voice first;
-    first.startNote(p, 69, 1.0f, 0.0f);  // no previous note: its own pitch
-    EXPECT_EQ(first.frequency, 440.0f);
+    first.startNote(p, 57, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(first.frequency, 220.0f);
 }
 
 TEST(Voice, PanBeyondOneIsClamped)
@@ -277,7 +300,7 @@ TEST(Voice, StartNoteDrawsRandomValuesInOrder)
         EXPECT_EQ(v.phasesB[u], unit());
     }
     EXPECT_EQ(v.rngState, state);
-    EXPECT_EQ(v.targetFrequency, 440.0f * std::exp2(-9.0f / 12.0f));
+    EXPECT_FLOAT_EQ(v.targetFrequency, 261.625565f);  // 440 x 2^(-9/12)
 }
 
 namespace
