@@ -16,9 +16,9 @@ Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
 {
     Voice v;
     v.sampleRate = sampleRate;
-    v.destValue[10] = cutoff;
-    v.destValue[11] = res;
-    v.destValue[12] = drive;
+    v.destValue[modDest::cutoff] = cutoff;
+    v.destValue[modDest::resonance] = res;
+    v.destValue[modDest::drive] = drive;
     v.filterCoef = std::tan(3.14159265f * cutoff / sampleRate);
     return v;
 }

@@ -268,9 +268,9 @@ TEST(Voice, PanBeyondOneIsClamped)
         Voice v;
         v.startNote(p, 69, 1.0f, 0.0f);
         v.sampleCounter = 1;  // keep the hand-set destination values for this stretch
-        v.destValue[8] = 1.0f;
-        v.destValue[13] = 1.0f;
-        v.destValue[14] = c.pan;
+        v.destValue[modDest::sub] = 1.0f;
+        v.destValue[modDest::volume] = 1.0f;
+        v.destValue[modDest::pan] = c.pan;
         v.envValue[0] = 1.0f;
         v.envState[0] = 2;
         std::vector<float> l(8), r(8);
