@@ -31,6 +31,24 @@ bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 3000)
     return condition();
 }
 
+// Feeds mouse input to a peer the way the windowing system would; positions are the peer's.
+struct MouseFeed
+{
+    explicit MouseFeed(juce::ComponentPeer& p) : peer(p) {}
+
+    void send(juce::Point<float> position, bool buttonDown)
+    {
+        time += 20;
+        peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
+                              buttonDown ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                         : juce::ModifierKeys(),
+                              juce::MouseInputSource::defaultPressure, 0.0f, time);
+    }
+
+    juce::ComponentPeer& peer;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 // A processor that only owns a parameter tree: a few plain parameters and the sixteen
 // route slots, shaped like the instrument's own.
 class TreeProcessor : public BareProcessor

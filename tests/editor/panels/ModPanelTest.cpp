@@ -195,12 +195,4 @@ TEST_F(ModPanelFixture, LayoutAtTheDesignSize)
                        { panel.amountSliders[j], { x + 210, y + 1, 90, 16 }, "amount" } });
     }
     expectTidyChildren(panel);
-
-    processor.setParameterValue(id(1, "Src"), 1.0f);
-    processor.setParameterValue(id(2, "Src"), 12.0f);
-    processor.setParameterValue(id(2, "Amt"), -0.5f);
-    processor.setParameterValue(id(9, "Src"), 17.0f);
-    processor.setParameterValue(id(9, "Amt"), 0.8f);
-    panel.refresh();
-    writeSnapshotIfAsked(panel, "mod");
 }

@@ -172,7 +172,6 @@ TEST_F(RytmPanelFixture, LayoutAtTheDesignSize)
                        { panel.decayFields[lane], { 548, c + 2, 68, 22 }, "decay" } });
     }
     expectTidyChildren(panel);
-    writeSnapshotIfAsked(panel, "rytm");
 
     // A narrow, low panel cuts its columns and rows short without negative sizes.
     panel.setSize(150, 60);
