@@ -13,6 +13,7 @@
 // counts too; compare two lengths to take it out).
 
 #include "BenchmarkPatches.h"
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "WavetableBank.h"
 
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "blocks") == 0)
     {
         const WavetableBank bank = buildWavetableBank();
+        ScopedFlushDenormals flushDenormals;  // as the plug-in renders
         renderWorstBlocks(bank, std::atoi(argv[2]));
         return 0;
     }
@@ -159,6 +161,7 @@ int main(int argc, char** argv)
     const auto buildStart = std::chrono::steady_clock::now();
     const WavetableBank bank = buildWavetableBank();
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
+    ScopedFlushDenormals flushDenormals;  // as the plug-in renders
 
     const Patch worst = worstPatch();
     std::printf("realtime_factor worst %.1f\n", engineFactor(bank, worst, SynthEngine::numVoices, 3.0));

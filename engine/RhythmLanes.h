@@ -13,6 +13,12 @@ inline double laneStepsPerBeatForRate(int rate)
     return laneStepsPerBeat[rate < 0 ? 0 : (rate > 4 ? 4 : rate)];
 }
 
+// Beat positions come from a host and can be of any size. One beyond +-2^24 beats is brought
+// within one period of periodBars bars (a whole number of bars after which the pattern repeats)
+// by whole periods, so that step numbers fit an int; smaller ones come back unchanged and one that
+// is not a finite number gives 0. periodBars is at most 2^21.
+double wrapBeat(double beat, int periodBars);
+
 // Euclidean pattern test: hits spread as evenly as whole steps allow over `steps`, with a hit on
 // position 0. Any position is reduced into the pattern first (negative ones count back from its end).
 // Hits at or above steps make every step a hit; no hits, or no steps, none.
@@ -49,3 +55,16 @@ void laneBarVariation(const LaneSettings& lane, int laneIndex, int bar, float ma
 // Value 0-1 of a rhythm lane at a beat position: 1 at the start of a hit step, decaying
 // exponentially in real time until the next hit. Pure; keeps no state.
 float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi);
+
+// The most recent hit a rhythm lane found, with what it was found from: the lane's step and its
+// pattern settings and variation amount. The hit stays the same while these do.
+struct LaneHitCache
+{
+    static constexpr int keyWords = 6;  // step, steps, hits, rot, rate, magi bits
+    int32_t key[keyWords] = {};
+    int hit = 0;
+    bool valid = false;
+};
+
+// laneValue, reusing the hit search of the previous call while the lane's step and pattern stay.
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache);

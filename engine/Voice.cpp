@@ -1,4 +1,5 @@
-#include "SynthEngine.h"
+#include "Voice.h"
+#include "Denormals.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -6,9 +7,9 @@
 
 Voice::Voice()
 {
-    destValue[3] = 1.0f;      // A level
-    destValue[10] = 2000.0f;  // cutoff
-    destValue[13] = 1.0f;     // volume
+    destValue[modDest::aLevel] = 1.0f;
+    destValue[modDest::cutoff] = 2000.0f;
+    destValue[modDest::volume] = 1.0f;
 }
 
 void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFrom)
@@ -20,7 +21,7 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
     frequency = (patch.glide > 0.0f && glideFrom > 0.0f) ? glideFrom : targetFrequency;
 
     for (int& s : envState)
-        s = 1;
+        s = envAttack;
 
     noteRandom = nextUnit(rngState);
 
@@ -61,7 +62,7 @@ struct EnvelopeSteps
 };
 
 // Advances one envelope by up to count samples, writing its level after each step to level[j]
-// when Store. With StopAtEnd it stops after the step that ends it (state 0). Returns the steps
+// when Store. With StopAtEnd it stops after the step that ends it (envOff). Returns the steps
 // taken. The three envelopes share nothing, so each runs on its own.
 template <bool Store, bool StopAtEnd>
 int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate, float& value, int& state,
@@ -78,45 +79,46 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
     {
         switch (state)
         {
-            case 1:
+            case envAttack:
                 while (j < count)
                 {
                     v += steps.attack;
                     if (v >= 1.0f)
                     {
                         v = 1.0f;
-                        state = 2;
+                        state = envDecay;
                         step();
                         break;
                     }
                     step();
                 }
                 break;
-            case 2:
+            case envDecay:
             {
                 const float sustain = e.sustain;
+                // With sustain 0 the level settles to exactly 0, never on denormals.
                 if (!gate)
                 {
-                    v = sustain + (v - sustain) * steps.decay;
-                    state = 4;
+                    v = sustain + flushTiny((v - sustain) * steps.decay);
+                    state = envRelease;
                     step();
                     break;
                 }
                 while (j < count)
                 {
-                    v = sustain + (v - sustain) * steps.decay;
+                    v = sustain + flushTiny((v - sustain) * steps.decay);
                     step();
                 }
                 break;
             }
-            case 4:
+            case envRelease:
                 while (j < count)
                 {
                     v *= steps.release;
                     if (v < 0.00001f)
                     {
                         v = 0.0f;
-                        state = 0;
+                        state = envOff;
                         step();
                         if (StopAtEnd)
                         {
@@ -145,7 +147,9 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
                       float wheel, int offset, int count, VoiceChunk& chunk)
 {
     const float sampleRate = voice.sampleRate;
-    const float k = patch.glide > 0.0f ? 1.0f - std::exp(-1.0f / (patch.glide * sampleRate)) : 1.0f;
+    // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
+    // small, and 1 - exp would keep only its first few digits.
+    const float k = patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
     const bool haveTables = !bank.empty();
     const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
                                      { patch.env[2], sampleRate } };
@@ -154,7 +158,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
     int i = 0;
-    while (i < count && voice.envState[0] != 0)
+    while (i < count && voice.envState[0] != envOff)
     {
         const int phase = voice.sampleCounter & (tickLength - 1);
         if (phase == 0)
@@ -165,8 +169,8 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         }
         // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
-            chunk.filter[chunk.segments++] = { i, voice.destValue[10], voice.destValue[11], voice.destValue[12],
-                                               voice.filterCoef };
+            chunk.filter[chunk.segments++] = { i, voice.destValue[modDest::cutoff], voice.destValue[modDest::resonance],
+                                               voice.destValue[modDest::drive], voice.filterCoef };
 
         // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
         float amp[tickLength];
@@ -191,9 +195,9 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
 
         const float* destValue = voice.destValue;
-        if (destValue[8] > 0.0f)
+        if (destValue[modDest::sub] > 0.0f)
         {
-            const float level = destValue[8];
+            const float level = destValue[modDest::sub];
             float subPhase = voice.subPhase;
             for (int j = 0; j < n; ++j)
             {
@@ -207,9 +211,9 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             voice.subPhase = subPhase;
         }
 
-        if (destValue[9] > 0.0f)
+        if (destValue[modDest::noise] > 0.0f)
         {
-            const float level = destValue[9];
+            const float level = destValue[modDest::noise];
             for (int j = 0; j < n; ++j)
             {
                 const float nz = (2.0f * nextUnit(voice.rngState) - 1.0f) * level * 0.5f;
@@ -218,8 +222,8 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             }
         }
 
-        const float p = std::clamp(destValue[14], -1.0f, 1.0f);
-        const float volume = destValue[13];
+        const float p = std::clamp(destValue[modDest::pan], -1.0f, 1.0f);
+        const float volume = destValue[modDest::volume];
         for (int j = 0; j < n; ++j)
         {
             chunk.gain[i + j] = volume * amp[j] * velocityGain;
@@ -246,7 +250,7 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
 {
     Voice* self = this;
     VoiceChunk chunk;
-    for (int offset = 0; offset < count && envState[0] != 0; offset += chunk.length)
+    for (int offset = 0; offset < count && envState[0] != envOff; offset += chunk.length)
     {
         renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, chunk);
         if (patch.filterOn)
