@@ -120,8 +120,10 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool 
         }
         case 8:
         {
-            // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps.
-            const int step = static_cast<int>(std::floor(static_cast<double>(s.euSteps) * beat * 0.25));
+            // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps, so the
+            // pattern repeats every bar.
+            const double position = static_cast<double>(s.euSteps) * wrapBeat(beat, 65536) * 0.25;
+            const int step = static_cast<int>(std::floor(position));
             if (step != euclidStep[n])
             {
                 euclidStep[n] = step;

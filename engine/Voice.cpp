@@ -151,7 +151,9 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
                       float wheel, int offset, int count, VoiceChunk& chunk)
 {
     const float sampleRate = voice.sampleRate;
-    const float k = patch.glide > 0.0f ? 1.0f - std::exp(-1.0f / (patch.glide * sampleRate)) : 1.0f;
+    // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
+    // small, and 1 - exp would keep only its first few digits.
+    const float k = patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
     const bool haveTables = !bank.empty();
     const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
                                      { patch.env[2], sampleRate } };

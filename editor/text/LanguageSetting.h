@@ -8,7 +8,7 @@
 juce::PropertiesFile::Options makeSettingsOptions();
 
 // Where the settings file lives: Zemblatt/GLIMTVERKET.settings in the user's application-data
-// directory (~/.config, or $XDG_CONFIG_HOME, on Linux), unless redirected.
+// directory (~/.config on Linux, unless ~/.config/user-dirs.dirs names another), unless redirected.
 juce::File settingsFile();
 
 // Redirects the settings file, for tests; an empty File returns to the user's file.

@@ -505,6 +505,29 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
     }
 }
 
+// Far from beat 0, before or after it, the Euclidean shape still fires on the pattern steps of
+// the absolute step number (the sanitizer build checks the conversions).
+TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
+{
+    for (const double from : { 1e12, -1e12, 16777216.0, -123456789.0 })
+        for (const int steps : { 8, 7, 16 })
+        {
+            LfoSettings s = stillLfo(8);
+            s.euHits = 3;
+            s.euSteps = steps;
+            auto v = makeVoice();
+            const long long first = static_cast<long long>(std::floor(from * steps / 4.0));
+            for (long long k = first; k < first + 2 * steps; ++k)
+            {
+                const long long q = (k % steps + steps) % steps;
+                const bool hit = q * 3 % steps < 3;
+                v->lfoHeld[0] = 0.0f;
+                const double beat = (static_cast<double>(k) + 0.5) * 4.0 / steps;
+                EXPECT_EQ(v->lfoValue(s, 0, 120.0f, beat) > -1.0f, hit) << "from " << from << ", step " << k;
+            }
+        }
+}
+
 TEST(Modulation, TickAllocatesNothing)
 {
     Patch p = macroPatch();

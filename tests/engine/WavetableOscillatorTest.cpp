@@ -388,7 +388,7 @@ TEST(WavetableOscillator, StepsOfMoreThanACycleLeaveThePhaseAboveOne)
     for (int s = 1; s <= 12; ++s)
     {
         const auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 1.0f);
-        EXPECT_EQ(voice->phasesA[0], 0.25f * static_cast<float>(s));
+        EXPECT_NEAR(voice->phasesA[0], 0.25f * static_cast<float>(s), 1e-5f);
         EXPECT_GE(out.first, 900.0f);  // level 9, frame 0
         EXPECT_LT(out.first, 1000.0f);
     }

@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
-#include "Denormals.h"
 
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
 

@@ -153,32 +153,34 @@ TEST(LanguageChoice, StoredValueDecidesUnlessEmpty)
     EXPECT_TRUE(chooseEnglish("", englishSystem));
 }
 
-TEST(SettingsOptions, AreTheInstrumentsOwn)
+// Without a redirect the choice goes to ~/.config/Zemblatt/GLIMTVERKET.settings as a properties
+// XML file holding the one key.
+TEST(SettingsFile, UserFileIsAnXmlFileInTheConfigFolder)
 {
-    const auto options = makeSettingsOptions();
-    EXPECT_EQ(options.applicationName, "GLIMTVERKET");
-    EXPECT_EQ(options.folderName, "Zemblatt");
-    EXPECT_EQ(options.filenameSuffix, ".settings");
-    EXPECT_EQ(options.osxLibrarySubFolder, "Application Support");
-    EXPECT_FALSE(options.commonToAllUsers);
-    EXPECT_FALSE(options.ignoreCaseOfKeyNames);
-    EXPECT_FALSE(options.doNotSave);
-    EXPECT_EQ(options.millisecondsBeforeSaving, 3000);
-    EXPECT_EQ(options.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ(options.processLock, nullptr);
-}
+    const auto home = juce::File::createTempFile("velmoran-home");
+    ASSERT_TRUE(home.createDirectory());
+    const auto expected = home.getChildFile(".config").getChildFile("Zemblatt").getChildFile("GLIMTVERKET.settings");
+    bool stored = false;
+    juce::String readBack;
+    {
+        EnvironmentScope homeScope("HOME", home.getFullPathName().toRawUTF8());
+        const auto previous = settingsFile();
+        redirectSettingsFile({});
+        stored = storeLanguage(true);
+        readBack = readStoredLanguage();
+        redirectSettingsFile(previous);
+    }
 
-TEST(SettingsOptions, UserFileLivesInTheApplicationDataFolder)
-{
-    const auto previous = settingsFile();
-    redirectSettingsFile({});
-    const auto userFile = settingsFile();
-    redirectSettingsFile(previous);
-
-    EXPECT_EQ(userFile.getFileName(), "GLIMTVERKET.settings");
-    EXPECT_EQ(userFile.getParentDirectory().getFileName(), "Zemblatt");
-    EXPECT_EQ(userFile.getParentDirectory().getParentDirectory(),
-              juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory));
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(readBack, "en");
+    const auto xml = juce::parseXML(expected);
+    ASSERT_NE(xml, nullptr) << "no XML file at " << expected.getFullPathName();
+    EXPECT_TRUE(xml->hasTagName("PROPERTIES"));
+    EXPECT_EQ(xml->getNumChildElements(), 1);
+    const auto* value = xml->getChildByAttribute("name", "sprak");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->getStringAttribute("val"), "en");
+    home.deleteRecursively();
 }
 
 TEST_F(SettingsFileTest, StoredChoiceIsReadBackAndCreatesTheFolder)
@@ -256,8 +258,15 @@ TEST_F(SettingsFileTest, FailedSaveIsReportedAndHarmless)
     EXPECT_EQ(file.getParentDirectory().loadFileAsString(), "in the way");
 }
 
-TEST_F(SettingsFileTest, KeyNamesAreCaseSensitive)
+TEST_F(SettingsFileTest, HandWrittenFileIsReadByItsExactKey)
 {
-    writeRaw("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"SPRAK\" val=\"en\"/>\n</PROPERTIES>\n");
-    EXPECT_EQ(readStoredLanguage(), "");
+    const std::pair<const char*, const char*> cases[] = {
+        { "sprak", "en" }, { "SPRAK", "" }, { "Sprak", "" }, { "språk", "" }
+    };
+    for (const auto& [key, expected] : cases)
+    {
+        writeRaw("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"" + juce::String::fromUTF8(key)
+                 + "\" val=\"en\"/>\n</PROPERTIES>\n");
+        EXPECT_EQ(readStoredLanguage(), expected) << key;
+    }
 }
