@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimdLanes.h"
+
 #include <cmath>
 #include <xmmintrin.h>
 
@@ -8,6 +10,13 @@
 inline float flushTiny(float x)
 {
     return std::fabs(x) < 1e-20f ? 0.0f : x;
+}
+
+// flushTiny() of every lane of a vector.
+template <typename F>
+VELMORAN_INLINE F flushTinyLanes(F x)
+{
+    return simd::absOf(x) < 1e-20f ? F{} : x;
 }
 
 // Flush-to-zero and denormals-are-zero on this thread while in scope, as the plug-in runs the

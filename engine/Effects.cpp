@@ -215,7 +215,7 @@ VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid,
 
 // Ping-pong echo: the send enters the left line; each side's damped echo feeds the other side.
 VELMORAN_INLINE void echo(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
-                                  float& right)
+                          float& right)
 {
     const int n = s.echoLength;
     const int read = delayedIndex(st.delayWrite, s.echoDelay, n);
@@ -233,12 +233,6 @@ VELMORAN_INLINE void echo(const EffectSettings& s, EffectState& st, float send, 
     right += st.delayDamp[1] * s.echoMix * duck;
 }
 
-// flushTiny() lane by lane.
-inline Lanes flushTinyLanes(Lanes x)
-{
-    return simd::absOf(x) < 1e-20f ? Lanes{} : x;
-}
-
 // Eight-line feedback delay network with a Householder feedback matrix and damped lines. Lines
 // 0-3 and 4-7 run in the lanes of two vectors; the sums add the lines in order.
 VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
@@ -246,18 +240,18 @@ VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, float send
 {
     using Ints = Simd<4>::Int;
     alignas(16) float o[8];
-    const float* tapped[8];
+    const float* tap[8];
     for (int h = 0; h < 8; h += 4)
     {
         const Ints length = simd::load<Ints>(s.reverbLength + h);
         const Ints i = simd::load<Ints>(st.reverbWrite + h) - simd::load<Ints>(s.reverbTap + h);
         const Ints read = i < 0 ? i + length : i;
         for (int j = 0; j < 4; ++j)
-            tapped[h + j] = s.reverbLine[h + j] + read[j];
+            tap[h + j] = s.reverbLine[h + j] + read[j];
     }
     for (int h = 0; h < 8; h += 4)
     {
-        const Lanes t = { *tapped[h], *tapped[h + 1], *tapped[h + 2], *tapped[h + 3] };
+        const Lanes t = { *tap[h], *tap[h + 1], *tap[h + 2], *tap[h + 3] };
         const Lanes next = flushTinyLanes(t + (simd::load<Lanes>(st.reverbDamp + h) - t) * 0.4f);
         simd::store(st.reverbDamp + h, next);
         simd::store(o + h, simd::load<Lanes>(s.reverbGain + h) * next);

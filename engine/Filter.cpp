@@ -34,12 +34,6 @@ VELMORAN_INLINE Lanes saturateLanes(Lanes v)
     return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
 }
 
-// flushTiny() lane by lane.
-VELMORAN_INLINE Lanes flushTinyLanes(Lanes x)
-{
-    return simd::absOf(x) < 1e-20f ? Lanes{} : x;
-}
-
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
 VELMORAN_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
 {
@@ -403,8 +397,7 @@ void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, c
 
 #ifdef VELMORAN_HAVE_AVX2
 template <int Vectors>
-VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count,
-                                                  const Patch& patch)
+VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     filterChunks<Vectors>(voices, chunks, count, patch);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -12,12 +12,12 @@
 #endif
 
 // The engine's one vector type: Simd<N>::Float holds N single-precision lanes, with an integer
-// companion (Int) of the same lane count. A rule
-// written once over these types (GCC and Clang vector extensions: arithmetic, comparisons that
-// give all-bits masks, `mask ? a : b` selection) compiles to SSE2 code for N = 4 and, inside a
-// function built for AVX2 (VELMORAN_TARGET_AVX2), to AVX2 code for N = 8. Every lane operation is
-// the IEEE operation it names, so the widths give the same bits. The helpers below keep the same
-// rule: written once, for any width.
+// companion (Int) of the same lane count. A rule written once over these types (GCC and Clang
+// vector extensions: arithmetic, comparisons that give all-bits masks, `mask ? a : b` selection)
+// compiles to SSE2 code for N = 4 and, inside a function built for AVX2 (VELMORAN_TARGET_AVX2),
+// to AVX2 code for N = 8. Every lane operation is the IEEE operation it names, so the widths give
+// the same bits. The helpers below are written once for any width; a few have shorter forms for
+// four and eight lanes.
 
 #if defined(__GNUC__)
 #define VELMORAN_INLINE inline __attribute__((always_inline))
@@ -273,7 +273,7 @@ VELMORAN_TARGET_AVX2 inline void gatherPairs(const float* base, const uint32_t* 
 }
 #endif
 
-// sin(x) for |x| below about 10^5, within a few units in the last place: x = k pi + r with
+// sin(x) for |x| below about 10^4, within a few units in the last place: x = k pi + r with
 // |r| <= pi / 2 (pi in three parts, the first two exact in products with k), then a Taylor series.
 template <typename F>
 VELMORAN_INLINE F sinOf(F x)
