@@ -372,9 +372,9 @@ VELMORAN_INLINE bool advancePhasesOfWidth(const OscillatorCache& c, float* phase
 
 // Linear interpolation within frames c and c + 1 at warped phases pw, then their crossfade.
 // With AnyPhase the phases may lie anywhere (the index wraps, NaN reads position 0); otherwise
-// every pw lies in [0, 1].
+// every pw lies in [0, 1]. startA and startB hold each lane's first sample of the two frames.
 template <bool AnyPhase, typename F>
-VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F keep, F mix)
+VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F keep, F mix, F startA, F startB)
 {
     using I = simd::IntOf<F>;
     const I wrap = I{} + (Wavetable::frameSize - 1);
@@ -396,22 +396,18 @@ VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F 
     const F fu = u - whole;
 
     // Each pair of neighbours is one 64-bit load. A lane on its frame's last sample reads the pair
-    // that ends there; its right neighbour is the frame's first sample.
+    // that ends there; its right neighbour is the frame's first sample. (Selected without a branch:
+    // a warp that crowds phases near the cycle's end would make one unpredictable.)
     const I last = j == wrap;
     alignas(32) uint32_t index[simd::width<F>];
     simd::store(reinterpret_cast<int32_t*>(index), offset + j + last);
     F a0, a1, b0, b1;
     simd::gatherPairs(table, index, a0, a1);
     simd::gatherPairs(table + Wavetable::frameSize, index, b0, b1);
-    if (simd::anyOf(last))
-    {
-        alignas(32) uint32_t start[simd::width<F>];
-        simd::store(reinterpret_cast<int32_t*>(start), offset);
-        a0 = last ? a1 : a0;
-        b0 = last ? b1 : b0;
-        a1 = last ? simd::gather<F>(table, start) : a1;
-        b1 = last ? simd::gather<F>(table + Wavetable::frameSize, start) : b1;
-    }
+    a0 = last ? a1 : a0;
+    b0 = last ? b1 : b0;
+    a1 = last ? startA : a1;
+    b1 = last ? startB : b1;
     const F a = a0 + (a1 - a0) * fu;
     const F b = b0 + (b1 - b0) * fu;
     return a * keep + b * mix;
@@ -430,13 +426,22 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
     const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
+    alignas(32) float startA[OscillatorCache::maxCopies], startB[OscillatorCache::maxCopies];
+    for (int k = 0; k < period; ++k)
+    {
+        startA[k] = table[c.laneOffset[k]];
+        startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
+    }
     for (int v = 0; v < items; v += N)
     {
         if (std::is_same<Warp, FmWarp>::value)
             w.shift = simd::load<F>(shift + v);
-        const I offset = simd::load<I>(c.laneOffset + (v & (period - 1)));
+        const int lane = v & (period - 1);
+        const I offset = simd::load<I>(c.laneOffset + lane);
         const F pw = Warp::phase(simd::load<F>(phase + v), w);
-        simd::store(value + v, Warp::sample(readFrames<AnyPhase>(table, offset, pw, keep, mix), w));
+        const F s = readFrames<AnyPhase>(table, offset, pw, keep, mix, simd::load<F>(startA + lane),
+                                         simd::load<F>(startB + lane));
+        simd::store(value + v, Warp::sample(s, w));
     }
 }
 
