@@ -432,17 +432,33 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
         startA[k] = table[c.laneOffset[k]];
         startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
     }
+    // The warps in passes of their own: each loop then holds few enough operations for the
+    // processor to overlap many of its iterations.
+    using Lanes = WarpLanes<F, AnyPhase>;
+    constexpr bool phaseWarp = &Warp::template phase<F, Lanes> != &NoWarp::template phase<F, Lanes>;
+    constexpr bool sampleWarp = &Warp::template sample<F, Lanes> != &NoWarp::template sample<F, Lanes>;
+    alignas(32) float warped[maxRun * OscillatorCache::maxCopies];
+    const float* read = phase;
+    if constexpr (phaseWarp)
+    {
+        for (int v = 0; v < items; v += N)
+        {
+            if (std::is_same<Warp, FmWarp>::value)
+                w.shift = simd::load<F>(shift + v);
+            simd::store(warped + v, Warp::phase(simd::load<F>(phase + v), w));
+        }
+        read = warped;
+    }
     for (int v = 0; v < items; v += N)
     {
-        if (std::is_same<Warp, FmWarp>::value)
-            w.shift = simd::load<F>(shift + v);
         const int lane = v & (period - 1);
         const I offset = simd::load<I>(c.laneOffset + lane);
-        const F pw = Warp::phase(simd::load<F>(phase + v), w);
-        const F s = readFrames<AnyPhase>(table, offset, pw, keep, mix, simd::load<F>(startA + lane),
-                                         simd::load<F>(startB + lane));
-        simd::store(value + v, Warp::sample(s, w));
+        simd::store(value + v, readFrames<AnyPhase>(table, offset, simd::load<F>(read + v), keep, mix,
+                                                    simd::load<F>(startA + lane), simd::load<F>(startB + lane)));
     }
+    if constexpr (sampleWarp)
+        for (int v = 0; v < items; v += N)
+            simd::store(value + v, Warp::sample(simd::load<F>(value + v), w));
 }
 
 template <typename Warp, bool AnyPhase>
