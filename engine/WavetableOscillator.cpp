@@ -344,12 +344,13 @@ VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, floa
         const I active = simd::load<I>(c.active + h);
         F old = simd::load<F>(phases + h);
         outside |= ~((old >= 0.0f) & (old < 1.0f)) & active;
+        // The lanes beyond the count step by 0 and never wrap, so they keep their phases.
+        const F wrapAt = active ? F{} + 1.0f : F{} + __builtin_inff();
         for (int k = 0; k < count; ++k)
         {
-            F p = old + inc;
-            p = p >= 1.0f ? p - 1.0f : p;
-            old = active ? p : old;
-            simd::store(phase + k * L + h, active ? p : F{});
+            const F p = old + inc;
+            old = p >= wrapAt ? p - 1.0f : p;
+            simd::store(phase + k * L + h, active ? old : F{});
         }
         simd::store(phases + h, old);
     }
@@ -582,27 +583,33 @@ bool detectWideVectors()
 
 // ---- A run ----
 
-// count samples (at most maxRun) from a cache made for their inputs, added to accLeft[k] and
-// accRight[k]. fm[k] is the FM source at sample k (read by the FM warp only); firstCopy[k], when
-// given, receives copy 0's value at sample k. Returns copy 0's value at the last sample.
-float renderRun(const OscillatorCache& c, const float* table, float* phases, const float* fm, float* firstCopy,
-               float* accLeft, float* accRight, int count)
+// The phases of count samples (at most maxRun) from a cache made for their inputs, into phase[];
+// returns whether every phase stays within a cycle, so that the reads may take the short path.
+bool advanceRun(const OscillatorCache& c, float* phases, float* phase, int count)
+{
+#ifdef VELMORAN_HAVE_AVX2
+    const bool within = oscillatorWideVectors ? advancePhasesWide(c, phases, phase, count)
+                                              : advancePhasesNarrow(c, phases, phase, count);
+#else
+    const bool within = advancePhasesNarrow(c, phases, phase, count);
+#endif
+    // Phases within a cycle that take steps within a cycle stay within it.
+    return within && c.stepsWithinACycle;
+}
+
+// The rest of a run from its phases: count samples added to accLeft[k] and accRight[k]. fm[k] is
+// the FM source at sample k (read by the FM warp only); firstCopy[k], when given, receives copy
+// 0's value at sample k. Returns copy 0's value at the last sample.
+float finishRun(const OscillatorCache& c, const float* table, bool phasesWithin, float* phase, const float* fm,
+                float* firstCopy, float* accLeft, float* accRight, int count)
 {
     const bool wide = oscillatorWideVectors;
     const int n = wide ? 8 : 4;
 
-    alignas(32) float phase[maxRun * OscillatorCache::maxCopies];
     alignas(32) float value[maxRun * OscillatorCache::maxCopies];
     alignas(32) float shift[maxRun * OscillatorCache::maxCopies];
     const int L = c.lanes;
-#ifdef VELMORAN_HAVE_AVX2
-    const bool phasesWithin = wide ? advancePhasesWide(c, phases, phase, count)
-                                   : advancePhasesNarrow(c, phases, phase, count);
-#else
-    const bool phasesWithin = advancePhasesNarrow(c, phases, phase, count);
-#endif
-    // Phases within a cycle that take steps within a cycle stay within it.
-    const bool anyPhase = !(phasesWithin && c.stepsWithinACycle);
+    const bool anyPhase = !phasesWithin;
     // Whole vectors for the reads; whole groups of n samples for the sums.
     const int items = (count * L + n - 1) / n * n;
     const int groupItems = (count + n - 1) / n * n * L;
@@ -615,14 +622,15 @@ float renderRun(const OscillatorCache& c, const float* table, float* phases, con
         std::fill(shift + count * L, shift + items, 0.0f);
     }
 
+    const float* shifts = c.mode == warpFm ? shift : nullptr;
     withWarp(c.mode, [&](auto warp) {
         using Warp = decltype(warp);
 #ifdef VELMORAN_HAVE_AVX2
         if (wide)
-            return (anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>)(c, table, shift, phase, value,
+            return (anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>)(c, table, shifts, phase, value,
                                                                                        items);
 #endif
-        (anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>)(c, table, shift, phase, value, items);
+        (anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>)(c, table, shifts, phase, value, items);
     });
     if (firstCopy != nullptr)
         for (int k = 0; k < count; ++k)
@@ -654,25 +662,54 @@ const float* playingTable(const OscSettings& osc, const WavetableBank& bank, flo
     return tableSamples(bank, osc.table);
 }
 
-// One oscillator over count samples with the voice frequency frequency[k] at sample k; its other
-// inputs (position, warp amount, pitch, level) stay the same. Runs of one frequency render from
-// one cache. fm and firstCopy as for renderRun; returns copy 0's value at the last sample.
-float renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* table, const float* inputs,
-                             float* phases, bool isB, const float* frequency, const float* fm, float* firstCopy,
-                             float* accLeft, float* accRight, int count)
+// One oscillator's part in a stretch: its settings, table, modulated inputs (position, warp
+// amount, pitch, level) and phases; fm and firstCopy as for finishRun, over the stretch.
+struct OscillatorPart
 {
-    OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
+    const OscSettings* osc;
+    const float* table;
+    const float* inputs;
+    float* phases;
+    bool isB;
+    const float* fm;
+    float* firstCopy;
+    float* left;
+    float* right;
+};
+
+// One or two oscillators of a voice over count samples with the voice frequency frequency[k] at
+// sample k, in the order given; their other inputs stay the same. Runs of one frequency render
+// from one cache each, the phases of every part first: their sample-by-sample steps then overlap.
+// Returns copy 0's value at the last sample of the last part.
+float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const float* frequency, int count)
+{
     float last = 0.0f;
+    alignas(32) float phase[2][maxRun * OscillatorCache::maxCopies];
+    bool within[2];
     for (int k = 0; k < count;)
     {
         const uint32_t f = bitsOf(frequency[k]);
         int end = k + 1;
         while (end < count && end - k < maxRun && bitsOf(frequency[end]) == f)
             ++end;
-        if (!inputsMatch(cache, osc, inputs, frequency[k], voice.sampleRate))
-            update(cache, osc, inputs[0], inputs[1], inputs[2], inputs[3], isB, frequency[k], voice.sampleRate);
-        last = renderRun(cache, table, phases, fm == nullptr ? nullptr : fm + k,
-                         firstCopy == nullptr ? nullptr : firstCopy + k, accLeft + k, accRight + k, end - k);
+        for (int p = 0; p < partCount; ++p)
+        {
+            const OscillatorPart& part = parts[p];
+            OscillatorCache& cache = voice.oscCache[part.isB ? 1 : 0];
+            if (!inputsMatch(cache, *part.osc, part.inputs, frequency[k], voice.sampleRate))
+                update(cache, *part.osc, part.inputs[0], part.inputs[1], part.inputs[2], part.inputs[3], part.isB,
+                       frequency[k], voice.sampleRate);
+        }
+        for (int p = 0; p < partCount; ++p)
+            within[p] = advanceRun(voice.oscCache[parts[p].isB ? 1 : 0], parts[p].phases, phase[p], end - k);
+        for (int p = 0; p < partCount; ++p)
+        {
+            const OscillatorPart& part = parts[p];
+            last = finishRun(voice.oscCache[part.isB ? 1 : 0], part.table, within[p], phase[p],
+                             part.fm == nullptr ? nullptr : part.fm + k,
+                             part.firstCopy == nullptr ? nullptr : part.firstCopy + k, part.left + k, part.right + k,
+                             end - k);
+        }
         k = end;
     }
     return last;
@@ -688,8 +725,8 @@ void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, 
     if (table == nullptr)
         return;
     const float inputs[4] = { position, warpAmount, pitch, oscLevel };
-    const float last = renderOscillatorStretch(*this, osc, table, inputs, phases, isB, &frequency, &fmSource,
-                                               nullptr, &accLeft, &accRight, 1);
+    OscillatorPart part = { &osc, table, inputs, phases, isB, &fmSource, nullptr, &accLeft, &accRight };
+    const float last = renderParts(*this, &part, 1, &frequency, 1);
     if (isB)
         fmSource = last;
 }
@@ -705,26 +742,35 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
     for (int start = 0; start < count; start += maxRun)
     {
         const int n = std::min(count - start, maxRun);
-        float fm[maxRun], first[maxRun];
+        float fm[maxRun + 1];
         float* left = accLeft + start;
         float* right = accRight + start;
         float heldLeft[maxRun], heldRight[maxRun];
+        OscillatorPart a = { &patch.oscA, tableA, inputsA, voice.phasesA, false, fm, nullptr, left, right };
+        OscillatorPart b = { &patch.oscB, tableB, inputsB, voice.phasesB, true, nullptr, nullptr, left, right };
+        OscillatorPart parts[2];
+        int partCount = 0;
         if (aHearsB)
         {
+            // B runs first: A's FM warp hears B's first copy of the sample before, run by run. B's
+            // output is held and added after A's, the order in which the voice sums them.
             std::fill(heldLeft, heldLeft + n, 0.0f);
             std::fill(heldRight, heldRight + n, 0.0f);
-            // B runs first: A's FM warp hears B's first copy of the sample before. B's output is held
-            // and added after A's, the order in which the voice sums them.
             fm[0] = voice.fmSource;
-            renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency + start,
-                                    nullptr, first, heldLeft, heldRight, n);
-            std::copy(first, first + n - 1, fm + 1);
+            b.firstCopy = fm + 1;
+            b.left = heldLeft;
+            b.right = heldRight;
+            parts[partCount++] = b;
         }
         else if (tableA != nullptr && patch.oscA.warp == warpFm)
             std::fill(fm, fm + n, voice.fmSource);  // B silent: the value it stored last
         if (tableA != nullptr)
-            renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency + start, fm,
-                                    nullptr, left, right, n);
+            parts[partCount++] = a;
+        if (tableB != nullptr && !aHearsB)
+            parts[partCount++] = b;
+        if (partCount == 0)
+            continue;
+        const float last = renderParts(voice, parts, partCount, frequency + start, n);
         if (aHearsB)
         {
             for (int k = 0; k < n; ++k)
@@ -732,10 +778,9 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
                 left[k] += heldLeft[k];
                 right[k] += heldRight[k];
             }
-            voice.fmSource = first[n - 1];
+            voice.fmSource = fm[n];
         }
         else if (tableB != nullptr)
-            voice.fmSource = renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true,
-                                                     frequency + start, nullptr, nullptr, left, right, n);
+            voice.fmSource = last;
     }
 }
