@@ -156,10 +156,11 @@ uint32_t sourcesRead(const Patch& patch)
 
 void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel)
 {
-    updateModulation(patch, bpm, beat, wheel, sourcesRead(patch));
+    updateModulation(patch, bpm, beat, wheel, sourcesRead(patch), laneCache);
 }
 
-void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t read)
+void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t read,
+                             LaneHitCache* lanes)
 {
     using namespace modDest;
     // Sources that no route reads are evaluated only as far as their state needs.
@@ -179,7 +180,7 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
     src[modSource::random] = noteRandom * 2.0f - 1.0f;
     for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
         src[modSource::lane1 + i] =
-            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]) : 0.0f;
+            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, lanes[i]) : 0.0f;
 
     float m[modDest::count] = {};
     for (const ModRoute& route : patch.routes)

@@ -90,6 +90,8 @@ int recentHit(const LaneSettings& lane, int laneIndex, int s, double r, float ma
 // bars) when the position is too large for an int step number.
 double stepPosition(const LaneSettings& lane, double beat, double r)
 {
+    if (std::fabs(beat) < 16777216.0)
+        return r * beat;  // what wrapBeat leaves unchanged
     const int stepsPerBar = static_cast<int>(4.0 * r);
     const int patternBars = lane.steps > 0 ? lane.steps / std::gcd(lane.steps, stepsPerBar) : 1;
     return r * wrapBeat(beat, patternBars * 65536);
@@ -123,6 +125,19 @@ float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm,
     if (!lane.on || !(beat >= 0.0 && std::isfinite(beat)))  // before beat 0, or not a position
         return 0.0f;
 
+    int32_t call[LaneHitCache::callWords];
+    std::memcpy(call, &beat, 8);
+    std::memcpy(call + 2, &bpm, 4);
+    std::memcpy(call + 3, &magi, 4);
+    std::memcpy(call + 4, &lane.decay, 4);
+    const int32_t rest[] = { lane.steps, lane.hits, lane.rot, lane.rate, laneIndex };
+    std::memcpy(call + 5, rest, sizeof rest);
+    static_assert(sizeof rest == 4 * (LaneHitCache::callWords - 5), "call key layout");
+    if (cache.valueValid && std::memcmp(call, cache.call, sizeof call) == 0)
+        return cache.value;
+    std::memcpy(cache.call, call, sizeof call);
+    cache.valueValid = true;
+
     const double r = laneStepsPerBeatForRate(lane.rate);
     const double pos = stepPosition(lane, beat, r);
     const int s = static_cast<int>(std::floor(pos));
@@ -136,5 +151,6 @@ float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm,
         std::memcpy(cache.key, key, sizeof key);
         cache.valid = true;
     }
-    return valueSinceHit(lane, cache.hit, pos, r, bpm);
+    cache.value = valueSinceHit(lane, cache.hit, pos, r, bpm);
+    return cache.value;
 }

@@ -57,14 +57,22 @@ void laneBarVariation(const LaneSettings& lane, int laneIndex, int bar, float ma
 float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi);
 
 // The most recent hit a rhythm lane found, with what it was found from: the lane's step and its
-// pattern settings and variation amount. The hit stays the same while these do.
+// pattern settings and variation amount. The hit stays the same while these do. Beside it the
+// value of the last call with all of that call's arguments, so that voices ticking at the same
+// moment share one evaluation.
 struct LaneHitCache
 {
     static constexpr int keyWords = 6;  // step, steps, hits, rot, rate, magi bits
     int32_t key[keyWords] = {};
     int hit = 0;
     bool valid = false;
+
+    static constexpr int callWords = 10;  // beat bits (two words), bpm, magi, decay bits, steps, hits, rot, rate, lane
+    int32_t call[callWords] = {};
+    float value = 0.0f;
+    bool valueValid = false;
 };
 
-// laneValue, reusing the hit search of the previous call while the lane's step and pattern stay.
+// laneValue, reusing the hit search of the previous call while the lane's step and pattern stay,
+// and its value when every argument is the same.
 float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache);

@@ -77,7 +77,8 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
             for (auto& v : voices)
                 if (v != nullptr && v->envState[0] != envOff)
                 {
-                    renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset, chunks[n]);
+                    renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset,
+                                     { &laneCache[0][0], VoiceChunk::maxLength / 16 }, chunks[n]);
                     sounding[n++] = v.get();
                 }
             if (n == 0)

@@ -45,6 +45,9 @@ public:
     size_t reverbCacheLength = 0;
     int reverbTap[8] = {};
     float reverbGain[8] = {};
+
+    // The rhythm lanes' caches, shared by the voices: voices that tick together read one value.
+    LaneHitCache laneCache[VoiceChunk::maxLength / 16][3];
 };
 
 // SynthEngine::processEffects on left[k] and right[k] for k < count, in order, with what stays the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 Voice::Voice()
 {
@@ -148,7 +149,7 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
 // A chunk runs in pieces between modulation ticks: within one the destination values stay put, so
 // each stage runs over the whole piece with its inputs formed once.
 void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
-                      float wheel, int offset, int count, VoiceChunk& chunk)
+                      float wheel, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk)
 {
     const float sampleRate = voice.sampleRate;
     // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
@@ -162,6 +163,8 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
 
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
+    std::memset(chunk.left, 0, sizeof chunk.left);  // whole arrays: a fixed size clears fastest
+    std::memset(chunk.right, 0, sizeof chunk.right);
     int i = 0;
     while (i < count && voice.envState[0] != envOff)
     {
@@ -170,7 +173,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         {
             const float ib = static_cast<float>(offset + i) * bpm;
             voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
-                                   wheel, read);
+                                   wheel, read, lanes.sets + 3 * (i / tickLength % lanes.count));
         }
         // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
@@ -197,8 +200,6 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
 
         float* accL = chunk.left + i;
         float* accR = chunk.right + i;
-        std::fill(accL, accL + n, 0.0f);
-        std::fill(accR, accR + n, 0.0f);
         if (haveTables)
             oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
 
@@ -272,7 +273,7 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
     VoiceChunk chunk;
     for (int offset = 0; offset < count && envState[0] != envOff; offset += chunk.length)
     {
-        renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, chunk);
+        renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, { laneCache, 1 }, chunk);
         if (patch.filterOn)
             filterVoiceChunks(&self, &chunk, 1, patch);
         addVoiceChunk(chunk, patch, left + offset, right + offset);

@@ -35,8 +35,10 @@ public:
 
     // Stages of the render loop.
     void updateModulation(const Patch& patch, float bpm, double beat, float wheel);
-    // The same, given sourcesRead(patch).
-    void updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t sourcesRead);
+    // The same, given sourcesRead(patch), with the rhythm lanes' caches to use (the voice's own, or
+    // ones its engine shares among its voices: a lane's value is the same for every voice).
+    void updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t sourcesRead,
+                          LaneHitCache* lanes);
     // LFO n's next value. When the value is not wanted, a shape that is a plain function of the
     // phase is not evaluated (0 is returned); the LFO's state advances all the same.
     float lfoValue(const LfoSettings& settings, int n, float bpm, double beat, bool wanted = true);
@@ -127,10 +129,19 @@ struct VoiceChunk
     float panRight[maxLength];  // 1 + pan
 };
 
+// Rhythm-lane caches for the modulation ticks of a chunk: one set of three per 16 samples of the
+// chunk, so that voices ticking at the same sample of it (and so at the same beat position) find
+// the value another voice left. A voice alone has one set.
+struct ChunkLaneCaches
+{
+    LaneHitCache* sets;  // sets x 3 caches
+    int count;
+};
+
 // Voice::render up to the filter, for at most maxLength samples from sample `offset` of the stretch
 // (which places the modulation ticks on the beat). Stops after the sample that ends the voice.
 void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
-                      float wheel, int offset, int count, VoiceChunk& chunk);
+                      float wheel, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk);
 
 // processFilter on every sample of the chunks, left then right, voices side by side; voices[k]
 // owns chunks[k]. At most eight voices.

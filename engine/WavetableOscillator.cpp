@@ -291,8 +291,8 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
 }
 
 // Brings the cache up to date with the inputs of this call.
-VELMORAN_NOINLINE void update(OscillatorCache& c, const OscSettings& osc, float position, float warpAmount,
-                              float pitch, float level, bool isB, float frequency, float sampleRate)
+VELMORAN_NOINLINE void update(OscillatorCache& c, const OscSettings& osc, const float* table, float position,
+                              float warpAmount, float pitch, float level, bool isB, float frequency, float sampleRate)
 {
     const uint32_t modulation[4] = { bitsOf(position), bitsOf(warpAmount), bitsOf(pitch), bitsOf(level) };
     if (!c.inputsValid || std::memcmp(c.settingsKey, &osc, sizeof c.settingsKey) != 0
@@ -306,11 +306,17 @@ VELMORAN_NOINLINE void update(OscillatorCache& c, const OscSettings& osc, float 
     }
     rebuildFrequency(c, frequency, sampleRate);
     c.frequencyKey = bitsOf(frequency);
+    c.table = table;
+    for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+    {
+        c.startA[k] = table[c.laneOffset[k]];
+        c.startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
+    }
 }
 
 // True when the cache was made from exactly these inputs.
-bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* inputs, float frequency,
-                 float sampleRate)
+bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* table, const float* inputs,
+                 float frequency, float sampleRate)
 {
     using I = Simd<4>::Int;
     uint32_t settings[OscillatorCache::settingsWords];
@@ -323,7 +329,7 @@ bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* 
     differ |= simd::load<I>(reinterpret_cast<const int32_t*>(inputs))
             != simd::load<I>(reinterpret_cast<const int32_t*>(c.modulationKey));
     return !simd::anyOf(differ) && c.frequencyKey == bitsOf(frequency) && c.sampleRateKey == bitsOf(sampleRate)
-        && c.inputsValid;
+        && c.table == table && c.inputsValid;
 }
 
 // ---- Stage 1: phases ----
@@ -427,12 +433,6 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
     const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
-    alignas(32) float startA[OscillatorCache::maxCopies], startB[OscillatorCache::maxCopies];
-    for (int k = 0; k < period; ++k)
-    {
-        startA[k] = table[c.laneOffset[k]];
-        startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
-    }
     // The warps in passes of their own: each loop then holds few enough operations for the
     // processor to overlap many of its iterations.
     using Lanes = WarpLanes<F, AnyPhase>;
@@ -455,7 +455,7 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
         const int lane = v & (period - 1);
         const I offset = simd::load<I>(c.laneOffset + lane);
         simd::store(value + v, readFrames<AnyPhase>(table, offset, simd::load<F>(read + v), keep, mix,
-                                                    simd::load<F>(startA + lane), simd::load<F>(startB + lane)));
+                                                    simd::load<F>(c.startA + lane), simd::load<F>(c.startB + lane)));
     }
     if constexpr (sampleWarp)
         for (int v = 0; v < items; v += N)
@@ -696,9 +696,9 @@ float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const floa
         {
             const OscillatorPart& part = parts[p];
             OscillatorCache& cache = voice.oscCache[part.isB ? 1 : 0];
-            if (!inputsMatch(cache, *part.osc, part.inputs, frequency[k], voice.sampleRate))
-                update(cache, *part.osc, part.inputs[0], part.inputs[1], part.inputs[2], part.inputs[3], part.isB,
-                       frequency[k], voice.sampleRate);
+            if (!inputsMatch(cache, *part.osc, part.table, part.inputs, frequency[k], voice.sampleRate))
+                update(cache, *part.osc, part.table, part.inputs[0], part.inputs[1], part.inputs[2], part.inputs[3],
+                       part.isB, frequency[k], voice.sampleRate);
         }
         for (int p = 0; p < partCount; ++p)
             within[p] = advanceRun(voice.oscCache[parts[p].isB ? 1 : 0], parts[p].phases, phase[p], end - k);

@@ -42,6 +42,11 @@ struct OscillatorCache
     alignas(32) int32_t readOffset[maxCopies] = {};   // level offset plus frame offset per copy
     alignas(32) int32_t laneOffset[maxCopies] = {};   // readOffset of copy k % lanes in lane k
     bool stepsWithinACycle = false;                   // every increment in [0, 1)
+
+    // From the table as well: each lane's first sample of its two frames.
+    const float* table = nullptr;
+    alignas(32) float startA[maxCopies] = {};
+    alignas(32) float startB[maxCopies] = {};
 };
 
 // True when the oscillator runs eight lanes per vector (decided once at start-up from the
