@@ -303,28 +303,23 @@ VELMORAN_INLINE F powOf(F base, float e)
     using I = IntOf<F>;
     // base = m 2^E with m in [sqrt(1/2), sqrt(2)).
     const I bits = reinterpret_cast<I>(base);
-    const F m0 = reinterpret_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
-    const F e0 = __builtin_convertvector((bits >> 23) - 127, F);
-    const auto high = m0 > 1.41421356f;
-    const F m = high ? m0 * 0.5f : m0;
-    const F exponent = high ? e0 + 1.0f : e0;
-    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: series to s^9.
+    const I exponent = (bits - 0x3F3504F3) >> 23;
+    const F m = reinterpret_cast<F>(bits - (exponent << 23));
+    // log2 m = s R(s^2), s = (m - 1) / (m + 1), |s| < 0.172; R a near-minimax cubic.
     const F s = (m - 1.0f) / (m + 1.0f);
     const F s2 = s * s;
     const F s4 = s2 * s2;
-    const F series = ((1.0f + 1.0f / 3.0f * s2) + (1.0f / 5.0f + 1.0f / 7.0f * s2) * s4) + 1.0f / 9.0f * (s4 * s4);
-    const F y = e * (exponent + (2.0f * s * series) * 1.44269504f);
-    // 2^y = 2^n e^(f ln 2) with n whole and |f| <= 1/2: series to f^8.
-    const F magic = F{} + 12582912.0f;
-    const F shifted = (y > -127.0f ? y : F{} - 127.0f) + magic;
-    const F n = shifted - magic;
-    const F f = (y - n) * 0.693147181f;
+    const F r = (2.88539008f + 0.961798839f * s2) + (0.576715186f + 0.431717697f * s2) * s4;
+    F y = e * (__builtin_convertvector(exponent, F) + s * r);
+    y = y > -126.0f ? y : F{} - 126.0f;
+    // 2^y = 2^n 2^f with n whole and |f| <= 1/2; 2^f = 1 + f Q(f), Q a near-minimax quintic.
+    const F magic = F{} + 12582912.0f;  // 1.5 x 2^23: adding it rounds to a whole number
+    const F shifted = y + magic;
+    const F f = y - (shifted - magic);
     const F f2 = f * f;
-    const F f4 = f2 * f2;
-    const F p = ((1.0f + f) + (0.5f + 1.0f / 6.0f * f) * f2)
-              + ((1.0f / 24.0f + 1.0f / 120.0f * f) + (1.0f / 720.0f + 1.0f / 5040.0f * f) * f2) * f4
-              + 1.0f / 40320.0f * (f4 * f4);
-    const F scale = reinterpret_cast<F>((reinterpret_cast<I>(shifted) - 0x4B400000 + 127) << 23);
-    return (n > -127.0f) & (base >= 1.17549435e-38f) ? p * scale : F{};
+    const F q = ((0.693147188f + 0.240226508f * f) + (0.0555035711f + 0.00961808256f * f) * f2)
+              + (0.00133908634f + 0.000154531629f * f) * (f2 * f2);
+    const F scale = reinterpret_cast<F>((reinterpret_cast<I>(shifted) - (0x4B400000 - 127)) << 23);
+    return base >= 1.17549435e-38f ? (1.0f + f * q) * scale : F{};
 }
 }
