@@ -289,6 +289,52 @@ void storeState(Voice& voice, int k, const FilterState* state)
     }
 }
 
+// Between the chunks' signals (voice k's channels in chunks[k].left and .right) and the lanes
+// (voice k's in lanes 2k and 2k + 1 of signal[i]), for `blocks` blocks of `width` samples, one
+// square of samples by lanes at a time. Into the lanes (In) every sample past a voice's end, and
+// every lane of a voice beyond the count, becomes 0; back out, whole blocks are written.
+template <int Vectors, bool In>
+VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*signal)[Vectors * width], int blocks)
+{
+    using Ints = Simd<width>::Int;
+    Ints sample;
+    for (int t = 0; t < width; ++t)
+        sample[t] = t;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const int at = b * width;
+        for (int v = 0; v < Vectors; ++v)
+        {
+            Lanes rows[width];
+            if (In)
+                for (int r = 0; r < width; ++r)
+                {
+                    const int k = (v * width + r) / 2;
+                    rows[r] = Lanes{};
+                    if (k < count)
+                    {
+                        const Lanes x = simd::load<Lanes>((r % 2 == 0 ? chunks[k].left : chunks[k].right) + at);
+                        rows[r] = at + sample < chunks[k].length ? x : Lanes{};
+                    }
+                }
+            else
+                for (int t = 0; t < width; ++t)
+                    rows[t] = simd::load<Lanes>(signal[at + t] + v * width);
+            simd::transpose(rows);
+            if (In)
+                for (int t = 0; t < width; ++t)
+                    simd::store(signal[at + t] + v * width, rows[t]);
+            else
+                for (int r = 0; r < width; ++r)
+                {
+                    const int k = (v * width + r) / 2;
+                    if (k < count)
+                        simd::store((r % 2 == 0 ? chunks[k].left : chunks[k].right) + at, rows[r]);
+                }
+        }
+    }
+}
+
 // The filters of `count` voices over their chunks, Vectors x 4 voices at most.
 template <int Vectors>
 VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
@@ -324,13 +370,8 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
 
     // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
     alignas(32) float signal[VoiceChunk::maxLength][lanes];
-    std::fill(&signal[0][0], &signal[0][0] + length * lanes, 0.0f);
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < chunks[k].length; ++i)
-        {
-            signal[i][2 * k] = chunks[k].left[i];
-            signal[i][2 * k + 1] = chunks[k].right[i];
-        }
+    const int blocks = (length + width - 1) / width;
+    transposeChunks<Vectors, true>(chunks, count, signal, blocks);
 
     FilterState state[Vectors];
     loadStates<Vectors>(voices, count, state);
@@ -381,12 +422,7 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
         }
     }
 
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < chunks[k].length; ++i)
-        {
-            chunks[k].left[i] = signal[i][2 * k];
-            chunks[k].right[i] = signal[i][2 * k + 1];
-        }
+    transposeChunks<Vectors, false>(chunks, count, signal, blocks);
 }
 
 template <int Vectors>
