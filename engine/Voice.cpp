@@ -106,10 +106,15 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
                     step();
                     break;
                 }
+                // Near a sustain level of 1e-6 or more, two different floats lie more than 1e-18
+                // apart and a step keeps at least 1 % of the distance: nothing there is small
+                // enough to flush, so the test leaves the chain of steps.
+                const bool mayFlush = !(std::fabs(sustain) >= 1e-6f);
                 if (v != sustain)
                     while (j < count)
                     {
-                        v = sustain + flushTiny((v - sustain) * steps.decay);
+                        const float x = (v - sustain) * steps.decay;
+                        v = sustain + (mayFlush ? flushTiny(x) : x);
                         step();
                     }
                 while (j < count)  // settled: each step gives the sustain level again
