@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -23,6 +24,13 @@ constexpr int chaosMaxSubSteps = 128;
 
 // Backstop: a Lorenz state beyond this (or not a number) restarts from the start values.
 constexpr float chaosLimit = 1000.0f;
+
+uint32_t bitsOf(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
 
 inline float clampTo(float v, float lo, float hi)
 {
@@ -199,7 +207,14 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
     destValue[noise] = clampTo(patch.noise + m[noise], 0.0f, 1.0f);
 
     // Cutoff: key tracking around 261.6 Hz, filter envelope of +-6 octaves, 5 octaves per route unit.
-    const float track = std::exp2(patch.keytrack * std::log2(std::max(frequency, 20.0f) / 261.6f));
+    const uint32_t trackKey[2] = { bitsOf(patch.keytrack), bitsOf(frequency) };
+    if (!keyTrackValid || std::memcmp(trackKey, keyTrackKey, sizeof trackKey) != 0)
+    {
+        keyTrack = std::exp2(patch.keytrack * std::log2(std::max(frequency, 20.0f) / 261.6f));
+        std::memcpy(keyTrackKey, trackKey, sizeof trackKey);
+        keyTrackValid = true;
+    }
+    const float track = keyTrack;
     float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * envValue[1] * 6.0f + m[cutoff] * 5.0f);
     const float top = 0.45f * sampleRate;
     fc = fc > top ? top : (fc >= 20.0f ? fc : 20.0f);  // a value that is not a number also gives 20

@@ -91,6 +91,10 @@ public:
 
     // Modulation: the last hit each rhythm lane found.
     LaneHitCache laneCache[3];
+    // Modulation: the cutoff's key tracking, with the bits of the amount and frequency it came from.
+    uint32_t keyTrackKey[2] = {};
+    float keyTrack = 1.0f;
+    bool keyTrackValid = false;
 };
 
 // Bit s set when some route of the patch reads modulation source s.
