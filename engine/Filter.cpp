@@ -320,7 +320,7 @@ VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*sign
             else
                 for (int t = 0; t < width; ++t)
                     rows[t] = simd::load<Lanes>(signal[at + t] + v * width);
-            simd::transpose(rows);
+            simd::transpose<Lanes>(rows);  // the form for any width: this runs without AVX2 too
             if (In)
                 for (int t = 0; t < width; ++t)
                     simd::store(signal[at + t] + v * width, rows[t]);
