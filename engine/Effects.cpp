@@ -1,6 +1,7 @@
 #include "Filter.h"
 #include "SimdLanes.h"
 #include "SynthEngine.h"
+#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 
 namespace
 {
-using Lanes = Simd<4>::Float;
-
 constexpr float twoPi = 6.28318531f;
 
 // Base delays of the eight reverb lines, in seconds.
@@ -108,9 +107,9 @@ struct EffectSettings
     bool reverb;
     float reverbMix;
     float* reverbLine[8];
-    alignas(16) int reverbLength[8];
-    alignas(16) int reverbTap[8];
-    alignas(16) float reverbGain[8];
+    int reverbLength[8];
+    int reverbTap[8];
+    alignas(32) float reverbGain[8];
 
     EffectSettings(SynthEngine& e, const Patch& patch, float bpm)
     {
@@ -157,9 +156,9 @@ struct EffectState
 {
     float duckLevel, sendLow, chorusPhase;
     float delayDamp[2];
-    alignas(16) float reverbDamp[8];
+    alignas(32) float reverbDamp[8];
     int chorusWrite, delayWrite;
-    alignas(16) int reverbWrite[8];
+    int reverbWrite[8];
 
     explicit EffectState(const SynthEngine& e)
         : duckLevel(e.duckLevel), sendLow(e.sendLow), chorusPhase(e.chorusPhase),
@@ -233,54 +232,80 @@ VELMORAN_INLINE void echo(const EffectSettings& s, EffectState& st, float send, 
     right += st.delayDamp[1] * s.echoMix * duck;
 }
 
-// Eight-line feedback delay network with a Householder feedback matrix and damped lines. Lines
-// 0-3 and 4-7 run in the lanes of two vectors; the sums add the lines in order.
-VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
-                            float& right)
+// Samples per reverb block: the network's lines are read at least a block behind where they are
+// written, so a block's reads never see its own writes.
+constexpr int reverbBlock = 8;
+using Block = Simd<reverbBlock>::Float;
+
+// The samples of a circular line from index `at` on, count of them (at most a block; the rest 0).
+VELMORAN_INLINE Block readLine(const float* line, int n, int at, int count)
 {
-    using Ints = Simd<4>::Int;
-    alignas(16) float o[8];
-    const float* tap[8];
-    for (int h = 0; h < 8; h += 4)
-    {
-        const Ints length = simd::load<Ints>(s.reverbLength + h);
-        const Ints i = simd::load<Ints>(st.reverbWrite + h) - simd::load<Ints>(s.reverbTap + h);
-        const Ints read = i < 0 ? i + length : i;
-        for (int j = 0; j < 4; ++j)
-            tap[h + j] = s.reverbLine[h + j] + read[j];
-    }
-    for (int h = 0; h < 8; h += 4)
-    {
-        const Lanes t = { *tap[h], *tap[h + 1], *tap[h + 2], *tap[h + 3] };
-        const Lanes next = flushTinyLanes(t + (simd::load<Lanes>(st.reverbDamp + h) - t) * 0.4f);
-        simd::store(st.reverbDamp + h, next);
-        simd::store(o + h, simd::load<Lanes>(s.reverbGain + h) * next);
-    }
-    float sum = 0.0f;
-    for (int j = 0; j < 8; ++j)
-        sum += o[j];
-    const float mean = sum * 0.25f;
-    const float input = 0.3f * send;
-
-    // Even lines take the send with the opposite sign: x - input is x + (-input) exactly.
-    const Lanes signedInput = { -input, input, -input, input };
-    for (int h = 0; h < 8; h += 4)
-    {
-        const Lanes written = flushTinyLanes(simd::load<Lanes>(o + h) - mean + signedInput);
-        const Ints write = simd::load<Ints>(st.reverbWrite + h);
-        for (int j = 0; j < 4; ++j)
-            s.reverbLine[h + j][write[j]] = written[j];
-        const Ints next = write + 1;
-        simd::store(st.reverbWrite + h, next < simd::load<Ints>(s.reverbLength + h) ? next : Ints{});
-    }
-
-    const float wetL = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
-    const float wetR = (o[1] + o[3] + o[5] + o[7]) * 0.5f;
-    left += wetL * s.reverbMix * duck;
-    right += wetR * s.reverbMix * duck;
+    if (count == reverbBlock && at + reverbBlock <= n)
+        return simd::load<Block>(line + at);
+    Block x = {};
+    for (int k = 0; k < count; ++k, at = nextIndex(at, n))
+        x[k] = line[at];
+    return x;
 }
 
-VELMORAN_INLINE void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
+VELMORAN_INLINE void writeLine(float* line, int n, int at, Block x, int count)
+{
+    if (count == reverbBlock && at + reverbBlock <= n)
+        return simd::store(line + at, x);
+    for (int k = 0; k < count; ++k, at = nextIndex(at, n))
+        line[at] = x[k];
+}
+
+// Eight-line feedback delay network with a Householder feedback matrix and damped lines, over
+// count samples (at most a block, and no more than the shortest tap) with their sends and duck
+// gains; adds the returns to left[k] and right[k]. The eight lines' taps are read sample by
+// sample along each line, turned into one vector per sample with the lines in its lanes for the
+// damping, and back into one vector per line with the samples in its lanes for the sums, which
+// add the lines in order.
+VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, const float* send, const float* duck,
+                            float* left, float* right, int count)
+{
+    Block line[8];
+    for (int j = 0; j < 8; ++j)
+        line[j] = readLine(s.reverbLine[j], s.reverbLength[j],
+                           delayedIndex(st.reverbWrite[j], s.reverbTap[j], s.reverbLength[j]), count);
+    simd::transpose<Block>(line);  // line[k]: the eight taps of sample k
+    const Block gain = simd::load<Block>(s.reverbGain);
+    Block damp = simd::load<Block>(st.reverbDamp);
+    for (int k = 0; k < count; ++k)
+    {
+        damp = flushTinyLanes(line[k] + (damp - line[k]) * 0.4f);
+        line[k] = gain * damp;
+    }
+    simd::store(st.reverbDamp, damp);
+    simd::transpose<Block>(line);  // line[j]: line j's outputs o_j of every sample
+
+    Block sum = Block{} + line[0];
+    for (int j = 1; j < 8; ++j)
+        sum = sum + line[j];
+    const Block mean = sum * 0.25f;
+    const Block input = 0.3f * simd::load<Block>(send);
+    // Even lines take the send with the opposite sign: x - input is x + (-input) exactly.
+    for (int j = 0; j < 8; ++j)
+    {
+        writeLine(s.reverbLine[j], s.reverbLength[j], st.reverbWrite[j],
+                  flushTinyLanes(line[j] - mean + (j % 2 == 1 ? input : -input)), count);
+        st.reverbWrite[j] = (st.reverbWrite[j] + count) % s.reverbLength[j];
+    }
+
+    const Block wetL = (line[0] + line[2] + line[4] + line[6]) * 0.5f;
+    const Block wetR = (line[1] + line[3] + line[5] + line[7]) * 0.5f;
+    for (int k = 0; k < count; ++k)
+    {
+        left[k] += wetL[k] * s.reverbMix * duck[k];
+        right[k] += wetR[k] * s.reverbMix * duck[k];
+    }
+}
+
+// One sample pair up to the reverb: distortion, follower, chorus, send and echo. Gives the send
+// and, where echo or reverb use it, the duck gain.
+VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, float& left, float& right, float& send,
+                                  float& duck)
 {
     float l = left;
     float r = right;
@@ -303,19 +328,16 @@ VELMORAN_INLINE void processSample(const EffectSettings& s, EffectState& st, flo
         chorus(s, st, mid, l, r);
 
     st.sendLow = flushTiny(st.sendLow + (mid - st.sendLow) * s.sendCoef);
-    const float send = mid - st.sendLow;
+    send = mid - st.sendLow;
 
     if (s.echo || s.reverb)
     {
-        const float duck = 1.0f / (1.0f + 5.0f * st.duckLevel);
+        duck = 1.0f / (1.0f + 5.0f * st.duckLevel);
         if (s.echo)
             echo(s, st, send, duck, l, r);
-        if (s.reverb)
-            reverb(s, st, send, duck, l, r);
     }
-
-    left = flushTiny(softClip(l));
-    right = flushTiny(softClip(r));
+    left = l;
+    right = r;
 }
 }
 
@@ -324,11 +346,58 @@ void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, flo
     effectsStretch(*this, patch, bpm, &left, &right, 1);
 }
 
+namespace
+{
+// The stretch in pieces of at most a reverb block: the dry stages and the echo sample by sample,
+// the reverb over the piece, then the soft clip.
+VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& state, float* left, float* right,
+                                int count)
+{
+    int block = reverbBlock;
+    for (int j = 0; j < 8 && settings.reverb; ++j)
+        block = std::min(block, std::max(settings.reverbTap[j], 1));
+    for (int start = 0; start < count; start += block)
+    {
+        const int n = std::min(count - start, block);
+        float* l = left + start;
+        float* r = right + start;
+        alignas(32) float send[reverbBlock] = {};
+        float duck[reverbBlock];
+        for (int k = 0; k < n; ++k)
+            beforeReverb(settings, state, l[k], r[k], send[k], duck[k]);
+        if (settings.reverb)
+            reverb(settings, state, send, duck, l, r, n);
+        for (int k = 0; k < n; ++k)
+        {
+            l[k] = flushTiny(softClip(l[k]));
+            r[k] = flushTiny(softClip(r[k]));
+        }
+    }
+}
+
+void runEffectsPortable(const EffectSettings& settings, EffectState& state, float* left, float* right, int count)
+{
+    runEffects(settings, state, left, right, count);
+}
+
+#ifdef VELMORAN_HAVE_AVX2
+VELMORAN_TARGET_AVX2 void runEffectsWide(const EffectSettings& settings, EffectState& state, float* left,
+                                         float* right, int count)
+{
+    runEffects(settings, state, left, right, count);
+}
+#endif
+}
+
 void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count)
 {
     const EffectSettings settings(engine, patch, bpm);
     EffectState state(engine);
-    for (int k = 0; k < count; ++k)
-        processSample(settings, state, left[k], right[k]);
+#ifdef VELMORAN_HAVE_AVX2
+    if (oscillatorWideVectors)
+        runEffectsWide(settings, state, left, right, count);
+    else
+#endif
+        runEffectsPortable(settings, state, left, right, count);
     state.storeTo(engine);
 }
