@@ -295,31 +295,45 @@ VELMORAN_INLINE F sinOf(F x)
     return reinterpret_cast<F>(reinterpret_cast<I>(sine) ^ sign);
 }
 
-// base^e for bases 0 to 1 and an exponent of at least 1, within a few units in the last place:
-// 2^(e log2 base). Bases below 2^-126 give 0 (the true value lies below it as well).
+// log2 x for normal x > 0, within a few units in the last place; 0 and numbers below the normal
+// range give -127 or less. x = m 2^E with m in [sqrt(1/2), sqrt(2)); log2 m = s R(s^2) with
+// s = (m - 1) / (m + 1), |s| < 0.172, and R a near-minimax cubic.
 template <typename F>
-VELMORAN_INLINE F powOf(F base, float e)
+VELMORAN_INLINE F log2Of(F x)
 {
     using I = IntOf<F>;
-    // base = m 2^E with m in [sqrt(1/2), sqrt(2)).
-    const I bits = reinterpret_cast<I>(base);
+    const I bits = reinterpret_cast<I>(x);
     const I exponent = (bits - 0x3F3504F3) >> 23;
     const F m = reinterpret_cast<F>(bits - (exponent << 23));
-    // log2 m = s R(s^2), s = (m - 1) / (m + 1), |s| < 0.172; R a near-minimax cubic.
     const F s = (m - 1.0f) / (m + 1.0f);
     const F s2 = s * s;
     const F s4 = s2 * s2;
     const F r = (2.88539008f + 0.961798839f * s2) + (0.576715186f + 0.431717697f * s2) * s4;
-    F y = e * (__builtin_convertvector(exponent, F) + s * r);
-    y = y > -126.0f ? y : F{} - 126.0f;
-    // 2^y = 2^n 2^f with n whole and |f| <= 1/2; 2^f = 1 + f Q(f), Q a near-minimax quintic.
+    return __builtin_convertvector(exponent, F) + s * r;
+}
+
+// 2^y for y from -126 to 0, within a few units in the last place; below -126 (and NaN) it gives 0,
+// the true value being below the normal range. 2^y = 2^n 2^f with n whole and |f| <= 1/2;
+// 2^f = 1 + f Q(f), Q a near-minimax quintic.
+template <typename F>
+VELMORAN_INLINE F exp2Of(F y)
+{
+    using I = IntOf<F>;
     const F magic = F{} + 12582912.0f;  // 1.5 x 2^23: adding it rounds to a whole number
-    const F shifted = y + magic;
+    const F shifted = (y > -126.0f ? y : F{} - 126.0f) + magic;
     const F f = y - (shifted - magic);
     const F f2 = f * f;
     const F q = ((0.693147188f + 0.240226508f * f) + (0.0555035711f + 0.00961808256f * f) * f2)
               + (0.00133908634f + 0.000154531629f * f) * (f2 * f2);
     const F scale = reinterpret_cast<F>((reinterpret_cast<I>(shifted) - (0x4B400000 - 127)) << 23);
-    return base >= 1.17549435e-38f ? (1.0f + f * q) * scale : F{};
+    return y >= -126.0f ? (1.0f + f * q) * scale : F{};
+}
+
+// base^e for bases 0 to 1 and an exponent of at least 1, within a few units in the last place:
+// 2^(e log2 base); results below the normal range give 0.
+template <typename F>
+VELMORAN_INLINE F powOf(F base, float e)
+{
+    return exp2Of(e * log2Of(base));
 }
 }

@@ -73,9 +73,14 @@ struct WarpLanes
     VELMORAN_INLINE F floor(F q) const { return AnyPhase ? simd::floorOf(q) : simd::floorSmall(q); }
 };
 
-// "Ingen"; also the base of the others: what a warp does not act on passes unchanged.
+// "Ingen"; also the base of the others: what a warp does not act on passes unchanged. A phase warp
+// with a long chain of operations may split it in two (twoPass): first(p) gives an intermediate
+// value of every lane, second(p, first(p)) the warped phase, and phase(p) is the two in turn.
+// Each runs in a pass of its own over a run, so the processor overlaps more of its iterations.
 struct NoWarp
 {
+    static constexpr bool twoPass = false;
+
     static WarpCoefficients coefficients(float) { return {}; }
 
     template <typename F, typename W>
@@ -92,19 +97,40 @@ struct NoWarp
 };
 
 // "Böj": e = 1 + 3 (0.95 a); p < 0.5: 0.5 (2p)^e, else 1 - 0.5 ((1 - p) 2)^e. A phase beyond one
-// cycle first drops its whole cycles, since a negative base has no fractional power.
+// cycle first drops its whole cycles, since a negative base has no fractional power. The power
+// is 2^(e log2 x) with x = 2p or (1 - p) 2, whichever is the smaller (the same numbers): the
+// first pass gives e log2 x, the second the power and the warped phase.
 struct BendWarp : NoWarp
 {
+    static constexpr bool twoPass = true;
+
     static WarpCoefficients coefficients(float a) { return { 1.0f + 3.0f * (0.95f * a), 0.0f, 1.0f }; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F withinACycle(F p, const W& w)
+    {
+        return W::anyPhase ? ((p >= 0.0f) & (p <= 1.0f) ? p : p - w.floor(p)) : p;
+    }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F first(F p, const W& w)
+    {
+        p = withinACycle(p, w);
+        const F rest = 1.0f - p;
+        return w.a * simd::log2Of((p < rest ? p : rest) * 2.0f);
+    }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F second(F p, F y, const W& w)
+    {
+        const F power = simd::exp2Of(y);
+        return withinACycle(p, w) < 0.5f ? 0.5f * power : 1.0f - 0.5f * power;
+    }
 
     template <typename F, typename W>
     static VELMORAN_INLINE F phase(F p, const W& w)
     {
-        if (W::anyPhase)
-            p = (p >= 0.0f) & (p <= 1.0f) ? p : p - w.floor(p);
-        const auto lower = p < 0.5f;
-        const F power = simd::powOf(lower ? 2.0f * p : (1.0f - p) * 2.0f, w.a[0]);
-        return lower ? 0.5f * power : 1.0f - 0.5f * power;
+        return second(p, first(p, w), w);
     }
 };
 
@@ -440,7 +466,15 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     constexpr bool sampleWarp = &Warp::template sample<F, Lanes> != &NoWarp::template sample<F, Lanes>;
     alignas(32) float warped[maxRun * OscillatorCache::maxCopies];
     const float* read = phase;
-    if constexpr (phaseWarp)
+    if constexpr (Warp::twoPass)
+    {
+        for (int v = 0; v < items; v += N)
+            simd::store(warped + v, Warp::first(simd::load<F>(phase + v), w));
+        for (int v = 0; v < items; v += N)
+            simd::store(warped + v, Warp::second(simd::load<F>(phase + v), simd::load<F>(warped + v), w));
+        read = warped;
+    }
+    else if constexpr (phaseWarp)
     {
         for (int v = 0; v < items; v += N)
         {
