@@ -403,11 +403,13 @@ VELMORAN_INLINE bool advancePhasesOfWidth(const OscillatorCache& c, float* phase
 
 // ---- Stage 2: warps and table reads ----
 
-// Linear interpolation within frames c and c + 1 at warped phases pw, then their crossfade.
-// With AnyPhase the phases may lie anywhere (the index wraps, NaN reads position 0); otherwise
-// every pw lies in [0, 1]. startA and startB hold each lane's first sample of the two frames.
+// Linear interpolation within frames c and c + 1 at warped phases pw, then their crossfade, in
+// two steps that run in passes of their own. locate: the read position of each lane, as the index
+// of the pair of neighbours to load, the fraction between them and whether the lane sits on its
+// frame's last sample. With AnyPhase the phases may lie anywhere (the index wraps, NaN reads
+// position 0); otherwise every pw lies in [0, 1].
 template <bool AnyPhase, typename F>
-VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F keep, F mix, F startA, F startB)
+VELMORAN_INLINE void locate(simd::IntOf<F> offset, F pw, int32_t* index, float* fraction, int32_t* last)
 {
     using I = simd::IntOf<F>;
     const I wrap = I{} + (Wavetable::frameSize - 1);
@@ -426,17 +428,24 @@ VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F 
         whole = simd::truncSmall(u);
         j = __builtin_convertvector(whole, I) & wrap;
     }
-    const F fu = u - whole;
+    simd::store(fraction, u - whole);
+    // A lane on its frame's last sample reads the pair that ends there; its right neighbour is the
+    // frame's first sample.
+    const I onLast = j == wrap;
+    simd::store(last, onLast);
+    simd::store(index, offset + j + onLast);
+}
 
-    // Each pair of neighbours is one 64-bit load. A lane on its frame's last sample reads the pair
-    // that ends there; its right neighbour is the frame's first sample. (Selected without a branch:
-    // a warp that crowds phases near the cycle's end would make one unpredictable.)
-    const I last = j == wrap;
-    alignas(32) uint32_t index[simd::width<F>];
-    simd::store(reinterpret_cast<int32_t*>(index), offset + j + last);
+// fetch: each pair of neighbours is one 64-bit load; startA and startB hold each lane's first
+// sample of the two frames. (A lane on the last sample takes it without a branch: a warp that
+// crowds phases near the cycle's end would make one unpredictable.)
+template <typename F>
+VELMORAN_INLINE F fetch(const float* table, const int32_t* index, F fu, simd::IntOf<F> last, F keep, F mix, F startA,
+                        F startB)
+{
     F a0, a1, b0, b1;
-    simd::gatherPairs(table, index, a0, a1);
-    simd::gatherPairs(table + Wavetable::frameSize, index, b0, b1);
+    simd::gatherPairs(table, reinterpret_cast<const uint32_t*>(index), a0, a1);
+    simd::gatherPairs(table + Wavetable::frameSize, reinterpret_cast<const uint32_t*>(index), b0, b1);
     a0 = last ? a1 : a0;
     b0 = last ? b1 : b0;
     a1 = last ? startA : a1;
@@ -484,12 +493,17 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
         }
         read = warped;
     }
+    alignas(32) int32_t index[maxRun * OscillatorCache::maxCopies];
+    alignas(32) float fraction[maxRun * OscillatorCache::maxCopies];
+    alignas(32) int32_t last[maxRun * OscillatorCache::maxCopies];
+    for (int v = 0; v < items; v += N)
+        locate<AnyPhase>(simd::load<I>(c.laneOffset + (v & (period - 1))), simd::load<F>(read + v), index + v,
+                         fraction + v, last + v);
     for (int v = 0; v < items; v += N)
     {
         const int lane = v & (period - 1);
-        const I offset = simd::load<I>(c.laneOffset + lane);
-        simd::store(value + v, readFrames<AnyPhase>(table, offset, simd::load<F>(read + v), keep, mix,
-                                                    simd::load<F>(c.startA + lane), simd::load<F>(c.startB + lane)));
+        simd::store(value + v, fetch(table, index + v, simd::load<F>(fraction + v), simd::load<I>(last + v), keep, mix,
+                                     simd::load<F>(c.startA + lane), simd::load<F>(c.startB + lane)));
     }
     if constexpr (sampleWarp)
         for (int v = 0; v < items; v += N)
