@@ -468,8 +468,9 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
     const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
-    // The warps in passes of their own: each loop then holds few enough operations for the
-    // processor to overlap many of its iterations.
+    // The run in passes, each loop short enough for the processor to overlap many of its
+    // iterations: a long phase warp's two halves, the phase warp (or its second half's result)
+    // with the read positions, the loads and interpolation, the sample warp.
     using Lanes = WarpLanes<F, AnyPhase>;
     constexpr bool phaseWarp = &Warp::template phase<F, Lanes> != &NoWarp::template phase<F, Lanes>;
     constexpr bool sampleWarp = &Warp::template sample<F, Lanes> != &NoWarp::template sample<F, Lanes>;
@@ -483,22 +484,20 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
             simd::store(warped + v, Warp::second(simd::load<F>(phase + v), simd::load<F>(warped + v), w));
         read = warped;
     }
-    else if constexpr (phaseWarp)
-    {
-        for (int v = 0; v < items; v += N)
-        {
-            if (std::is_same<Warp, FmWarp>::value)
-                w.shift = simd::load<F>(shift + v);
-            simd::store(warped + v, Warp::phase(simd::load<F>(phase + v), w));
-        }
-        read = warped;
-    }
     alignas(32) int32_t index[maxRun * OscillatorCache::maxCopies];
     alignas(32) float fraction[maxRun * OscillatorCache::maxCopies];
     alignas(32) int32_t last[maxRun * OscillatorCache::maxCopies];
     for (int v = 0; v < items; v += N)
-        locate<AnyPhase>(simd::load<I>(c.laneOffset + (v & (period - 1))), simd::load<F>(read + v), index + v,
-                         fraction + v, last + v);
+    {
+        F p = simd::load<F>(read + v);
+        if constexpr (phaseWarp && !Warp::twoPass)
+        {
+            if (std::is_same<Warp, FmWarp>::value)
+                w.shift = simd::load<F>(shift + v);
+            p = Warp::phase(p, w);
+        }
+        locate<AnyPhase>(simd::load<I>(c.laneOffset + (v & (period - 1))), p, index + v, fraction + v, last + v);
+    }
     for (int v = 0; v < items; v += N)
     {
         const int lane = v & (period - 1);
