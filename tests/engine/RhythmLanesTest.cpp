@@ -236,3 +236,40 @@ TEST(RhythmLanes, HugeBeatPositionsKeepThePattern)
     EXPECT_EQ(laneValue(lane(16, 16, 0), 0, NAN, 120.0f, 0.0f), 0.0f);
     EXPECT_EQ(laneValue(lane(16, 16, 0), 0, INFINITY, 120.0f, 0.0f), 0.0f);
 }
+
+// One cache shared by calls whose arguments change one at a time (as voices of an engine share
+// theirs) gives what the lane gives without one: every argument reaches the cached value.
+TEST(RhythmLanes, SharedCacheFollowsEveryArgument)
+{
+    const LaneSettings base = lane(16, 5, 1, 0, 0.2f);
+    struct Call
+    {
+        LaneSettings settings;
+        int index;
+        double beat;
+        float bpm, magi;
+    };
+    std::vector<Call> calls;
+    for (int k = 0; k < 24; ++k)
+    {
+        Call c = { base, 0, 1.3 + 0.01 * (k / 3), 120.0f, 0.4f };
+        switch (k % 8)
+        {
+            case 1: c.settings.decay = 0.05f; break;
+            case 2: c.bpm = 97.0f; break;
+            case 3: c.magi = 0.9f; break;
+            case 4: c.settings.hits = 7; break;
+            case 5: c.settings.rot = 3; break;
+            case 6: c.settings.rate = 2; break;
+            case 7: c.index = 2; break;
+            default: break;
+        }
+        calls.push_back(c);
+        calls.push_back(c);  // the same call again reads the cached value
+    }
+    LaneHitCache cache;
+    for (const Call& c : calls)
+        EXPECT_EQ(laneValue(c.settings, c.index, c.beat, c.bpm, c.magi, cache),
+                  laneValue(c.settings, c.index, c.beat, c.bpm, c.magi))
+            << "beat " << c.beat;
+}
