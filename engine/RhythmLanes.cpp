@@ -125,24 +125,30 @@ float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm,
     if (!lane.on || !(beat >= 0.0 && std::isfinite(beat)))  // before beat 0, or not a position
         return 0.0f;
 
-    int32_t call[LaneHitCache::callWords];
-    std::memcpy(call, &beat, 8);
-    std::memcpy(call + 2, &bpm, 4);
-    std::memcpy(call + 3, &magi, 4);
-    std::memcpy(call + 4, &lane.decay, 4);
-    const int32_t rest[] = { lane.steps, lane.hits, lane.rot, lane.rate, laneIndex };
-    std::memcpy(call + 5, rest, sizeof rest);
-    static_assert(sizeof rest == 4 * (LaneHitCache::callWords - 5), "call key layout");
-    if (cache.valueValid && std::memcmp(call, cache.call, sizeof call) == 0)
+    uint64_t beatBits;
+    uint32_t bpmBits, magiBits, decayBits;
+    std::memcpy(&beatBits, &beat, sizeof beatBits);
+    std::memcpy(&bpmBits, &bpm, sizeof bpmBits);
+    std::memcpy(&magiBits, &magi, sizeof magiBits);
+    std::memcpy(&decayBits, &lane.decay, sizeof decayBits);
+    if (cache.valueValid && cache.beatBits == beatBits && cache.bpmBits == bpmBits && cache.magiBits == magiBits
+        && cache.decayBits == decayBits && cache.steps == lane.steps && cache.hits == lane.hits
+        && cache.rot == lane.rot && cache.rate == lane.rate && cache.laneIndex == laneIndex)
         return cache.value;
-    std::memcpy(cache.call, call, sizeof call);
+    cache.beatBits = beatBits;
+    cache.bpmBits = bpmBits;
+    cache.magiBits = magiBits;
+    cache.decayBits = decayBits;
+    cache.steps = lane.steps;
+    cache.hits = lane.hits;
+    cache.rot = lane.rot;
+    cache.rate = lane.rate;
+    cache.laneIndex = laneIndex;
     cache.valueValid = true;
 
     const double r = laneStepsPerBeatForRate(lane.rate);
     const double pos = stepPosition(lane, beat, r);
     const int s = static_cast<int>(std::floor(pos));
-    uint32_t magiBits;
-    std::memcpy(&magiBits, &magi, sizeof magiBits);
     const int32_t key[LaneHitCache::keyWords] = { s, lane.steps, lane.hits, lane.rot, lane.rate,
                                                   static_cast<int32_t>(magiBits) };
     if (!cache.valid || std::memcmp(key, cache.key, sizeof key) != 0)

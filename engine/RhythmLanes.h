@@ -67,8 +67,11 @@ struct LaneHitCache
     int hit = 0;
     bool valid = false;
 
-    static constexpr int callWords = 10;  // beat bits (two words), bpm, magi, decay bits, steps, hits, rot, rate, lane
-    int32_t call[callWords] = {};
+    // The last call: bit patterns of the beat position, tempo, variation amount and decay, the
+    // pattern settings and the lane index.
+    uint64_t beatBits = 0;
+    uint32_t bpmBits = 0, magiBits = 0, decayBits = 0;
+    int steps = 0, hits = 0, rot = 0, rate = 0, laneIndex = 0;
     float value = 0.0f;
     bool valueValid = false;
 };
