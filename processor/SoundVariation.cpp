@@ -6,6 +6,8 @@
 #include "PresetBank.h"
 #include "VelmoranProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
 const char* const oscSuffixes[] = { "Table", "Pos",  "Warp",  "WarpAmt", "Oct",   "Semi",
@@ -21,21 +23,16 @@ juce::StringArray oscIds(int osc)
     return ids;
 }
 
-// Writes the drawn values of the listed parameters (all of them for an empty list), renames
-// the sound and lets the audio thread and the editor know.
+// Writes the drawn values of the listed parameters (all of them for an empty list) as one
+// undo step and renames the sound.
 void applyVariation(VelmoranProcessor& processor, const Patch& drawn, const juce::StringArray& ids,
-                    const juce::String& newName)
+                    const VelmoranProcessor::Rename& rename)
 {
-    processor.pushUndoState();
-    writePatchToParameters(drawn, [&](const juce::String& id, float value) {
-        if (ids.isEmpty() || ids.contains(id))
-            processor.setParameterValue(id, value);
-    });
-    processor.timerCallback();
-
-    processor.presetName = newName;
-    processor.parameters.state.setProperty("name", newName, nullptr);
-    ++processor.presetLoadCount;
+    ParameterValues values = parameterValuesOf(drawn);
+    if (!ids.isEmpty())
+        values.erase(std::remove_if(values.begin(), values.end(), [&ids](const auto& v) { return !ids.contains(v.first); }),
+                     values.end());
+    processor.applyEdit(values, rename);
 }
 } // namespace
 
@@ -100,7 +97,7 @@ juce::String randomSoundName(int category)
 int currentCategory(const VelmoranProcessor& processor)
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
     return bank[static_cast<size_t>(index)].category;
 }
 
@@ -112,13 +109,13 @@ int randomVariationSeed()
 void randomizeSound(VelmoranProcessor& processor, int seed)
 {
     const int category = currentCategory(processor);
-    applyVariation(processor, generatePatch(category, seed), {}, randomSoundName(category));
+    const juce::String name = randomSoundName(category);
+    applyVariation(processor, generatePatch(category, seed), {}, [name](const juce::String&) { return name; });
 }
 
 void kickSound(VelmoranProcessor& processor, int seed)
 {
-    applyVariation(processor, generatePatch(currentCategory(processor), seed), movementParameterIds(),
-                   variedName(processor.presetName));
+    applyVariation(processor, generatePatch(currentCategory(processor), seed), movementParameterIds(), variedName);
 }
 
 void rerollSection(VelmoranProcessor& processor, int section, int seed)
@@ -126,5 +123,5 @@ void rerollSection(VelmoranProcessor& processor, int section, int seed)
     const juce::StringArray ids = sectionParameterIds(section);
     if (ids.isEmpty())
         return;
-    applyVariation(processor, generatePatch(currentCategory(processor), seed), ids, variedName(processor.presetName));
+    applyVariation(processor, generatePatch(currentCategory(processor), seed), ids, variedName);
 }
