@@ -48,8 +48,22 @@ float normalisedFor(const juce::RangedAudioParameter& parameter, float v)
     return best;
 }
 
-bool setPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value,
+void setPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value,
                    HostGesture gesture)
+{
+    auto* parameter = parameters.getParameter(id);
+    if (parameter == nullptr || std::isnan(value))
+        return;
+
+    const float n = normalisedFor(*parameter, parameter->getNormalisableRange().snapToLegalValue(value));
+    if (gesture == HostGesture::around)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(n);
+    if (gesture == HostGesture::around)
+        parameter->endChangeGesture();
+}
+
+bool holdsPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value)
 {
     auto* parameter = parameters.getParameter(id);
     if (parameter == nullptr || std::isnan(value))
@@ -58,14 +72,5 @@ bool setPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::S
     const float v = parameter->getNormalisableRange().snapToLegalValue(value);
     const float n = normalisedFor(*parameter, v);
     const float current = parameter->getValue();
-    // Nothing to do when both what the host sees and what the sound reads are already there.
-    if (parameters.getRawParameterValue(id)->load() == v && (current == n || current == reportedAfterWrite(*parameter, n)))
-        return false;
-
-    if (gesture == HostGesture::around)
-        parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(n);
-    if (gesture == HostGesture::around)
-        parameter->endChangeGesture();
-    return true;
+    return parameters.getRawParameterValue(id)->load() == v && (current == n || current == reportedAfterWrite(*parameter, n));
 }

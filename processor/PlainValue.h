@@ -12,10 +12,13 @@ enum class HostGesture
 // Sets a parameter to a plain value exactly: the value is snapped and clamped by the
 // parameter's range, and afterwards the parameter's normalised value is the normalised form
 // of that value and its raw value reads back as that value. The host is told of the write.
-// Unknown IDs and NaN are ignored; a parameter that already holds the value is not touched.
-// Returns whether the parameter was written.
-bool setPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value,
+// Unknown IDs and NaN are ignored.
+void setPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value,
                    HostGesture gesture = HostGesture::none);
+
+// True when the parameter already is where setPlainValue would put it, so a write would
+// change nothing the host or the sound could see. False for unknown IDs and NaN.
+bool holdsPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value);
 
 // The normalised value whose write gives the parameter the plain value v (already legal), or
 // the nearest one when no normalised value gives v exactly.

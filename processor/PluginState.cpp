@@ -13,7 +13,8 @@ void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
                             const std::map<juce::String, float>& values)
 {
     for (const auto& [id, value] : values)
-        setPlainValue(parameters, id, value);
+        if (!holdsPlainValue(parameters, id, value))
+            setPlainValue(parameters, id, value);
 }
 
 float restoredUiScale(double stored)

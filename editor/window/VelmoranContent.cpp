@@ -90,7 +90,7 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
 
     undoButton.setButtonText(::translate("Ångra"));
     undoButton.onClick = [this] { undo(); };
-    undoButton.setEnabled(!processor.undoHistory.empty());
+    undoButton.setEnabled(processor.canUndo());
 
     sizeButton.setTooltip(::translate("Fönstrets storlek. Du kan också dra i hörnet nere till höger"));
     sizeButton.onClick = [this] { cycleWindowScale(); };
@@ -135,7 +135,7 @@ VelmoranContent::~VelmoranContent()
 void VelmoranContent::refreshPresetHeader()
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
     const int category = bank[static_cast<size_t>(index)].category;
     categoryBox.setSelectedId(category + 1, juce::dontSendNotification);
 
@@ -150,7 +150,7 @@ void VelmoranContent::refreshPresetHeader()
         }
     }
 
-    const juce::String& name = processor.presetName;
+    const juce::String name = processor.currentPresetName();
     if (name.isNotEmpty() && name.getLastCharacter() == '*')
     {
         soundBox.setText(name, juce::dontSendNotification);
@@ -172,7 +172,7 @@ void VelmoranContent::selectCategory()
         return;
 
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
     if (id != bank[static_cast<size_t>(index)].category + 1)
         processor.loadPreset(presets.front());
 }
@@ -217,7 +217,7 @@ void VelmoranContent::sectionDieClicked(Panel& panel, int section)
 
 void VelmoranContent::cycleWindowScale()
 {
-    const float current = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const float current = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
     float next = windowScales[0];
     for (const float scale : windowScales)
         if (scale > current + 0.01f)
@@ -287,9 +287,9 @@ void VelmoranContent::timerCallback()
                           static_cast<Panel*>(&envPanel) })
         panel->refresh();
 
-    undoButton.setEnabled(!processor.undoHistory.empty());
+    undoButton.setEnabled(processor.canUndo());
 
-    const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const float scale = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
     const juce::String sizeText = juce::String(juce::roundToInt(scale * 100.0f)) + " %";
     if (sizeButton.getButtonText() != sizeText)
         sizeButton.setButtonText(sizeText);

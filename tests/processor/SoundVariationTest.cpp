@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace
@@ -31,17 +29,6 @@ juce::StringArray changedIds(const Values& before, const Values& after)
         if (after.at(id) != value)
             ids.add(id);
     return ids;
-}
-
-// IDs whose values moved by more than the last few bits: a snapshot's plain value that comes
-// back through a skewed range may differ from the original in its last bits.
-juce::String movedIds(const Values& before, const Values& after)
-{
-    juce::StringArray ids;
-    for (const auto& [id, value] : before)
-        if (std::abs(after.at(id) - value) > 1.0e-5f * std::max(1.0f, std::abs(value)))
-            ids.add(id);
-    return ids.joinIntoString(" ");
 }
 
 struct SoundVariationTest : ::testing::Test
@@ -126,7 +113,7 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 
     ASSERT_EQ(processor.undoHistory.size(), 1u);
     processor.undo();
-    EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     EXPECT_EQ(processor.presetName, juce::String::fromUTF8(presetBank()[130].name));
 }
 
@@ -150,7 +137,7 @@ TEST_F(SoundVariationTest, KickRedrawsOnlyTheMovement)
     ASSERT_EQ(processor.undoHistory.size(), 2u);
     processor.undo();
     processor.undo();
-    EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     EXPECT_EQ(processor.presetName, name);
 }
 
@@ -174,7 +161,7 @@ TEST_F(SoundVariationTest, SectionRerollStaysInsideItsSection)
         EXPECT_EQ(processor.presetLoadCount, loads + 1);
 
         processor.undo();
-        EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+        EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     }
 
     const int loads = processor.presetLoadCount;
