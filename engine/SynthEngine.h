@@ -48,7 +48,7 @@ public:
 
     int note = -1;
     bool gate = false;
-    int age = 0;
+    std::uint64_t age = 0;  // the note-on count when the voice started; 64 bits never wrap in practice
     float sampleRate = 48000.0f;
     float velocity = 0.8f;
     float targetFrequency = 220.0f;
@@ -159,7 +159,7 @@ public:
     float delayDamp[2] = {};
     float chorusPhase = 0.0f;
     float reverbDamp[8] = {};
-    int noteCounter = 0;
+    std::uint64_t noteCounter = 0;
     int delayWrite = 0;
     int chorusWrite = 0;
     int reverbWrite[8] = {};

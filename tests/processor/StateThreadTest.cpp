@@ -115,8 +115,10 @@ TEST(StateThreads, HostStateCallsOnAnotherThreadNeverMixWithTheMusiciansActions)
             EXPECT_EQ(*state->index, *original.index);
             // Undo keeps the tempo, so a state brought back by undo may carry a later one.
             for (const auto& [id, value] : original.values)
+            {
                 if (id != "bpm")
                     EXPECT_EQ(state->values.at(id), value) << id << " in a block named " << *state->name;
+            }
         }
     }
     EXPECT_GT(namedAfterAHostState, 0);
