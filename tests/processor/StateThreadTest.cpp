@@ -117,7 +117,9 @@ TEST(StateThreads, HostStateCallsOnAnotherThreadNeverMixWithTheMusiciansActions)
             for (const auto& [id, value] : original.values)
             {
                 if (id != "bpm")
+                {
                     EXPECT_EQ(state->values.at(id), value) << id << " in a block named " << *state->name;
+                }
             }
         }
     }
