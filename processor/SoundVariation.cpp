@@ -4,6 +4,7 @@
 #include "ParameterBridge.h"
 #include "PatchGenerator.h"
 #include "PresetBank.h"
+#include "RandomSound.h"
 #include "VelmoranProcessor.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ void randomizeSound(VelmoranProcessor& processor, int seed)
 {
     const int category = currentCategory(processor);
     const juce::String name = randomSoundName(category);
-    applyVariation(processor, generatePatch(category, seed), {}, [name](const juce::String&) { return name; });
+    applyVariation(processor, tunedRandomPatch(category, seed, processor.wavetables), {},
+                   [name](const juce::String&) { return name; });
 }
 
 void kickSound(VelmoranProcessor& processor, int seed)

@@ -4,10 +4,10 @@
 
 class VelmoranProcessor;
 
-// Variations a musician asks for from the header and the section dice. Each one keeps an undo
-// snapshot first, draws from the patch generator in the category of the loaded sound, writes
-// the drawn values into the parameters, hands the sound to the audio thread at once and bumps
-// presetLoadCount so the editor's header follows. Message thread only.
+// Variations a musician asks for from the header and the section dice. Each one is one undo
+// step (VelmoranProcessor::applyEdit): it draws from the patch generator in the category of the
+// loaded sound, writes the drawn values into the parameters inside host change gestures, hands
+// the sound to the audio thread at once and renames it, so the editor's header follows.
 
 // Sections of the sound that a section die re-rolls, numbered as the panels number them.
 enum SoundSection
@@ -41,7 +41,8 @@ int currentCategory(const VelmoranProcessor& processor);
 // A seed for the generator from the system's random source.
 int randomVariationSeed();
 
-// A whole new sound of the current category: every parameter but "bpm".
+// A whole new sound of the current category at the bank's loudness (tunedRandomPatch): every
+// parameter but "bpm".
 void randomizeSound(VelmoranProcessor& processor, int seed);
 
 // New movement for the same basic sound: LFOs, rhythm lanes, "magi" and routes.

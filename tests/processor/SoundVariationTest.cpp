@@ -1,6 +1,7 @@
 #include "ParameterBridge.h"
 #include "PatchGenerator.h"
 #include "PresetBank.h"
+#include "RandomSound.h"
 #include "SoundVariation.h"
 #include "VelmoranProcessor.h"
 
@@ -33,13 +34,15 @@ juce::StringArray changedIds(const Values& before, const Values& after)
 
 struct SoundVariationTest : ::testing::Test
 {
-    // What the parameters hold after the generator's patch of (category, seed) is written.
-    Values drawn(int category, int seed)
+    // What the parameters hold after a patch is written.
+    Values written(const Patch& patch)
     {
-        writePatchToParameters(generatePatch(category, seed),
-                               [this](const juce::String& id, float v) { reference.setParameterValue(id, v); });
+        writePatchToParameters(patch, [this](const juce::String& id, float v) { reference.setParameterValue(id, v); });
         return parameterValues(reference);
     }
+
+    // The same for the generator's patch of (category, seed).
+    Values drawn(int category, int seed) { return written(generatePatch(category, seed)); }
 
     // Loads a LEAD sound with its tempo moved off the default.
     void SetUp() override
@@ -101,7 +104,7 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 
     randomizeSound(processor, 4242);
 
-    auto expected = drawn(presetBank()[130].category, 4242);
+    auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, processor.wavetables));
     expected["bpm"] = 90.0f;
     EXPECT_EQ(parameterValues(processor), expected);
     EXPECT_EQ(processor.presetName, "Slumpat LEAD");

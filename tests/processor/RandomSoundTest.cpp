@@ -1,0 +1,64 @@
+#include "RandomSound.h"
+#include "SoundMeasure.h"
+#include "WavetableBank.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double never = std::numeric_limits<double>::infinity();
+#include "RandomSoundTuning.inc"
+
+// Measured loudness of count patches, made by patchAt(i), on a few threads.
+std::vector<double> loudnessOf(int count, const std::function<Patch(int)>& patchAt, const WavetableBank& bank)
+{
+    std::vector<double> loudness(static_cast<size_t>(count));
+    std::atomic<int> next { 0 };
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++w)
+        workers.emplace_back([&] {
+            for (int i = next++; i < count; i = next++)
+                loudness[static_cast<size_t>(i)] = measureSound(patchAt(i), bank).loudnessDb;
+        });
+    for (auto& worker : workers)
+        worker.join();
+    return loudness;
+}
+} // namespace
+
+// Random sounds play at the bank's loudness: over 200 of them, 25 per category, the 10-90 %
+// spread of their measured loudness is at most 2 dB above the bank's own spread, measured the
+// same way when the bank was tuned (the generator's raw sounds spread about 20 dB). A tighter
+// spread than the bank's is fine: random sounds are not held to the bank's fixed gain counts.
+TEST(RandomSound, TwoHundredRandomSoundsSpreadLikeTheBank)
+{
+    const WavetableBank bank = buildWavetableBank();
+    const auto loudness = loudnessOf(200, [&bank](int i) { return tunedRandomPatch(i % 8, 1000003 * i + 17, bank); }, bank);
+    const double spread = interDecileSpread(loudness);
+    EXPECT_LE(spread, bankLoudnessSpreadDb + 2.0) << "random " << spread << " dB, bank " << bankLoudnessSpreadDb << " dB";
+}
+
+// A sound as dull as the dullest of a category keeps its colour, one as bright as the brightest
+// takes the darkest step the category uses; "BAS" sounds are never darkened.
+TEST(RandomSound, BrighterSoundsTakeDarkerSteps)
+{
+    for (int category = 0; category < 8; ++category)
+    {
+        int previous = 0;
+        for (double brightness = 0.0; brightness < 1.0; brightness += 0.01)
+        {
+            const int step = darkeningStepFor(category, brightness);
+            EXPECT_GE(step, previous) << category << " at " << brightness;
+            previous = step;
+        }
+        EXPECT_EQ(darkeningStepFor(category, 0.0), 0) << category;
+        EXPECT_EQ(darkeningStepFor(category, 1.0), category == 0 ? 0 : 3) << category;
+    }
+}
