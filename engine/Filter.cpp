@@ -444,7 +444,8 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
 float Voice::processFilter(const Patch& patch, float x, int channel)
 {
     // One channel in lane 0 of the same lane code.
-    const VoiceChunk::FilterInputs in = { 0, destValue[10], destValue[11], destValue[12], filterCoef };
+    const VoiceChunk::FilterInputs in = { 0, destValue[modDest::cutoff], destValue[modDest::resonance],
+                                          destValue[modDest::drive], filterCoef };
     FilterCoefficients<1> coefficients;
     const float warmth = warmthCoefficient(*this, patch);
     for (int lane = 0; lane < width; lane += 2)

@@ -1,4 +1,4 @@
-#include "SynthEngine.h"
+#include "Voice.h"
 #include "LfoShapes.h"
 #include "Random.h"
 #include "RhythmLanes.h"
@@ -8,9 +8,6 @@
 
 namespace
 {
-constexpr int numSources = 18;
-constexpr int numDestinations = 16;
-
 // Largest Euler step of the Lorenz shape. Up to this step the iteration stays on its attractor
 // (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz this is
 // reached at 1.875 Hz; faster rates and lower sample rates run the attractor at this step.
@@ -125,48 +122,49 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
 
 void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel)
 {
-    float src[numSources];
+    using namespace modDest;
+    float src[modSource::count];
     for (int n = 0; n < 4; ++n)
-        src[n] = lfoValue(patch.lfo[n], n, bpm, beat);
-    src[4] = envValue[0];
-    src[5] = envValue[1];
-    src[6] = envValue[2];
-    src[7] = velocity;
-    src[8] = static_cast<float>(note - 60) / 24.0f;
-    src[9] = wheel;
+        src[modSource::lfo1 + n] = lfoValue(patch.lfo[n], n, bpm, beat);
+    src[modSource::ampEnvelope] = envValue[0];
+    src[modSource::env2] = envValue[1];
+    src[modSource::env3] = envValue[2];
+    src[modSource::velocity] = velocity;
+    src[modSource::note] = static_cast<float>(note - 60) / 24.0f;
+    src[modSource::wheel] = wheel;
     for (int i = 0; i < 4; ++i)
-        src[10 + i] = patch.macros[i];
-    src[14] = noteRandom * 2.0f - 1.0f;
+        src[modSource::macro1 + i] = patch.macros[i];
+    src[modSource::random] = noteRandom * 2.0f - 1.0f;
     for (int i = 0; i < 3; ++i)
-        src[15 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]);
+        src[modSource::lane1 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]);
 
-    float m[numDestinations] = {};
+    float m[modDest::count] = {};
     for (const ModRoute& route : patch.routes)
         m[route.destination] += src[route.source] * route.amount;
 
-    const float fine = m[15] * 0.5f;
-    destValue[0] = clampTo(patch.oscA.pos + m[0], 0.0f, 1.0f);
-    destValue[1] = clampTo(patch.oscA.warpAmt + m[1], 0.0f, 1.0f);
-    destValue[2] = m[2] * 24.0f + fine;
-    destValue[3] = clampTo(patch.oscA.level + m[3], 0.0f, 1.5f);
-    destValue[4] = clampTo(patch.oscB.pos + m[4], 0.0f, 1.0f);
-    destValue[5] = clampTo(patch.oscB.warpAmt + m[5], 0.0f, 1.0f);
-    destValue[6] = m[6] * 24.0f + fine;
-    destValue[7] = clampTo(patch.oscB.level + m[7], 0.0f, 1.5f);
-    destValue[8] = clampTo(patch.sub + m[8], 0.0f, 1.0f);
-    destValue[9] = clampTo(patch.noise + m[9], 0.0f, 1.0f);
+    const float fineTuning = m[fine] * 0.5f;
+    destValue[aPosition] = clampTo(patch.oscA.pos + m[aPosition], 0.0f, 1.0f);
+    destValue[aWarp] = clampTo(patch.oscA.warpAmt + m[aWarp], 0.0f, 1.0f);
+    destValue[aPitch] = m[aPitch] * 24.0f + fineTuning;
+    destValue[aLevel] = clampTo(patch.oscA.level + m[aLevel], 0.0f, 1.5f);
+    destValue[bPosition] = clampTo(patch.oscB.pos + m[bPosition], 0.0f, 1.0f);
+    destValue[bWarp] = clampTo(patch.oscB.warpAmt + m[bWarp], 0.0f, 1.0f);
+    destValue[bPitch] = m[bPitch] * 24.0f + fineTuning;
+    destValue[bLevel] = clampTo(patch.oscB.level + m[bLevel], 0.0f, 1.5f);
+    destValue[sub] = clampTo(patch.sub + m[sub], 0.0f, 1.0f);
+    destValue[noise] = clampTo(patch.noise + m[noise], 0.0f, 1.0f);
 
     // Cutoff: key tracking around 261.6 Hz, filter envelope of +-6 octaves, 5 octaves per route unit.
     const float track = std::exp2(patch.keytrack * std::log2(std::max(frequency, 20.0f) / 261.6f));
-    float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * envValue[1] * 6.0f + m[10] * 5.0f);
+    float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * envValue[1] * 6.0f + m[cutoff] * 5.0f);
     const float top = 0.45f * sampleRate;
     fc = fc > top ? top : (fc >= 20.0f ? fc : 20.0f);  // a value that is not a number also gives 20
-    destValue[10] = fc;
+    destValue[cutoff] = fc;
 
-    destValue[11] = clampTo(patch.res + m[11], 0.0f, 0.98f);
-    destValue[12] = clampTo(patch.drive + m[12], 0.0f, 1.0f);
-    destValue[13] = clampTo(1.0f + m[13], 0.0f, 2.0f);
-    destValue[14] = m[14];
+    destValue[resonance] = clampTo(patch.res + m[resonance], 0.0f, 0.98f);
+    destValue[drive] = clampTo(patch.drive + m[drive], 0.0f, 1.0f);
+    destValue[volume] = clampTo(1.0f + m[volume], 0.0f, 2.0f);
+    destValue[pan] = m[pan];
 
     filterCoef = std::tan(fc * 3.14159274f / sampleRate);
 }

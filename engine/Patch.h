@@ -51,10 +51,54 @@ struct LaneSettings
     float decay = 0.15f;  // seconds, 0.01-1.5
 };
 
+// Modulation sources, as numbered in a ModRoute.
+namespace modSource
+{
+enum : int
+{
+    lfo1 = 0,          // LFO 1-4: 0-3
+    ampEnvelope = 4,   // "Volym-env"
+    env2 = 5,
+    env3 = 6,
+    velocity = 7,
+    note = 8,          // "Ton"
+    wheel = 9,         // "Modhjul"
+    macro1 = 10,       // "Makro 1-4": 10-13
+    random = 14,       // "Slump"
+    lane1 = 15,        // "Rytm 1-3": 15-17
+    count = 18
+};
+}
+
+// Modulation destinations, as numbered in a ModRoute.
+namespace modDest
+{
+enum : int
+{
+    aPosition,
+    aWarp,
+    aPitch,
+    aLevel,
+    bPosition,
+    bWarp,
+    bPitch,
+    bLevel,
+    sub,
+    noise,
+    cutoff,
+    resonance,
+    drive,
+    volume,
+    pan,
+    fine,  // adds to both pitches; no value of its own
+    count
+};
+}
+
 struct ModRoute
 {
-    int source = 0;       // 0-17
-    int destination = 0;  // 0-15
+    int source = 0;       // modSource, 0-17
+    int destination = 0;  // modDest, 0-15
     float amount = 0.0f;  // -1..1
 };
 

@@ -1,6 +1,5 @@
 #include "RhythmLanes.h"
 #include "Random.h"
-#include "SynthEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -49,3 +49,16 @@ void laneBarVariation(const LaneSettings& lane, int laneIndex, int bar, float ma
 // Value 0-1 of a rhythm lane at a beat position: 1 at the start of a hit step, decaying
 // exponentially in real time until the next hit. Pure; keeps no state.
 float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi);
+
+// The most recent hit a rhythm lane found, with what it was found from: the lane's step and its
+// pattern settings and variation amount. The hit stays the same while these do.
+struct LaneHitCache
+{
+    static constexpr int keyWords = 6;  // step, steps, hits, rot, rate, magi bits
+    int32_t key[keyWords] = {};
+    int hit = 0;
+    bool valid = false;
+};
+
+// laneValue, reusing the hit search of the previous call while the lane's step and pattern stay.
+float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache);

@@ -75,7 +75,7 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
             VoiceChunk chunks[numVoices];
             int n = 0;
             for (auto& v : voices)
-                if (v != nullptr && v->envState[0] != 0)
+                if (v != nullptr && v->envState[0] != envOff)
                 {
                     renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset, chunks[n]);
                     sounding[n++] = v.get();

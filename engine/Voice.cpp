@@ -1,4 +1,4 @@
-#include "SynthEngine.h"
+#include "Voice.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -6,9 +6,9 @@
 
 Voice::Voice()
 {
-    destValue[3] = 1.0f;      // A level
-    destValue[10] = 2000.0f;  // cutoff
-    destValue[13] = 1.0f;     // volume
+    destValue[modDest::aLevel] = 1.0f;
+    destValue[modDest::cutoff] = 2000.0f;
+    destValue[modDest::volume] = 1.0f;
 }
 
 void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFrom)
@@ -20,7 +20,7 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
     frequency = (patch.glide > 0.0f && glideFrom > 0.0f) ? glideFrom : targetFrequency;
 
     for (int& s : envState)
-        s = 1;
+        s = envAttack;
 
     noteRandom = nextUnit(rngState);
 
@@ -61,7 +61,7 @@ struct EnvelopeSteps
 };
 
 // Advances one envelope by up to count samples, writing its level after each step to level[j]
-// when Store. With StopAtEnd it stops after the step that ends it (state 0). Returns the steps
+// when Store. With StopAtEnd it stops after the step that ends it (envOff). Returns the steps
 // taken. The three envelopes share nothing, so each runs on its own.
 template <bool Store, bool StopAtEnd>
 int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate, float& value, int& state,
@@ -78,27 +78,27 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
     {
         switch (state)
         {
-            case 1:
+            case envAttack:
                 while (j < count)
                 {
                     v += steps.attack;
                     if (v >= 1.0f)
                     {
                         v = 1.0f;
-                        state = 2;
+                        state = envDecay;
                         step();
                         break;
                     }
                     step();
                 }
                 break;
-            case 2:
+            case envDecay:
             {
                 const float sustain = e.sustain;
                 if (!gate)
                 {
                     v = sustain + (v - sustain) * steps.decay;
-                    state = 4;
+                    state = envRelease;
                     step();
                     break;
                 }
@@ -109,14 +109,14 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
                 }
                 break;
             }
-            case 4:
+            case envRelease:
                 while (j < count)
                 {
                     v *= steps.release;
                     if (v < 0.00001f)
                     {
                         v = 0.0f;
-                        state = 0;
+                        state = envOff;
                         step();
                         if (StopAtEnd)
                         {
@@ -154,7 +154,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
     int i = 0;
-    while (i < count && voice.envState[0] != 0)
+    while (i < count && voice.envState[0] != envOff)
     {
         const int phase = voice.sampleCounter & (tickLength - 1);
         if (phase == 0)
@@ -165,8 +165,8 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         }
         // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
-            chunk.filter[chunk.segments++] = { i, voice.destValue[10], voice.destValue[11], voice.destValue[12],
-                                               voice.filterCoef };
+            chunk.filter[chunk.segments++] = { i, voice.destValue[modDest::cutoff], voice.destValue[modDest::resonance],
+                                               voice.destValue[modDest::drive], voice.filterCoef };
 
         // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
         float amp[tickLength];
@@ -191,9 +191,9 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
 
         const float* destValue = voice.destValue;
-        if (destValue[8] > 0.0f)
+        if (destValue[modDest::sub] > 0.0f)
         {
-            const float level = destValue[8];
+            const float level = destValue[modDest::sub];
             float subPhase = voice.subPhase;
             for (int j = 0; j < n; ++j)
             {
@@ -207,9 +207,9 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             voice.subPhase = subPhase;
         }
 
-        if (destValue[9] > 0.0f)
+        if (destValue[modDest::noise] > 0.0f)
         {
-            const float level = destValue[9];
+            const float level = destValue[modDest::noise];
             for (int j = 0; j < n; ++j)
             {
                 const float nz = (2.0f * nextUnit(voice.rngState) - 1.0f) * level * 0.5f;
@@ -218,8 +218,8 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             }
         }
 
-        const float p = std::clamp(destValue[14], -1.0f, 1.0f);
-        const float volume = destValue[13];
+        const float p = std::clamp(destValue[modDest::pan], -1.0f, 1.0f);
+        const float volume = destValue[modDest::volume];
         for (int j = 0; j < n; ++j)
         {
             chunk.gain[i + j] = volume * amp[j] * velocityGain;
@@ -246,7 +246,7 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
 {
     Voice* self = this;
     VoiceChunk chunk;
-    for (int offset = 0; offset < count && envState[0] != 0; offset += chunk.length)
+    for (int offset = 0; offset < count && envState[0] != envOff; offset += chunk.length)
     {
         renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, chunk);
         if (patch.filterOn)

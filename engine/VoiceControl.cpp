@@ -6,7 +6,7 @@ int chooseVoice(const SynthEngine& engine, bool mono)
         return 0;
 
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        if (engine.voices[i]->envState[0] == 0)
+        if (engine.voices[i]->envState[0] == envOff)
             return i;
 
     int oldest = 0;
@@ -33,8 +33,8 @@ void noteOff(SynthEngine& engine, int note)
             continue;
         v->gate = false;
         for (int& state : v->envState)
-            if (state != 0)
-                state = 4;
+            if (state != envOff)
+                state = envRelease;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "SynthEngine.h"
+#include "Voice.h"
 #include "WavetableOscillator.h"
 
 #include <algorithm>
@@ -985,10 +985,10 @@ void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, 
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
                        float* accLeft, float* accRight, int count)
 {
-    const float* tableA = playingTable(patch.oscA, bank, voice.destValue[3]);
-    const float* tableB = playingTable(patch.oscB, bank, voice.destValue[7]);
-    const float* inputsA = voice.destValue;
-    const float* inputsB = voice.destValue + 4;
+    const float* tableA = playingTable(patch.oscA, bank, voice.destValue[modDest::aLevel]);
+    const float* tableB = playingTable(patch.oscB, bank, voice.destValue[modDest::bLevel]);
+    const float* inputsA = voice.destValue + modDest::aPosition;  // position, warp, pitch, level
+    const float* inputsB = voice.destValue + modDest::bPosition;
     if (tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm)
     {
         // A's FM warp hears B's sample of the sample before: one sample of each in turn.

@@ -75,6 +75,13 @@ const juce::StringArray& modDestinationNames()
     return list;
 }
 
+int truncatedToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(juce::jlimit(-1.0e9, 1.0e9, value));
+}
+
 juce::String oscParamId(int osc, const char* suffix)
 {
     return juce::String(osc == 0 ? "a" : "b") + suffix;
@@ -93,4 +100,9 @@ juce::String envParamId(int index, const char* suffix)
 juce::String laneParamId(int index, const char* suffix)
 {
     return "eu" + juce::String(index + 1) + suffix;
+}
+
+juce::String routeParamId(int slot, const char* suffix)
+{
+    return "m" + juce::String(slot + 1) + suffix;
 }

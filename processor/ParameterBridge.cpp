@@ -13,18 +13,10 @@ constexpr int numSlots = 16;
 constexpr int numDestinations = 16;
 constexpr int emptySlotDestination = 10;
 
-// Truncates towards zero; NaN and values beyond any parameter range cannot reach the cast.
-int truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f));
-}
-
 // Rounds halves away from zero.
 int rounded(float v)
 {
-    return truncated(std::round(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f)));
+    return truncatedToInt(std::round(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f)));
 }
 
 struct Reader
@@ -33,15 +25,15 @@ struct Reader
 
     void copy(const juce::String& id, float& field) const { field = get(id); }
     void toggle(const juce::String& id, bool& field) const { field = get(id) > 0.5f; }
-    void whole(const juce::String& id, int& field) const { field = truncated(get(id)); }
+    void whole(const juce::String& id, int& field) const { field = truncatedToInt(get(id)); }
     void round(const juce::String& id, int& field) const { field = rounded(get(id)); }
-    void atLeastOne(const juce::String& id, int& field) const { field = std::max(1, truncated(get(id))); }
+    void atLeastOne(const juce::String& id, int& field) const { field = std::max(1, truncatedToInt(get(id))); }
     void msToS(const juce::String& id, float& field) const { field = get(id) / 1000.0f; }
 
     template <int count>
     void beats(const juce::String& id, float& field, const float (&table)[count]) const
     {
-        field = table[std::clamp(truncated(get(id)), 0, count - 1)];
+        field = table[std::clamp(truncatedToInt(get(id)), 0, count - 1)];
     }
 };
 
@@ -153,10 +145,6 @@ void visitFieldsAfterRoutes(PatchType& patch, const Io& io)
     io.copy("revSize", patch.revSize);
 }
 
-juce::String slotId(int slot, const char* suffix)
-{
-    return "m" + juce::String(slot) + suffix;
-}
 }
 
 void readPatchFromParameters(Patch& patch, const ParameterGetter& get)
@@ -165,11 +153,11 @@ void readPatchFromParameters(Patch& patch, const ParameterGetter& get)
     visitFields(patch, reader);
 
     patch.routes.clear();
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
-        const int source = truncated(get(slotId(slot, "Src")));
+        const int source = truncatedToInt(get(routeParamId(slot, "Src")));
         if (source > 0)
-            patch.addRoute(source - 1, truncated(get(slotId(slot, "Dst"))), get(slotId(slot, "Amt")));
+            patch.addRoute(source - 1, truncatedToInt(get(routeParamId(slot, "Dst"))), get(routeParamId(slot, "Amt")));
     }
 
     visitFieldsAfterRoutes(patch, reader);
@@ -180,14 +168,14 @@ void writePatchToParameters(const Patch& patch, const ParameterSetter& set)
     const Writer writer{ set };
     visitFields(patch, writer);
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
-        const bool used = slot <= static_cast<int>(patch.routes.size())
-                          && patch.routes[static_cast<size_t>(slot - 1)].destination < numDestinations;
-        const ModRoute route = used ? patch.routes[static_cast<size_t>(slot - 1)] : ModRoute{};
-        set(slotId(slot, "Src"), used ? static_cast<float>(route.source + 1) : 0.0f);
-        set(slotId(slot, "Dst"), used ? static_cast<float>(route.destination) : static_cast<float>(emptySlotDestination));
-        set(slotId(slot, "Amt"), used ? route.amount : 0.0f);
+        const bool used = slot < static_cast<int>(patch.routes.size())
+                          && patch.routes[static_cast<size_t>(slot)].destination < numDestinations;
+        const ModRoute route = used ? patch.routes[static_cast<size_t>(slot)] : ModRoute{};
+        set(routeParamId(slot, "Src"), used ? static_cast<float>(route.source + 1) : 0.0f);
+        set(routeParamId(slot, "Dst"), used ? static_cast<float>(route.destination) : static_cast<float>(emptySlotDestination));
+        set(routeParamId(slot, "Amt"), used ? route.amount : 0.0f);
     }
 
     visitFieldsAfterRoutes(patch, writer);

@@ -97,13 +97,12 @@ void addLane(ParameterLayout& layout, int index)
                       150.0f, ValueUnit::Milliseconds);
 }
 
-void addModulationSlot(ParameterLayout& layout, int slot)
+void addModulationSlot(ParameterLayout& layout, int index)
 {
-    const juce::String id = "m" + juce::String(slot);
-    const juce::String prefix = "Mod " + juce::String(slot) + " ";
-    addChoiceParameter(layout, id + "Src", prefix + utf8("källa"), modSourceNames(), 0);
-    addChoiceParameter(layout, id + "Dst", prefix + utf8("mål"), modDestinationNames(), 10);
-    addFloatParameter(layout, id + "Amt", prefix + utf8("mängd"), linear(-1.0f, 1.0f), 0.0f,
+    const juce::String prefix = "Mod " + juce::String(index + 1) + " ";
+    addChoiceParameter(layout, routeParamId(index, "Src"), prefix + utf8("källa"), modSourceNames(), 0);
+    addChoiceParameter(layout, routeParamId(index, "Dst"), prefix + utf8("mål"), modDestinationNames(), 10);
+    addFloatParameter(layout, routeParamId(index, "Amt"), prefix + utf8("mängd"), linear(-1.0f, 1.0f), 0.0f,
                       ValueUnit::BipolarPercent);
 }
 
@@ -168,8 +167,8 @@ ParameterLayout createParameterLayout()
     for (int i = 0; i < 3; ++i)
         addLane(layout, i);
     addFloatParameter(layout, "magi", "Magi", linear(0.0f, 1.0f), 0.0f, ValueUnit::Percent);
-    for (int slot = 1; slot <= 16; ++slot)
-        addModulationSlot(layout, slot);
+    for (int i = 0; i < 16; ++i)
+        addModulationSlot(layout, i);
     for (int i = 1; i <= 4; ++i)
         addFloatParameter(layout, "mac" + juce::String(i), "Makro " + juce::String(i), linear(0.0f, 1.0f), 0.0f,
                           ValueUnit::Percent);

@@ -64,9 +64,9 @@ juce::StringArray sectionParameterIds(int section)
                     ids.add(lfoParamId(lfo, suffix));
             break;
         case routeSection:
-            for (int slot = 1; slot <= 16; ++slot)
+            for (int slot = 0; slot < 16; ++slot)
                 for (const char* suffix : { "Src", "Dst", "Amt" })
-                    ids.add("m" + juce::String(slot) + suffix);
+                    ids.add(routeParamId(slot, suffix));
             break;
         case effectSection:
             ids.addArray({ "dist", "chorus", "delayMix", "delayFb", "delayTime", "revMix", "revSize" });

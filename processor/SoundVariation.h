@@ -12,6 +12,7 @@ class VelmoranProcessor;
 // Sections of the sound that a section die re-rolls, numbered as the panels number them.
 enum SoundSection
 {
+    noSection = 0,
     oscASection = 1,
     oscBSection = 2,
     filterSection = 3,

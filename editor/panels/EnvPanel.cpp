@@ -10,7 +10,7 @@ constexpr int selectorRadioGroup = 78;
 }
 
 EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "ENV", -1),
+    : Panel(contentComponent, proc, "ENV", noSection),
       attackKnob(proc, -1),
       decayKnob(proc, -1),
       sustainKnob(proc, -1),

@@ -1,5 +1,6 @@
 #include "FilterPanel.h"
 
+#include "ChoiceLists.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -23,7 +24,7 @@ const char* const typeTooltips[] = {
 } // namespace
 
 FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTER", 3),
+    : Panel(contentComponent, proc, "FILTER", filterSection),
       onButton(::translate("På")),
       cutoffKnob(proc, 10),
       resonanceKnob(proc, 11),
@@ -115,7 +116,7 @@ void FilterPanel::resized()
 
 void FilterPanel::refresh()
 {
-    const int type = (int) typeParameter.get();
+    const int type = truncatedToInt(typeParameter.get());
     for (int i = 0; i < typeButtons.size(); ++i)
         typeButtons[i]->setToggleState(type == i, juce::dontSendNotification);
 }

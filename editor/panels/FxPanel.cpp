@@ -6,7 +6,7 @@
 #include "VelmoranProcessor.h"
 
 FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FX", 7),
+    : Panel(contentComponent, proc, "FX", effectSection),
       distKnob(proc, -1),
       chorusKnob(proc, -1),
       echoKnob(proc, -1),

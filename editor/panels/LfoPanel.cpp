@@ -8,15 +8,10 @@
 namespace
 {
 constexpr int tabRadioGroup = 77;
-
-float load(const std::atomic<float>* value)
-{
-    return value == nullptr ? 0.0f : value->load();
-}
 } // namespace
 
 LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "LFO", 5),
+    : Panel(contentComponent, proc, "LFO", lfoSection),
       syncButton(juce::String::fromUTF8("Synk")),
       retrigButton(juce::String::fromUTF8("Omstart")),
       rateKnob(proc, -1),
@@ -75,8 +70,8 @@ void LfoPanel::selectLfo(int index)
     hitsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
     stepsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
 
-    syncValue = parameters.getRawParameterValue(lfoParamId(index, "Sync"));
-    shapeValue = parameters.getRawParameterValue(lfoParamId(index, "Shape"));
+    syncValue = RawParameter(parameters, lfoParamId(index, "Sync"));
+    shapeValue = RawParameter(parameters, lfoParamId(index, "Shape"));
 
     lfoView.lfoIndex = index;
     lfoTile.sourceIndex = index;
@@ -86,13 +81,12 @@ void LfoPanel::selectLfo(int index)
 
 void LfoPanel::refresh()
 {
-    const bool sync = load(syncValue) > 0.5f;
+    const bool sync = syncValue.get() > 0.5f;
     beatsBox.setEnabled(sync);
     rateKnob.slider.setEnabled(!sync);
     rateKnob.setAlpha(sync ? 0.4f : 1.0f);
 
-    const float shape = load(shapeValue);
-    const float euclidAlpha = shape == shape && (int) shape == 8 ? 1.0f : 0.4f;
+    const float euclidAlpha = truncatedToInt(shapeValue.get()) == 8 ? 1.0f : 0.4f;
     hitsKnob.setAlpha(euclidAlpha);
     stepsKnob.setAlpha(euclidAlpha);
 
@@ -109,46 +103,24 @@ void LfoPanel::resized()
     lfoTile.setBounds(180, 7, 70, 22);
 
     const int areaHeight = juce::jmax(0, juce::jmax(0, h - 36) - 10);
-    int x = 12;
-    int left = juce::jmax(0, w - 24);
-    const auto cut = [&](int width) {
-        const int piece = juce::jlimit(0, left, width);
-        const int start = x;
-        x += piece;
-        left -= piece;
-        return juce::Range<int>(start, start + piece);
-    };
+    juce::Rectangle<int> area(12, 36, juce::jmax(0, w - 24), areaHeight);
+    lfoView.setBounds(area.removeFromLeft(170));
 
-    const auto view = cut(170);
-    lfoView.setBounds(view.getStart(), 36, view.getLength(), areaHeight);
+    area.removeFromLeft(8);
+    auto column = area.removeFromLeft(110);
+    shapeBox.setBounds(column.removeFromTop(24));
+    column.removeFromTop(4);
+    beatsBox.setBounds(column.removeFromTop(24));
+    column.removeFromTop(4);
+    syncButton.setBounds(column.removeFromTop(24));
+    retrigButton.setBounds(column.removeFromTop(24));
 
-    cut(8);
-    const auto column = cut(110);
-    int y = 36;
-    int heightLeft = areaHeight;
-    const auto cutDown = [&](int height) {
-        const int piece = juce::jlimit(0, heightLeft, height);
-        const int start = y;
-        y += piece;
-        heightLeft -= piece;
-        return juce::Range<int>(start, start + piece);
-    };
-    const auto place = [&](juce::Component& control, juce::Range<int> rows) {
-        control.setBounds(column.getStart(), rows.getStart(), column.getLength(), rows.getLength());
-    };
-    place(shapeBox, cutDown(24));
-    cutDown(4);
-    place(beatsBox, cutDown(24));
-    cutDown(4);
-    place(syncButton, cutDown(24));
-    place(retrigButton, cutDown(24));
-
-    cut(6);
-    const int knobWidth = left / 4;
+    area.removeFromLeft(6);
+    const int knobWidth = area.getWidth() / 4;
     const int knobY = 36 + (areaHeight - 88) / 2;
     for (auto* knob : { &rateKnob, &smoothKnob, &hitsKnob, &stepsKnob })
     {
-        const auto cell = cut(knobWidth);
-        knob->setBounds(cell.getStart() + (cell.getLength() - knobWidth) / 2, knobY, knobWidth, 88);
+        const auto cell = area.removeFromLeft(knobWidth);
+        knob->setBounds(cell.getX() + (cell.getWidth() - knobWidth) / 2, knobY, knobWidth, 88);
     }
 }

@@ -3,11 +3,11 @@
 #include "LfoView.h"
 #include "ModKnob.h"
 #include "Panel.h"
+#include "RawParameter.h"
 #include "SourceTile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <memory>
 
 // One of the four LFOs at a time, chosen by tabs: shape, beat length, sync, retrigger, four
@@ -47,8 +47,7 @@ public:
 
 private:
     // The shown LFO's sync and shape values, looked up in selectLfo so refresh builds no IDs.
-    std::atomic<float>* syncValue = nullptr;
-    std::atomic<float>* shapeValue = nullptr;
+    RawParameter syncValue, shapeValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoPanel)
 };

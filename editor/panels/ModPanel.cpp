@@ -6,23 +6,8 @@
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
-namespace
-{
-juce::String slotId(int slot, const char* suffix)
-{
-    return "m" + juce::String(slot) + suffix;
-}
-
-int truncated(float x)
-{
-    if (!(x == x))
-        return 0;
-    return (int) juce::jlimit(-1.0e6f, 1.0e6f, x);
-}
-} // namespace
-
 ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "MOD-MATRIS", 6), clearButton("Rensa")
+    : Panel(contentComponent, proc, "MOD-MATRIS", routeSection), clearButton("Rensa")
 {
     subtitle = {};
     auto& parameters = processor.parameters;
@@ -30,30 +15,30 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     for (int i = 0; i < modSourceCount; ++i)
         addAndMakeVisible(sourceTiles.add(new SourceTile(i)));
 
-    for (int n = 1; n <= routeSlotCount; ++n)
+    for (int slot = 0; slot < routeSlotCount; ++slot)
     {
         auto* sourceBox = sourceBoxes.add(new juce::ComboBox());
         sourceBox->addItemList(modSourceNames(), 1);
         addAndMakeVisible(sourceBox);
-        sourceAttachments.add(new ComboBoxAttachment(parameters, slotId(n, "Src"), *sourceBox));
+        sourceAttachments.add(new ComboBoxAttachment(parameters, routeParamId(slot, "Src"), *sourceBox));
 
         auto* destinationBox = destinationBoxes.add(new juce::ComboBox());
         destinationBox->addItemList(modDestinationNames(), 1);
         addAndMakeVisible(destinationBox);
-        destinationAttachments.add(new ComboBoxAttachment(parameters, slotId(n, "Dst"), *destinationBox));
+        destinationAttachments.add(new ComboBoxAttachment(parameters, routeParamId(slot, "Dst"), *destinationBox));
 
         auto* amount = amountSliders.add(new juce::Slider(juce::Slider::LinearBar, juce::Slider::NoTextBox));
         amount->setColour(juce::Slider::backgroundColourId, palette::control);
         amount->setColour(juce::Slider::textBoxOutlineColourId, palette::border);
         amount->setColour(juce::Slider::textBoxTextColourId, palette::text);
         addAndMakeVisible(amount);
-        const juce::String amountId = slotId(n, "Amt");
+        const juce::String amountId = routeParamId(slot, "Amt");
         amountAttachments.add(parameters.getParameter(amountId) != nullptr
                                   ? new SliderAttachment(parameters, amountId, *amount)
                                   : nullptr);
         amount->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
 
-        sourceValues[n - 1] = parameters.getRawParameterValue(slotId(n, "Src"));
+        sourceValues[slot] = RawParameter(parameters, routeParamId(slot, "Src"));
     }
 
     addAndMakeVisible(clearButton);
@@ -66,8 +51,8 @@ ModPanel::~ModPanel() = default;
 void ModPanel::clearModulation()
 {
     processor.pushUndoState();
-    for (int n = 1; n <= routeSlotCount; ++n)
-        processor.setParameterValue(slotId(n, "Src"), 0.0f);
+    for (int slot = 0; slot < routeSlotCount; ++slot)
+        processor.setParameterValue(routeParamId(slot, "Src"), 0.0f);
     content->repaint();
 }
 
@@ -75,7 +60,7 @@ void ModPanel::refresh()
 {
     for (int j = 0; j < routeSlotCount; ++j)
     {
-        const int source = sourceValues[j] == nullptr ? 0 : truncated(sourceValues[j]->load());
+        const int source = truncatedToInt(sourceValues[j].get());
         amountSliders[j]->setColour(juce::Slider::trackColourId, sourceGroupColour(source).withAlpha((juce::uint8) 140));
         const float alpha = source == 0 ? 0.45f : 1.0f;
         destinationBoxes[j]->setAlpha(alpha);
@@ -91,30 +76,21 @@ void ModPanel::resized()
     clearButton.setBounds(w - 96, 7, 56, 22);
 
     const int a = juce::jmax(0, w - 24);
-    int c = juce::jmax(0, h - 34);
-    int y = 34;
-    const int tileWidth = (a - 32) / 9;
+    juce::Rectangle<int> area(12, 34, a, juce::jmax(0, h - 34));
+    const int tileWidth = juce::jmax(0, (a - 32) / 9);
 
     for (int row = 0; row < 2; ++row)
     {
-        const int rowHeight = juce::jmin(c, 18);
-        int x = 12;
-        int left = a;
+        auto tiles = area.removeFromTop(18);
         for (int i = 0; i < 9; ++i)
         {
-            const int width = juce::jlimit(0, left, tileWidth);
-            sourceTiles[row * 9 + i]->setBounds(x, y, width, rowHeight);
-            x += width;
-            left -= width;
-            const int gap = juce::jmin(4, left);
-            x += gap;
-            left -= gap;
+            sourceTiles[row * 9 + i]->setBounds(tiles.removeFromLeft(tileWidth));
+            tiles.removeFromLeft(4);
         }
-        const int advance = rowHeight + juce::jmin(3, c - rowHeight);
-        y += advance;
-        c -= advance;
+        area.removeFromTop(3);
     }
-    y += juce::jmin(1, c);
+    area.removeFromTop(1);
+    const int y = area.getY();
 
     const int k = juce::jmax(0, (a - 12) / 2);
     const int e = juce::jmin(18, k);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Panel.h"
+#include "RawParameter.h"
 #include "SourceTile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <atomic>
 
 // The modulation matrix: the eighteen sources as draggable tiles and the sixteen route slots,
 // each a source list, a destination list and an amount bar, with a button that clears them all.
@@ -36,8 +35,8 @@ public:
     juce::TextButton clearButton;
 
 private:
-    // Raw value pointers of the slots' source parameters, looked up once for refresh.
-    std::atomic<float>* sourceValues[16] = {};
+    // The slots' source parameters, looked up once for refresh.
+    RawParameter sourceValues[16];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModPanel)
 };

@@ -31,7 +31,7 @@ constexpr float repaintDistance = 0.002f;
 } // namespace
 
 OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, int index)
-    : Panel(contentComponent, proc, index == 0 ? "OSC A" : "OSC B", index == 0 ? 1 : 2),
+    : Panel(contentComponent, proc, index == 0 ? "OSC A" : "OSC B", index == 0 ? oscASection : oscBSection),
       oscIndex(index),
       onButton(::translate("På")),
       waveView(proc, index)
@@ -104,8 +104,7 @@ void OscPanel::resized()
 
 void OscPanel::refresh()
 {
-    const float t = waveView.table.get();
-    const bool viewStale = (int) t != waveView.lastTable
+    const bool viewStale = truncatedToInt(waveView.table.get()) != waveView.lastTable
                            || std::abs(waveView.lastPosition - waveView.position.get()) > repaintDistance;
     if (viewStale)
         waveView.repaint();

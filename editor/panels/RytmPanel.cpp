@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Fonts.h"
+#include "RawParameter.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -10,29 +11,13 @@ namespace
 {
 constexpr int laneCount = 3;
 
-// Cuts pieces from the left of a strip, never more than is left.
-struct Strip
-{
-    int x;
-    int left;
-
-    int cut(int width)
-    {
-        const int piece = juce::jlimit(0, left, width);
-        const int start = x;
-        x += piece;
-        left -= piece;
-        return start;
-    }
-};
-
 // Column widths of a lane row, left to right: tile, gap, switch, gap, view, gap, steps, hits,
 // rotation, rate, decay.
 constexpr int rowColumns[] = { 62, 4, 24, 2, 200, 8, 56, 56, 56, 66, 76 };
 } // namespace
 
 RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTERRYTM", 4),
+    : Panel(contentComponent, proc, "FILTERRYTM", rhythmSection),
       magiKnob(proc, -1),
       newMagicButton(::translate("Ny magi: slumpar magi och rotation"), {})
 {
@@ -96,38 +81,32 @@ void RytmPanel::resized()
     const int dieY = 34 + knobHeight + (juce::jmin(30, areaHeight - knobHeight) - 26) / 2;
     newMagicButton.setBounds(12 + rowsWidth + (columnWidth - 26) / 2, dieY, 26, 26);
 
-    int columnX[std::size(rowColumns)];
-    int columnW[std::size(rowColumns)];
-    Strip columns { 12, rowsWidth };
-    for (size_t i = 0; i < std::size(rowColumns); ++i)
-    {
-        const int before = columns.left;
-        columnX[i] = columns.cut(rowColumns[i]);
-        columnW[i] = before - columns.left;
-    }
     enum { tile = 0, onSwitch = 2, view = 4, steps = 6, hits = 7, rot = 8, rate = 9, decay = 10 };
 
-    Strip rows { 34, areaHeight };
+    juce::Rectangle<int> rows(12, 34, rowsWidth, areaHeight);
     for (int lane = 0; lane < laneCount; ++lane)
     {
-        const int before = rows.left;
-        const int rowY = rows.cut(40);
-        const int rowHeight = before - rows.left;
-        rows.cut(2);
-        const int c = rowY + (rowHeight - 26) / 2;
+        auto row = rows.removeFromTop(40);
+        rows.removeFromTop(2);
+        juce::Rectangle<int> cells[std::size(rowColumns)];
+        for (size_t i = 0; i < std::size(rowColumns); ++i)
+            cells[i] = row.removeFromLeft(rowColumns[i]);
+        // Every control of a row is centred on the row's middle.
+        const int c = row.getY() + (row.getHeight() - 26) / 2;
 
-        laneTiles[lane]->setBounds(columnX[tile], c, columnW[tile], 26);
-        laneOnButtons[lane]->setBounds(columnX[onSwitch], c, columnW[onSwitch], 26);
-        laneViews[lane]->setBounds(columnX[view], c, columnW[view], 26);
-
-        const auto placeField = [&](juce::Component& field, int column) {
-            field.setBounds(columnX[column] + 2, c + 2, juce::jmax(0, columnW[column] - 4), 22);
+        const auto place = [&](juce::Component& control, int column, int inset, int height) {
+            const auto cell = cells[column];
+            control.setBounds(cell.getX() + inset, c + (26 - height) / 2, juce::jmax(0, cell.getWidth() - 2 * inset),
+                              height);
         };
-        placeField(*stepsFields[lane], steps);
-        placeField(*hitsFields[lane], hits);
-        placeField(*rotFields[lane], rot);
-        placeField(*decayFields[lane], decay);
-        rateBoxes[lane]->setBounds(columnX[rate] + 2, c + 1, juce::jmax(0, columnW[rate] - 4), 24);
+        place(*laneTiles[lane], tile, 0, 26);
+        place(*laneOnButtons[lane], onSwitch, 0, 26);
+        place(*laneViews[lane], view, 0, 26);
+        place(*stepsFields[lane], steps, 2, 22);
+        place(*hitsFields[lane], hits, 2, 22);
+        place(*rotFields[lane], rot, 2, 22);
+        place(*decayFields[lane], decay, 2, 22);
+        place(*rateBoxes[lane], rate, 2, 24);
     }
 }
 
@@ -160,9 +139,8 @@ void RytmPanel::newMagic()
     for (int lane = 0; lane < laneCount; ++lane)
     {
         const juce::String rotId = laneParamId(lane, "Rot");
-        const auto* stepsValue = processor.parameters.getRawParameterValue(laneParamId(lane, "Steps"));
-        const float rawSteps = stepsValue == nullptr ? 0.0f : stepsValue->load();
-        const int steps = rawSteps >= 1.0f ? (int) juce::jmin(rawSteps, 1.0e6f) : 0;
+        const float rawSteps = RawParameter(processor.parameters, laneParamId(lane, "Steps")).get();
+        const int steps = juce::jmax(0, truncatedToInt(rawSteps));
         // A lane without steps (a missing or broken value) gets rotation 0.
         processor.setParameterValue(rotId, (float) (steps > 0 ? random.nextInt(steps) : 0));
     }

@@ -1,16 +1,13 @@
 #include "RouteDrop.h"
 
+#include "ChoiceLists.h"
+#include "RawParameter.h"
+
 namespace
 {
-juce::String slotParameterId(int slot, const char* suffix)
-{
-    return "m" + juce::String(slot + 1) + suffix;
-}
-
 int readChoice(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
 {
-    const auto* value = parameters.getRawParameterValue(id);
-    return value == nullptr ? 0 : (int) value->load();
+    return truncatedToInt(RawParameter(parameters, id).get());
 }
 
 // Writes a plain value through the parameter's range and tells the host.
@@ -41,16 +38,16 @@ int addRouteForDrop(juce::AudioProcessorValueTreeState& parameters, int sourceIn
 {
     std::array<RouteSlot, routeSlotCount> slots;
     for (int i = 0; i < routeSlotCount; ++i)
-        slots[(size_t) i] = { readChoice(parameters, slotParameterId(i, "Src")),
-                              readChoice(parameters, slotParameterId(i, "Dst")) };
+        slots[(size_t) i] = { readChoice(parameters, routeParamId(i, "Src")),
+                              readChoice(parameters, routeParamId(i, "Dst")) };
 
     const int slot = routeSlotForDrop(slots, sourceIndex, destination);
     if (slot < 0)
         return -1;
 
-    auto* src = parameters.getParameter(slotParameterId(slot, "Src"));
-    auto* dst = parameters.getParameter(slotParameterId(slot, "Dst"));
-    auto* amt = parameters.getParameter(slotParameterId(slot, "Amt"));
+    auto* src = parameters.getParameter(routeParamId(slot, "Src"));
+    auto* dst = parameters.getParameter(routeParamId(slot, "Dst"));
+    auto* amt = parameters.getParameter(routeParamId(slot, "Amt"));
     if (src == nullptr || dst == nullptr || amt == nullptr)
         return -1;
 

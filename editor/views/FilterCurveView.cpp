@@ -1,5 +1,6 @@
 #include "FilterCurveView.h"
 
+#include "ChoiceLists.h"
 #include "VelmoranLookAndFeel.h"
 
 namespace
@@ -20,7 +21,7 @@ FilterCurveSettings FilterCurveView::currentSettings() const
 {
     FilterCurveSettings s;
     s.on = on.get() > 0.5f;
-    s.type = (int) type.get();
+    s.type = truncatedToInt(type.get());
     s.cutoff = cutoff.get();
     s.resonance = resonance.get();
     s.drive = drive.get();

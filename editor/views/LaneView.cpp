@@ -7,29 +7,13 @@
 
 #include <cmath>
 
-namespace
-{
-// Float to int toward zero; values that are not numbers read as 0, huge ones are held in range.
-int truncated(double x)
-{
-    if (!(x == x))
-        return 0;
-    return (int) juce::jlimit(-1.0e9, 1.0e9, x);
-}
-
-float load(const std::atomic<float>* value)
-{
-    return value == nullptr ? 0.0f : value->load();
-}
-} // namespace
-
 LanePattern lanePatternForBar(const LaneParameterValues& values, int laneIndex, int bar)
 {
     LaneSettings lane;
-    const int steps = truncated(values.steps);
+    const int steps = truncatedToInt(values.steps);
     lane.steps = steps < 2 ? 1 : steps;
-    lane.hits = truncated(values.hits);
-    lane.rot = truncated(values.rot);
+    lane.hits = truncatedToInt(values.hits);
+    lane.rot = truncatedToInt(values.rot);
 
     LanePattern pattern;
     pattern.steps = lane.steps;
@@ -42,18 +26,18 @@ LanePattern computeLanePattern(VelmoranProcessor& processor, int laneIndex, int 
 {
     auto& parameters = processor.parameters;
     LaneParameterValues values;
-    values.steps = load(parameters.getRawParameterValue(laneParamId(laneIndex, "Steps")));
-    values.hits = load(parameters.getRawParameterValue(laneParamId(laneIndex, "Hits")));
-    values.rot = load(parameters.getRawParameterValue(laneParamId(laneIndex, "Rot")));
-    values.magi = load(parameters.getRawParameterValue("magi"));
+    values.steps = RawParameter(parameters, laneParamId(laneIndex, "Steps")).get();
+    values.hits = RawParameter(parameters, laneParamId(laneIndex, "Hits")).get();
+    values.rot = RawParameter(parameters, laneParamId(laneIndex, "Rot")).get();
+    values.magi = RawParameter(parameters, "magi").get();
     return lanePatternForBar(values, laneIndex, bar);
 }
 
 LaneDisplay laneDisplayAt(const LaneParameterValues& values, int laneIndex, double ppqPosition, bool running)
 {
-    const double r = laneStepsPerBeatForRate(truncated(values.rate));
-    const int step = truncated(std::floor(ppqPosition * r));
-    const int bar = running ? truncated(std::floor(step / (4.0 * r))) : 0;
+    const double r = laneStepsPerBeatForRate(truncatedToInt(values.rate));
+    const int step = truncatedToInt(std::floor(ppqPosition * r));
+    const int bar = running ? truncatedToInt(std::floor(step / (4.0 * r))) : 0;
 
     LaneDisplay display;
     display.pattern = lanePatternForBar(values, laneIndex, bar);
@@ -72,15 +56,16 @@ juce::Colour laneStepColour(bool hit, bool running, bool laneOn)
     return palette::frame;
 }
 
-LaneView::LaneView(VelmoranProcessor& proc, int lane) : processor(proc), laneIndex(lane)
+LaneView::LaneView(VelmoranProcessor& proc, int lane)
+    : processor(proc),
+      laneIndex(lane),
+      onValue(proc.parameters, laneParamId(lane, "On")),
+      stepsValue(proc.parameters, laneParamId(lane, "Steps")),
+      hitsValue(proc.parameters, laneParamId(lane, "Hits")),
+      rotValue(proc.parameters, laneParamId(lane, "Rot")),
+      rateValue(proc.parameters, laneParamId(lane, "Rate")),
+      magiValue(proc.parameters, "magi")
 {
-    auto& parameters = processor.parameters;
-    onValue = parameters.getRawParameterValue(laneParamId(laneIndex, "On"));
-    stepsValue = parameters.getRawParameterValue(laneParamId(laneIndex, "Steps"));
-    hitsValue = parameters.getRawParameterValue(laneParamId(laneIndex, "Hits"));
-    rotValue = parameters.getRawParameterValue(laneParamId(laneIndex, "Rot"));
-    rateValue = parameters.getRawParameterValue(laneParamId(laneIndex, "Rate"));
-    magiValue = parameters.getRawParameterValue("magi");
 }
 
 LaneView::~LaneView() = default;
@@ -88,12 +73,12 @@ LaneView::~LaneView() = default;
 LaneParameterValues LaneView::readValues() const
 {
     LaneParameterValues values;
-    values.on = load(onValue);
-    values.steps = load(stepsValue);
-    values.hits = load(hitsValue);
-    values.rot = load(rotValue);
-    values.rate = load(rateValue);
-    values.magi = load(magiValue);
+    values.on = onValue.get();
+    values.steps = stepsValue.get();
+    values.hits = hitsValue.get();
+    values.rot = rotValue.get();
+    values.rate = rateValue.get();
+    values.magi = magiValue.get();
     return values;
 }
 

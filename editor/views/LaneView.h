@@ -1,9 +1,9 @@
 #pragma once
 
+#include "RawParameter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <atomic>
 
 class VelmoranProcessor;
 
@@ -63,12 +63,7 @@ private:
     LaneParameterValues readValues() const;
 
     // Looked up once, so that painting builds no parameter IDs.
-    std::atomic<float>* onValue = nullptr;
-    std::atomic<float>* stepsValue = nullptr;
-    std::atomic<float>* hitsValue = nullptr;
-    std::atomic<float>* rotValue = nullptr;
-    std::atomic<float>* rateValue = nullptr;
-    std::atomic<float>* magiValue = nullptr;
+    const RawParameter onValue, stepsValue, hitsValue, rotValue, rateValue, magiValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LaneView)
 };

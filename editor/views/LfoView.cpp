@@ -11,19 +11,6 @@
 
 namespace
 {
-// Float to int toward zero; values that are not numbers read as 0, huge ones are held in range.
-int truncated(float x)
-{
-    if (!(x == x))
-        return 0;
-    return (int) juce::jlimit(-1.0e6f, 1.0e6f, x);
-}
-
-float load(const std::atomic<float>* value)
-{
-    return value == nullptr ? 0.0f : value->load();
-}
-
 // Bouncing ball: arches that each shrink to 0.6 of the one before, in width and height.
 float bounce(float p)
 {
@@ -112,10 +99,10 @@ void LfoView::lookUpParameters()
 {
     auto& parameters = processor.parameters;
     lookedUpIndex = lfoIndex;
-    shapeValue = parameters.getRawParameterValue(lfoParamId(lfoIndex, "Shape"));
-    hitsValue = parameters.getRawParameterValue(lfoParamId(lfoIndex, "EuHits"));
-    stepsValue = parameters.getRawParameterValue(lfoParamId(lfoIndex, "EuSteps"));
-    smoothValue = parameters.getRawParameterValue(lfoParamId(lfoIndex, "Smooth"));
+    shapeValue = RawParameter(parameters, lfoParamId(lfoIndex, "Shape"));
+    hitsValue = RawParameter(parameters, lfoParamId(lfoIndex, "EuHits"));
+    stepsValue = RawParameter(parameters, lfoParamId(lfoIndex, "EuSteps"));
+    smoothValue = RawParameter(parameters, lfoParamId(lfoIndex, "Smooth"));
 }
 
 void LfoView::paint(juce::Graphics& g)
@@ -127,10 +114,10 @@ void LfoView::paint(juce::Graphics& g)
     if (lookedUpIndex != lfoIndex)
         lookUpParameters();
 
-    const float smooth = load(smoothValue);
+    const float smooth = smoothValue.get();
     LfoViewCurve values;
-    computeLfoViewCurve(truncated(load(shapeValue)), truncated(load(hitsValue)),
-                        juce::jmax(1, truncated(load(stepsValue))), smooth == smooth ? smooth : 0.0f, values);
+    computeLfoViewCurve(truncatedToInt(shapeValue.get()), truncatedToInt(hitsValue.get()),
+                        juce::jmax(1, truncatedToInt(stepsValue.get())), smooth == smooth ? smooth : 0.0f, values);
 
     const float plotWidth = juce::jmax(0.0f, w - 12.0f);
     const float plotHeight = juce::jmax(0.0f, h - 16.0f);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "RawParameter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 class VelmoranProcessor;
@@ -40,10 +41,7 @@ private:
 
     // The parameters of LFO lookedUpIndex, looked up again only when lfoIndex changes.
     int lookedUpIndex = -1;
-    std::atomic<float>* shapeValue = nullptr;
-    std::atomic<float>* hitsValue = nullptr;
-    std::atomic<float>* stepsValue = nullptr;
-    std::atomic<float>* smoothValue = nullptr;
+    RawParameter shapeValue, hitsValue, stepsValue, smoothValue;
     juce::Path curve; // reused, so that its storage stays between paints
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoView)

@@ -44,7 +44,7 @@ void computeWaveFramePoints(const Wavetable& table, float morph, const WaveStack
 
 int waveViewTableIndex(float rawTable, int bankSize)
 {
-    return bankSize <= 0 ? -1 : juce::jlimit(0, bankSize - 1, (int) rawTable);
+    return bankSize <= 0 ? -1 : juce::jlimit(0, bankSize - 1, truncatedToInt(rawTable));
 }
 
 juce::String waveViewCaption(int tableIndex, float position)

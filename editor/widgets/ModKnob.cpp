@@ -1,5 +1,7 @@
 #include "ModKnob.h"
 
+#include "ChoiceLists.h"
+#include "RawParameter.h"
 #include "RouteDrop.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -19,12 +21,6 @@ float angleOf(float position)
 {
     return 1.25f * pi + 1.5f * pi * position;
 }
-
-float rawValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
-{
-    const auto* value = parameters.getRawParameterValue(id);
-    return value == nullptr ? 0.0f : value->load();
-}
 } // namespace
 
 std::vector<ModRing> modRingsFor(juce::AudioProcessorValueTreeState& parameters, int destination,
@@ -34,14 +30,14 @@ std::vector<ModRing> modRingsFor(juce::AudioProcessorValueTreeState& parameters,
     if (destination < 0)
         return rings;
 
-    for (int n = 1; n <= routeSlotCount; ++n)
+    for (int slot = 0; slot < routeSlotCount; ++slot)
     {
-        const juce::String slot = "m" + juce::String(n);
-        const int source = (int) rawValue(parameters, slot + "Src");
-        if (source == 0 || (int) rawValue(parameters, slot + "Dst") != destination)
+        const int source = truncatedToInt(RawParameter(parameters, routeParamId(slot, "Src")).get());
+        if (source == 0 || truncatedToInt(RawParameter(parameters, routeParamId(slot, "Dst")).get()) != destination)
             continue;
 
-        const float tip = juce::jlimit(0.0f, 1.0f, knobPosition + rawValue(parameters, slot + "Amt") / 2.0f);
+        const float amount = RawParameter(parameters, routeParamId(slot, "Amt")).get();
+        const float tip = juce::jlimit(0.0f, 1.0f, knobPosition + amount / 2.0f);
         const int k = juce::jmin((int) rings.size(), 2);
         ModRing ring;
         ring.radius = areaSize / 2.0f - ringInset - ringSpacing * (float) k;

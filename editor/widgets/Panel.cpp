@@ -34,21 +34,21 @@ void drawPanelFrame(juce::Graphics& g, juce::Rectangle<int> bounds, const juce::
     }
 }
 
-Panel::Panel(juce::Component& owner, VelmoranProcessor& proc, const juce::String& titleText, int sectionIndex)
+Panel::Panel(juce::Component& owner, VelmoranProcessor& proc, const juce::String& titleText, SoundSection soundSection)
     : content(&owner),
       processor(proc),
       title(titleText),
+      section(soundSection),
       sectionDie(::translate("Slumpa den här delen"), {})
 {
-    if (sectionIndex < 0)
+    if (section == noSection)
         return;
 
     addAndMakeVisible(sectionDie);
-    // The section index stays with the click for the re-roll of the section's sound.
-    sectionDie.onClick = [this, sectionIndex] {
-        juce::ignoreUnused(sectionIndex);
+    sectionDie.onClick = [this] {
         sectionDie.roll();
         content->repaint();
+        rerollSection(processor, section, randomVariationSeed());
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiceButton.h"
+#include "SoundVariation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,8 +16,8 @@ class Panel : public juce::Component
 {
 public:
     // content: the component that holds the panels, repainted when the section die rolls.
-    // sectionIndex below 0: the panel has no section die.
-    Panel(juce::Component& content, VelmoranProcessor& processor, const juce::String& title, int sectionIndex);
+    // section: the SoundSection the die re-rolls; a panel of noSection has no die.
+    Panel(juce::Component& content, VelmoranProcessor& processor, const juce::String& title, SoundSection section);
     ~Panel() override;
 
     void paint(juce::Graphics&) override;
@@ -28,6 +29,7 @@ public:
     VelmoranProcessor& processor;
     juce::String title;
     juce::String subtitle;
+    const SoundSection section;
     DiceButton sectionDie;
 
 private:

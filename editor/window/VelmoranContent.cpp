@@ -1,7 +1,10 @@
 #include "VelmoranContent.h"
 
+#include "ChoiceLists.h"
 #include "Fonts.h"
 #include "PresetBank.h"
+#include "RawParameter.h"
+#include "RouteDrop.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
 #include "VelmoranEditor.h"
@@ -15,26 +18,6 @@ constexpr int numCategories = 8;
 constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
-
-// Truncates toward zero; NaN reads as 0 and values beyond the 64-bit range are held at its ends.
-std::int64_t truncatedToInt64(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr float limit = 9.2e18f;
-    return static_cast<std::int64_t>(juce::jlimit(-limit, limit, value));
-}
-
-float rawValue(const std::atomic<float>* value)
-{
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-// A piece cut from the left of a strip, never more than what is left of it.
-juce::Rectangle<int> cutLeft(juce::Rectangle<int>& strip, int width)
-{
-    return strip.removeFromLeft(juce::jmax(0, width));
-}
 } // namespace
 
 VelmoranContent::VelmoranContent(VelmoranProcessor& p)
@@ -75,13 +58,6 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     prevButton.onClick = [this] { stepPreset(-1); };
     nextButton.onClick = [this] { stepPreset(+1); };
     randomButton.onClick = [this] { rollDice(); };
-
-    const std::pair<Panel*, int> dicePanels[] = { { &oscPanelA, oscASection },  { &oscPanelB, oscBSection },
-                                                  { &filterPanel, filterSection }, { &rytmPanel, rhythmSection },
-                                                  { &lfoPanel, lfoSection },    { &modPanel, routeSection },
-                                                  { &fxPanel, effectSection } };
-    for (const auto& [panel, section] : dicePanels)
-        panel->sectionDie.onClick = [this, panel = panel, section = section] { sectionDieClicked(*panel, section); };
 
     kickButton.setTooltip(::translate("SPARKA: ny rörelse (LFO, rytm, modulation) men samma grundljud"));
     kickButton.setColour(juce::TextButton::buttonColourId, palette::darkOrange);
@@ -208,13 +184,6 @@ void VelmoranContent::undo()
     processor.undo();
 }
 
-void VelmoranContent::sectionDieClicked(Panel& panel, int section)
-{
-    panel.sectionDie.roll();
-    repaint();
-    rerollSection(processor, section, randomVariationSeed());
-}
-
 void VelmoranContent::cycleWindowScale()
 {
     const float current = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
@@ -248,15 +217,14 @@ void VelmoranContent::mouseDown(const juce::MouseEvent& e)
 std::int64_t VelmoranContent::routeHash() const
 {
     std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
-    for (int slot = 1; slot <= 16; ++slot)
+    for (int slot = 0; slot < routeSlotCount; ++slot)
     {
-        const juce::String prefix = "m" + juce::String(slot);
-        const float s = rawValue(processor.parameters.getRawParameterValue(prefix + "Src"));
-        const float d = rawValue(processor.parameters.getRawParameterValue(prefix + "Dst"));
-        const float a = rawValue(processor.parameters.getRawParameterValue(prefix + "Amt"));
-        h = static_cast<std::uint64_t>(truncatedToInt64(s)) * 1000003u
-            + static_cast<std::uint64_t>(truncatedToInt64(d)) * 7919u
-            + static_cast<std::uint64_t>(truncatedToInt64(a * 1000.0f)) + h * 131u;
+        const auto read = [&](const char* suffix) {
+            return RawParameter(processor.parameters, routeParamId(slot, suffix)).get();
+        };
+        h = static_cast<std::uint64_t>(truncatedToInt(read("Src"))) * 1000003u
+            + static_cast<std::uint64_t>(truncatedToInt(read("Dst"))) * 7919u
+            + static_cast<std::uint64_t>(truncatedToInt(read("Amt") * 1000.0f)) + h * 131u;
     }
     return static_cast<std::int64_t>(h);
 }
@@ -328,13 +296,13 @@ void VelmoranContent::resized()
     auto inner = getLocalBounds().reduced(12);
     auto header = inner.removeFromTop(62);
 
-    logoArea = cutLeft(header, 190);
-    cutLeft(header, 10);
+    logoArea = header.removeFromLeft(190);
+    header.removeFromLeft(10);
 
     const auto place = [&header](juce::Component& c, int width, int gapAfter) {
-        const auto cell = cutLeft(header, width);
+        const auto cell = header.removeFromLeft(width);
         c.setBounds(cell.getX(), 34, cell.getWidth(), 28);
-        cutLeft(header, gapAfter);
+        header.removeFromLeft(gapAfter);
     };
     place(categoryBox, 110, 6);
     place(soundBox, 230, 4);
@@ -345,9 +313,9 @@ void VelmoranContent::resized()
     place(undoButton, 64, 14);
 
     for (auto* knob : macroKnobs)
-        knob->setBounds(cutLeft(header, 56));
-    cutLeft(header, 4);
-    tempoKnob.setBounds(cutLeft(header, 56));
+        knob->setBounds(header.removeFromLeft(56));
+    header.removeFromLeft(4);
+    tempoKnob.setBounds(header.removeFromLeft(56));
 
     const int controlsX = tempoKnob.getRight() + 2;
     clockButton.setBounds(controlsX, 16, 72, 26);
@@ -355,24 +323,24 @@ void VelmoranContent::resized()
 
     inner.removeFromTop(8);
     auto row1 = inner.removeFromTop(300);
-    oscPanelA.setBounds(cutLeft(row1, 444));
-    cutLeft(row1, 8);
-    oscPanelB.setBounds(cutLeft(row1, 444));
-    cutLeft(row1, 8);
+    oscPanelA.setBounds(row1.removeFromLeft(444));
+    row1.removeFromLeft(8);
+    oscPanelB.setBounds(row1.removeFromLeft(444));
+    row1.removeFromLeft(8);
     filterPanel.setBounds(row1);
 
     inner.removeFromTop(8);
     auto row2 = inner.removeFromTop(170);
-    rytmPanel.setBounds(cutLeft(row2, 720));
-    cutLeft(row2, 8);
+    rytmPanel.setBounds(row2.removeFromLeft(720));
+    row2.removeFromLeft(8);
     lfoPanel.setBounds(row2);
 
     inner.removeFromTop(8);
     auto row3 = inner;
-    modPanel.setBounds(cutLeft(row3, 640));
-    cutLeft(row3, 8);
-    envPanel.setBounds(cutLeft(row3, 330));
-    cutLeft(row3, 8);
+    modPanel.setBounds(row3.removeFromLeft(640));
+    row3.removeFromLeft(8);
+    envPanel.setBounds(row3.removeFromLeft(330));
+    row3.removeFromLeft(8);
     fxPanel.setBounds(row3);
 
     aboutOverlay.setBounds(getLocalBounds());

@@ -45,7 +45,6 @@ public:
     void undo();
     void cycleWindowScale();
     void clockButtonClicked();
-    void sectionDieClicked(Panel& panel, int section);
 
     // Hash of the sixteen route slots' raw values; a missing parameter reads 0.
     std::int64_t routeHash() const;

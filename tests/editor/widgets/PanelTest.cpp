@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 // Counts the repaints a content component is asked for.
@@ -21,17 +23,25 @@ struct PanelFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(PanelFixture, SectionDieRollsOnlyItsOwnFaceAndRepaintsTheContent)
+TEST_F(PanelFixture, SectionDieRollsOnlyItsOwnFaceAndItsOwnSection)
 {
-    Panel osc(content, processor, "OSC A", 1);
-    Panel fx(content, processor, "FX", 7);
+    Panel osc(content, processor, "OSC A", oscASection);
+    Panel fx(content, processor, "FX", effectSection);
     EXPECT_EQ(osc.sectionDie.getParentComponent(), &osc);
     EXPECT_EQ(osc.sectionDie.text, "");
     EXPECT_EQ(osc.sectionDie.getTooltip(), juce::String::fromUTF8("Slumpa den här delen"));
 
-    juce::ValueTree before = processor.parameters.copyState();
+    const juce::StringArray oscIds = sectionParameterIds(oscASection);
+    const auto values = [this] {
+        std::map<juce::String, float> all;
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p))
+                all[withId->paramID] = processor.getParameterRaw(withId->paramID);
+        return all;
+    };
+    const auto before = values();
     bool sawAnotherFace = false;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 12; ++i)
     {
         osc.sectionDie.onClick();
         EXPECT_GE(osc.sectionDie.face, 1);
@@ -40,12 +50,20 @@ TEST_F(PanelFixture, SectionDieRollsOnlyItsOwnFaceAndRepaintsTheContent)
     }
     EXPECT_TRUE(sawAnotherFace);
     EXPECT_EQ(fx.sectionDie.face, 5);
-    EXPECT_TRUE(processor.parameters.copyState().isEquivalentTo(before));
+
+    int moved = 0;
+    for (const auto& [id, value] : values())
+        if (value != before.at(id))
+        {
+            EXPECT_TRUE(oscIds.contains(id)) << id << " lies outside the panel's section";
+            ++moved;
+        }
+    EXPECT_GT(moved, 0);
 }
 
 TEST_F(PanelFixture, EnvelopePanelHasNoDie)
 {
-    Panel env(content, processor, "ENV", -1);
+    Panel env(content, processor, "ENV", noSection);
     EXPECT_EQ(env.sectionDie.getParentComponent(), nullptr);
     EXPECT_EQ(env.getNumChildComponents(), 0);
     EXPECT_FALSE(env.sectionDie.onClick);
@@ -56,7 +74,7 @@ TEST_F(PanelFixture, ClickRepaintsTheWholeContent)
     content.setBounds(0, 0, 200, 100);
     content.addToDesktop(0);
     content.setVisible(true);
-    Panel osc(content, processor, "OSC A", 1);
+    Panel osc(content, processor, "OSC A", oscASection);
     pumpMessages(100);
     const int paintsBefore = content.paints;
     osc.sectionDie.onClick();

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Patch.h"
+#include "RhythmLanes.h"
+#include "Wavetable.h"
+#include "WavetableOscillator.h"
+
+#include <cmath>
+#include <cstdint>
+
+// Equal-tempered frequency of a MIDI note, in single precision.
+inline float noteToFrequency(int midiNote)
+{
+    return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
+}
+
+// Envelope states; there is no state 3.
+enum EnvelopeState : int
+{
+    envOff = 0,
+    envAttack = 1,
+    envDecay = 2,  // decay, then sustain
+    envRelease = 4
+};
+
+// One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
+class Voice
+{
+public:
+    Voice();
+
+    void startNote(const Patch& patch, int midiNote, float vel, float glideFrom);
+    void render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
+                float* left, float* right, int count);
+
+    // Stages of the render loop.
+    void updateModulation(const Patch& patch, float bpm, double beat, float wheel);
+    float lfoValue(const LfoSettings& settings, int n, float bpm, double beat);
+    void renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
+                          float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight);
+    float processFilter(const Patch& patch, float x, int channel);
+
+    int note = -1;
+    bool gate = false;
+    std::uint64_t age = 0;  // the note-on count when the voice started; 64 bits never wrap in practice
+    float sampleRate = 48000.0f;
+    float velocity = 0.8f;
+    float targetFrequency = 220.0f;
+    float frequency = 220.0f;
+    float noteRandom = 0.0f;
+    float subPhase = 0.0f;
+    float fmSource = 0.0f;
+    float envValue[3] = { 0.0f, 0.0f, 0.0f };
+    int envState[3] = { envOff, envOff, envOff };  // EnvelopeState; envelope 1 is the amplitude
+    float lfoPhase[4] = {};
+    float lfoHeld[4] = {};
+    float lfoPrevious[4] = {};
+    float lfoSmoothed[4] = {};
+    float bounceHeight[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float bounceVelocity[4] = {};
+    float chaosX[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    float chaosY[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    float chaosZ[4] = { 20.0f, 20.0f, 20.0f, 20.0f };
+    int euclidStep[4] = { -1, -1, -1, -1 };
+    float phasesA[8] = {};
+    float phasesB[8] = {};
+    float destValue[modDest::fine] = {};  // modulated values of every destination but fine tuning
+    float filterCoef = 0.1f;
+    float filterState[2][4] = {};
+    float diodeDc[2] = {};
+    float warmState1[2] = {};
+    float warmState2[2] = {};
+    float combLine[2][2048] = {};
+    int combWrite[2] = {};
+    int sampleCounter = 0;
+    uint32_t rngState = 0x92D68CA2u;
+
+    // Filter: warmth coefficient, cached with the warmth amount and rate it was computed from.
+    float warmthCoefAmount = -1.0f;
+    float warmthCoefRate = 0.0f;
+    float warmthCoef = 0.0f;
+
+    // Oscillator values held between samples while their inputs stay the same: A, then B.
+    OscillatorCache oscCache[2];
+
+    // Modulation: the last hit each rhythm lane found.
+    LaneHitCache laneCache[3];
+};
+
+// Stretch forms of per-sample stages: the same results, sample by sample, as the per-sample calls.
+
+// Both renderOscillator calls of every sample, oscillator A then B, with the voice frequency
+// frequency[i] at sample i, added to accLeft[i] and accRight[i]; the modulated inputs come from
+// the voice's destination values. For up to one modulation tick's worth of samples.
+void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
+                       float* accLeft, float* accRight, int count);
+
+// One voice's part of a piece of a stretch, between its own stages (modulation, envelopes, glide,
+// oscillators, sub, noise) and its filter and amplifier, so that the filters of all sounding
+// voices can run side by side.
+struct VoiceChunk
+{
+    static constexpr int maxLength = 64;
+    static constexpr int maxSegments = maxLength / 16 + 1;
+
+    // The filter's modulated inputs from sample `start` of the chunk on.
+    struct FilterInputs
+    {
+        int start;
+        float cutoff, res, drive, coef;
+    };
+
+    int length;    // samples rendered: fewer than asked when the amplitude envelope ended
+    int segments;  // entries of filter, by rising start; the first starts at 0
+    FilterInputs filter[maxSegments];
+    alignas(32) float left[maxLength];  // the voice's signal before the filter, then after it
+    alignas(32) float right[maxLength];
+    float gain[maxLength];      // volume x amplitude envelope x velocity factor
+    float panLeft[maxLength];   // 1 - pan
+    float panRight[maxLength];  // 1 + pan
+};
+
+// Voice::render up to the filter, for at most maxLength samples from sample `offset` of the stretch
+// (which places the modulation ticks on the beat). Stops after the sample that ends the voice.
+void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
+                      float wheel, int offset, int count, VoiceChunk& chunk);
+
+// processFilter on every sample of the chunks, left then right, voices side by side; voices[k]
+// owns chunks[k]. At most eight voices.
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch);
+
+// The amplifier: adds a chunk's signal with its gain and pan into the outputs.
+void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);

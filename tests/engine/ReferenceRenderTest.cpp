@@ -1,0 +1,103 @@
+// The engine against its stored reference renders (tests/engine/reference/signals), within a
+// tolerance that rounding differences stay inside and changed formulas do not. After a deliberate
+// change of the sound, write new ones with
+//     build/release/tests/engine/velmoran_make_references tests/engine/reference/signals
+#include "ReferenceRenders.h"
+#include "SynthEngine.h"
+#include "WavetableBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <xmmintrin.h>
+
+namespace
+{
+const WavetableBank& bank()
+{
+    static const WavetableBank b = buildWavetableBank();
+    return b;
+}
+
+// Flush-to-zero and denormals-are-zero, as the processor runs the engine.
+struct FlushDenormals
+{
+    unsigned int saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr(saved | 0x8040u); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+};
+
+struct VectorWidth
+{
+    bool saved = oscillatorWideVectors;
+    explicit VectorWidth(bool wide) { oscillatorWideVectors = wide && saved; }
+    ~VectorWidth() { oscillatorWideVectors = saved; }
+};
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+}
+
+TEST(ReferenceRenders, EngineMatchesTheStoredSignals)
+{
+    for (const reference::Case& c : reference::cases())
+    {
+        const std::vector<float> stored = reference::readSignal(reference::filePath(VELMORAN_REFERENCE_SIGNALS, c));
+        ASSERT_EQ(stored.size(), 2u * reference::frames) << c.name << ": missing or short reference file";
+        const reference::Difference d = reference::compare(stored, reference::render(c, bank()));
+        EXPECT_LT(d.typical, reference::typicalLimit) << c.name;
+        EXPECT_LT(d.largest, reference::largestLimit) << c.name;
+    }
+}
+
+// The limits tell a changed formula from rounding: a gain 1 % off fails, a difference in the last
+// bit of every sample passes, and so does a burst in one window.
+TEST(ReferenceRenders, ComparisonSeparatesChangesFromRounding)
+{
+    const reference::Case c = reference::cases().front();
+    const std::vector<float> stored = reference::render(c, bank());
+
+    std::vector<float> louder = stored, rounded = stored, burst = stored;
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        louder[i] *= 1.01f;
+        rounded[i] = std::nextafter(stored[i], 1.0f);
+    }
+    for (size_t i = 1000; i < 1010; ++i)
+        burst[i] += 0.01f;
+
+    EXPECT_GT(reference::compare(stored, louder).typical, reference::typicalLimit);
+    EXPECT_LT(reference::compare(stored, rounded).typical, 1e-5);
+    EXPECT_LT(reference::compare(stored, rounded).largest, 1e-5);
+    EXPECT_LT(reference::compare(stored, burst).typical, reference::typicalLimit);
+    EXPECT_LT(reference::compare(stored, burst).largest, reference::largestLimit);
+
+    std::vector<float> broken = stored;
+    broken[2000] = NAN;
+    EXPECT_GT(reference::compare(stored, broken).largest, reference::largestLimit);
+}
+
+// The engine's four-copy vectors give the same bits as its wide ones.
+TEST(ReferenceRenders, FourCopyVectorsGiveTheSameBits)
+{
+    for (const reference::Case& c : reference::cases())
+    {
+        const std::vector<float> wide = reference::render(c, bank());
+        VectorWidth narrow(false);
+        EXPECT_TRUE(sameBits(reference::render(c, bank()), wide)) << c.name;
+    }
+}
+
+// The processor runs the engine with flush-to-zero: these sounds never reach denormal values, so
+// their output is the same with it as without.
+TEST(ReferenceRenders, FlushedDenormalsGiveTheSameBits)
+{
+    for (const reference::Case& c : reference::cases())
+    {
+        const std::vector<float> plain = reference::render(c, bank());
+        FlushDenormals ftz;
+        EXPECT_TRUE(sameBits(reference::render(c, bank()), plain)) << c.name;
+    }
+}

@@ -1,0 +1,209 @@
+#include "ReferenceRenders.h"
+
+#include "BenchmarkPatches.h"
+#include "PatchGenerator.h"
+#include "SynthEngine.h"
+#include "VoiceControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace reference
+{
+namespace
+{
+// Sound k of seven that between them take every warp on both oscillators, every filter type,
+// every LFO shape with and without smoothing, glide, mono, a moving pan, high pitches and short
+// releases that end voices inside a stretch. Steps of more than a cycle per sample are left to the
+// oscillator's own tests: the phase then grows without bound and its rounding decides the sound.
+Patch coveragePatch(int k)
+{
+    const float f = static_cast<float>(k);
+    Patch p;
+    p.oscA.warp = k;
+    p.oscA.warpAmt = 0.15f * f;
+    p.oscA.uni = 1 + k;
+    p.oscA.table = k;
+    p.oscA.pos = 0.1f * f;
+    p.oscA.detune = 0.3f;
+    p.oscB.warp = (k + 3) % 7;
+    p.oscB.warpAmt = 0.9f - 0.1f * f;
+    p.oscB.uni = 8 - k;
+    p.oscB.table = 11 - k;
+    p.oscB.semi = k == 6 ? 24.0f : -5.0f;
+    p.oscB.level = 0.6f;
+    p.filterType = k % 5;
+    p.filterOn = k != 5;
+    p.cutoff = 400.0f + 900.0f * f;
+    // The diode ladder at a resonance that does not self-oscillate: its oscillation is chaotic
+    // under the drive, so the smallest rounding difference would change the whole render.
+    p.res = k == 6 ? 0.3f : 0.1f * static_cast<float>(k + 2);
+    p.drive = 0.12f * f;
+    p.keytrack = 0.5f;
+    p.fenvAmt = k % 2 == 0 ? 0.4f : -0.3f;
+    p.sub = k % 3 == 0 ? 0.4f : 0.0f;
+    p.noise = k % 2 == 1 ? 0.2f : 0.0f;
+    p.env[0] = EnvSettings{ 0.002f + 0.01f * f, 0.05f, 0.6f, 0.01f + 0.005f * f };
+    p.env[1] = EnvSettings{ 0.03f, 0.1f, 0.3f, 0.05f };
+    p.env[2] = EnvSettings{ 0.001f, 0.02f, 0.0f, 0.3f };
+    for (int n = 0; n < 4; ++n)
+    {
+        LfoSettings& l = p.lfo[n];
+        l.shape = (k + 2 * n) % 9;
+        l.sync = n % 2 == 0;
+        l.beats = 0.25f * static_cast<float>(n + 1);
+        l.rate = 3.0f + static_cast<float>(k + n);
+        l.retrig = (k + n) % 3 != 0;
+        l.smooth = n == 3 ? 0.5f : 0.0f;
+        l.euHits = 3 + n;
+        l.euSteps = 8 + k;
+    }
+    p.lanes[0] = LaneSettings{ true, 16, 5, 1, k % 5, 0.1f };
+    p.lanes[1] = LaneSettings{ k % 2 == 0, 12, 4, 0, (k + 2) % 5, 0.3f };
+    p.lanes[2] = LaneSettings{ true, 7, 3, 2, (k + 4) % 5, 0.02f };
+    p.magi = 0.15f * f;
+    p.mono = k == 3;
+    p.glide = k == 3 || k == 4 ? 0.05f : 0.0f;
+    p.level = 0.9f;
+    p.warmth = 0.2f * static_cast<float>(k % 4);
+    p.dist = k % 2 == 0 ? 0.3f : 0.0f;
+    p.chorus = k % 3 != 2 ? 0.4f : 0.0f;
+    p.delayMix = 0.25f;
+    p.delayFb = 0.5f;
+    p.delayTime = 0.25f;
+    p.revMix = k == 2 ? 0.0f : 0.35f;
+    p.revSize = 0.1f * f;
+    for (int r = 0; r < 12; ++r)
+        p.addRoute((r * 5 + k) % 18, (r * 7 + k) % 16, r % 2 == 0 ? 0.2f : -0.15f);
+    return p;
+}
+
+Patch worstOnWarp(int warp)
+{
+    Patch p = worstPatch();
+    p.oscA.warp = warp;
+    p.oscB.warp = warp;
+    return p;
+}
+}
+
+std::vector<Case> cases()
+{
+    const float rates[] = { 44100.0f, 48000.0f, 96000.0f };
+    std::vector<Case> list;
+    for (int category = 0; category < 8; ++category)
+        list.push_back({ "generated-" + std::to_string(category), generatePatch(category, 11 + 97 * category),
+                         rates[category % 2] });
+    for (int k = 0; k < 7; ++k)
+        list.push_back({ "coverage-" + std::to_string(k), coveragePatch(k), rates[(k + 1) % 3] });
+    list.push_back({ "worst", worstPatch(), 48000.0f });
+    list.push_back({ "worst-bend", worstOnWarp(1), 44100.0f });
+    list.push_back({ "worst-fold", worstOnWarp(5), 48000.0f });
+    return list;
+}
+
+std::vector<float> render(const Case& c, const WavetableBank& bank)
+{
+    const float rate = c.sampleRate;
+    const Patch& patch = c.patch;
+    auto engine = std::make_unique<SynthEngine>();
+    engine->prepare(rate, &bank);
+    const float bpm = 126.0f;
+    const int stretches[] = { 256, 100, 33, 1, 160, 256, 64, 15, 17 };
+    std::vector<float> left(256), right(256), signal;
+    signal.reserve(2 * frames);
+    auto reaches = [](int at, int count, int moment) { return at <= moment && at + count > moment; };
+    int done = 0;
+    for (int b = 0; done < frames; ++b)
+    {
+        const int count = std::min(stretches[b % 9], frames - done);
+        if (done == 0)
+            for (int n : { 48, 55, 63 })
+                noteOn(*engine, patch, n, 100);
+        if (reaches(done, count, 700))
+        {
+            noteOn(*engine, patch, 70, 60);
+            noteOn(*engine, patch, 36, 127);
+        }
+        if (reaches(done, count, 1400))
+        {
+            noteOff(*engine, 48);
+            noteOff(*engine, 55);
+        }
+        if (reaches(done, count, 2100))
+            noteOn(*engine, patch, 96, 90);
+        if (reaches(done, count, 2800))
+            for (int n = 0; n < 128; ++n)
+                noteOff(*engine, n);
+        engine->modWheel = static_cast<float>(b % 5) / 4.0f;
+        const double beat = static_cast<double>(done) * bpm / 60.0 / rate;
+        engine->renderBlock(patch, bpm, beat, left.data(), right.data(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            signal.push_back(left[i]);
+            signal.push_back(right[i]);
+        }
+        done += count;
+    }
+    return signal;
+}
+
+Difference compare(const std::vector<float>& reference, const std::vector<float>& signal)
+{
+    constexpr size_t window = 2 * 64;
+    const size_t length = std::min(reference.size(), signal.size());
+    std::vector<double> windows;
+    for (size_t start = 0; start < length; start += window)
+    {
+        double error = 0.0, power = 0.0;
+        const size_t end = std::min(length, start + window);
+        for (size_t i = start; i < end; ++i)
+        {
+            const double d = static_cast<double>(signal[i]) - reference[i];
+            error += d * d;
+            power += static_cast<double>(reference[i]) * reference[i];
+        }
+        const double n = static_cast<double>(end - start);
+        const double relative = std::sqrt(error / n) / std::max(std::sqrt(power / n), 1e-3);
+        windows.push_back(std::isfinite(relative) ? relative : HUGE_VAL);  // a NaN sample fails
+    }
+    if (windows.empty())
+        return { 0.0, 0.0 };
+    std::sort(windows.begin(), windows.end());
+    const size_t kept = windows.size() - windows.size() / 10;
+    double sum = 0.0;
+    for (size_t k = 0; k < kept; ++k)
+        sum += windows[k];
+    return { sum / static_cast<double>(kept), windows.back() };
+}
+
+std::string filePath(const std::string& directory, const Case& c)
+{
+    return directory + "/" + c.name + ".f32";
+}
+
+bool writeSignal(const std::string& path, const std::vector<float>& signal)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(signal.data(), sizeof(float), signal.size(), file) == signal.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::vector<float> readSignal(const std::string& path)
+{
+    std::vector<float> signal;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return signal;
+    float block[1024];
+    size_t n;
+    while ((n = std::fread(block, sizeof(float), 1024, file)) > 0)
+        signal.insert(signal.end(), block, block + n);
+    std::fclose(file);
+    return signal;
+}
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Patch.h"
+#include "Wavetable.h"
+
+#include <string>
+#include <vector>
+
+// Short renders of a set of sounds through SynthEngine, kept as reference signals: the engine's
+// tests compare fresh renders with the stored ones within a tolerance that a different maths
+// library or compiler stays inside and a changed formula does not.
+namespace reference
+{
+struct Case
+{
+    std::string name;  // also the file name, without extension
+    Patch patch;
+    float sampleRate;
+};
+
+// Stereo frames in each render.
+constexpr int frames = 4096;
+
+// Generated sounds of every category, seven coverage sounds (every warp on both oscillators,
+// every filter type, every LFO shape, glide, mono, noise, sub, every effect) and the benchmark's
+// worst case on three warps.
+std::vector<Case> cases();
+
+// Plays a chord, more notes, releases and a tail in stretches of changing length, with the mod
+// wheel moving; returns left and right interleaved.
+std::vector<float> render(const Case& c, const WavetableBank& bank);
+
+// How far a render lies from its reference, window by window: in each window of 64 frames the RMS
+// of the difference over the RMS of the reference (taken as at least 1e-3, so near-silent windows
+// are judged against -60 dB).
+struct Difference
+{
+    double typical;  // mean over the windows, leaving out the largest tenth
+    double largest;  // the largest window
+};
+Difference compare(const std::vector<float>& reference, const std::vector<float>& signal);
+
+// A render matches its reference when both measures stay below these limits. Rounding differences
+// (another maths library, another compiler, reordered arithmetic) stay below them: they grow only
+// where a tiny change flips a discrete choice (a mip level, a comb delay, a quantiser step, a
+// voice's end), which gives short bursts that the largest tenth leaves out, or where a pitch
+// drifts by parts per ten million. A changed formula moves whole stretches of the sound by far
+// more: a gain off by 1 % gives about 1e-2.
+constexpr double typicalLimit = 2e-3;
+constexpr double largestLimit = 0.1;
+
+// The stored file of a case in a directory: raw little-endian 32-bit floats, left and right
+// interleaved.
+std::string filePath(const std::string& directory, const Case& c);
+bool writeSignal(const std::string& path, const std::vector<float>& signal);
+std::vector<float> readSignal(const std::string& path);  // empty when the file cannot be read
+}
