@@ -5,6 +5,7 @@
 #include "Wavetable.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
