@@ -90,9 +90,19 @@ juce::String variedName(const juce::String& name)
     return name.endsWithChar('*') ? name : name + "*";
 }
 
+namespace
+{
+const char* const randomSoundPrefix = "Slumpat";
+}
+
 juce::String randomSoundName(int category)
 {
-    return "Slumpat " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, 7, category)]);
+    return juce::String(randomSoundPrefix) + " " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, 7, category)]);
+}
+
+bool isRandomSoundName(const juce::String& name)
+{
+    return name.startsWith(randomSoundPrefix);
 }
 
 int currentCategory(const VelmoranProcessor& processor)
@@ -126,4 +136,23 @@ void rerollSection(VelmoranProcessor& processor, int section, int seed)
     if (ids.isEmpty())
         return;
     applyVariation(processor, generatePatch(currentCategory(processor), seed), ids, variedName);
+}
+
+void rollNewMagic(VelmoranProcessor& processor, juce::Random& random)
+{
+    ParameterValues values { { "magi", 0.25f + 0.65f * random.nextFloat() } };
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        const int steps = juce::jmax(0, truncatedToInt(processor.getParameterRaw(laneParamId(lane, "Steps"))));
+        values.emplace_back(laneParamId(lane, "Rot"), static_cast<float>(steps > 0 ? random.nextInt(steps) : 0));
+    }
+    processor.applyEdit(values);
+}
+
+void clearRoutes(VelmoranProcessor& processor)
+{
+    ParameterValues values;
+    for (int slot = 0; slot < 16; ++slot)
+        values.emplace_back(routeParamId(slot, "Src"), 0.0f);
+    processor.applyEdit(values);
 }

@@ -36,6 +36,9 @@ juce::String variedName(const juce::String& name);
 // The name of a completely new random sound of a category, e.g. "Slumpat BAS".
 juce::String randomSoundName(int category);
 
+// True for the name of a random sound or a variation of one ("Slumpat BAS", "Slumpat BAS*").
+bool isRandomSoundName(const juce::String& name);
+
 // Category (0-7) of the factory sound loaded last.
 int currentCategory(const VelmoranProcessor& processor);
 
@@ -51,3 +54,10 @@ void kickSound(VelmoranProcessor& processor, int seed);
 
 // Re-rolls one section; an unknown section changes nothing and keeps no snapshot.
 void rerollSection(VelmoranProcessor& processor, int section, int seed);
+
+// The new-magic die: "magi" anew within 0.25-0.9 and each lane's rotation anew within its steps (0
+// for a lane without steps). Draws "magi" first, then the lanes' rotations in lane order.
+void rollNewMagic(VelmoranProcessor& processor, juce::Random& random);
+
+// "Rensa": every route slot's source to none; destinations and amounts stay.
+void clearRoutes(VelmoranProcessor& processor);

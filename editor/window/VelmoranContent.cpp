@@ -18,6 +18,19 @@ constexpr int numCategories = 8;
 constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
+
+// A sound's name as the header shows it: a random sound's name ("Slumpat BAS", with or without
+// its "*") word by word in the window's language, any other name as it is.
+juce::String shownSoundName(const juce::String& name)
+{
+    if (!isRandomSoundName(name))
+        return name;
+    const bool varied = name.endsWithChar('*');
+    auto words = juce::StringArray::fromTokens(name.trimCharactersAtEnd("*"), " ", "");
+    for (auto& word : words)
+        word = ::translate(word);
+    return words.joinIntoString(" ") + (varied ? "*" : "");
+}
 } // namespace
 
 VelmoranContent::VelmoranContent(VelmoranProcessor& p)
@@ -129,13 +142,21 @@ void VelmoranContent::refreshPresetHeader()
     const juce::String name = processor.currentPresetName();
     if (name.isNotEmpty() && name.getLastCharacter() == '*')
     {
-        soundBox.setText(name, juce::dontSendNotification);
+        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
         return;
     }
-    if (name.startsWith("Slumpat"))
-        soundBox.setText(name, juce::dontSendNotification);
+    if (isRandomSoundName(name))
+        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
     else
         soundBox.setSelectedId(processor.presetIndex + 1, juce::dontSendNotification);
+}
+
+juce::String VelmoranContent::soundCaption() const
+{
+    // A random sound is none of the bank's: it shows no number.
+    const juce::String number = isRandomSoundName(processor.currentPresetName()) ? juce::String::fromUTF8("\xe2\x80\x93")
+                                                                                 : juce::String(processor.presetIndex + 1);
+    return ::translate("LJUD  ·  ") + number + " / " + juce::String(static_cast<int>(presetBank().size()));
 }
 
 void VelmoranContent::selectCategory()
@@ -287,8 +308,7 @@ void VelmoranContent::paint(juce::Graphics& g)
         g.drawText(text, box.getX(), box.getY() - 14, box.getWidth(), 12, juce::Justification::centredLeft, true);
     };
     caption(categoryBox, ::translate("KATEGORI"));
-    caption(soundBox, ::translate("LJUD  ·  ") + juce::String(processor.presetIndex + 1) + " / "
-                          + juce::String(static_cast<int>(presetBank().size())));
+    caption(soundBox, soundCaption());
 }
 
 void VelmoranContent::resized()

@@ -4,8 +4,10 @@
 #include "EditorTestSupport.h"
 #include "LanguageButton.h"
 #include "ModKnob.h"
+#include "SoundVariation.h"
 #include "SourceTile.h"
 #include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -142,10 +144,11 @@ TEST(SourceTile, ColourFollowsTheSourceGroup)
 
 TEST(SourceTile, DraggingOntoAModKnobStartsOneDragAndAddsTheRoute)
 {
-    TreeProcessor proc;
+    VelmoranProcessor proc;
+    clearRoutes(proc);
     DragHost host;
     SourceTile tile(14);
-    ModKnob knob(proc.parameters, 11);
+    ModKnob knob(proc, 11);
     host.addAndMakeVisible(tile);
     host.addAndMakeVisible(knob);
     tile.setBounds(10, 10, 80, 22);
@@ -168,9 +171,9 @@ TEST(SourceTile, DraggingOntoAModKnobStartsOneDragAndAddsTheRoute)
 
     mouse.send({ 180.0f, 40.0f }, false);
     EXPECT_FALSE(knob.dragHover);
-    EXPECT_EQ(proc.get("m1Src"), 15.0f);
-    EXPECT_EQ(proc.get("m1Dst"), 11.0f);
-    EXPECT_FLOAT_EQ(proc.get("m1Amt"), 0.5f);
+    EXPECT_EQ(proc.getParameterRaw("m1Src"), 15.0f);
+    EXPECT_EQ(proc.getParameterRaw("m1Dst"), 11.0f);
+    EXPECT_EQ(proc.getParameterRaw("m1Amt"), 0.5f);
     EXPECT_EQ(tile.getTooltip(), juce::String::fromUTF8("Dra till en ratt för att modulera den"));
 
     pumpMessages(50);
