@@ -168,17 +168,41 @@ TEST(SettingsOptions, AreTheInstrumentsOwn)
     EXPECT_EQ(options.processLock, nullptr);
 }
 
-TEST(SettingsOptions, UserFileLivesInTheApplicationDataFolder)
+// The user's file is Zemblatt/GLIMTVERKET.settings in $XDG_CONFIG_HOME when that is an absolute
+// path, and in JUCE's application-data folder (~/.config) otherwise.
+TEST(SettingsOptions, UserFileLivesInTheConfigurationFolder)
 {
     const auto previous = settingsFile();
     redirectSettingsFile({});
-    const auto userFile = settingsFile();
-    redirectSettingsFile(previous);
+    const juce::TemporaryFile scratch;
+    const auto home = scratch.getFile().getFullPathName();
+    const auto juceFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    const struct
+    {
+        const char* xdgConfigHome;
+        juce::File folder;
+    } cases[] = {
+        { nullptr, juceFolder },
+        { "", juceFolder },
+        { "relative/config", juceFolder },
+        { home.toRawUTF8(), scratch.getFile() },
+    };
+    for (const auto& c : cases)
+    {
+        EnvironmentScope xdg("XDG_CONFIG_HOME", c.xdgConfigHome);
+        EXPECT_EQ(settingsFile(), c.folder.getChildFile("Zemblatt").getChildFile("GLIMTVERKET.settings"))
+            << (c.xdgConfigHome == nullptr ? "unset" : c.xdgConfigHome);
+    }
 
-    EXPECT_EQ(userFile.getFileName(), "GLIMTVERKET.settings");
-    EXPECT_EQ(userFile.getParentDirectory().getFileName(), "Zemblatt");
-    EXPECT_EQ(userFile.getParentDirectory().getParentDirectory(),
-              juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory));
+    // The choice is stored there and read back from there.
+    {
+        EnvironmentScope xdg("XDG_CONFIG_HOME", home.toRawUTF8());
+        ASSERT_TRUE(storeLanguage(true));
+        EXPECT_TRUE(scratch.getFile().getChildFile("Zemblatt/GLIMTVERKET.settings").existsAsFile());
+        EXPECT_EQ(readStoredLanguage(), "en");
+    }
+    scratch.getFile().deleteRecursively();
+    redirectSettingsFile(previous);
 }
 
 TEST_F(SettingsFileTest, StoredChoiceIsReadBackAndCreatesTheFolder)
