@@ -86,14 +86,12 @@ bool VelmoranProcessor::canUndo() const
 
 void VelmoranProcessor::writeValues(const ParameterValues& values, HostGesture gesture)
 {
-    const juce::ScopedLock lock(stateLock);
     for (const auto& [id, value] : values)
         setPlainValue(parameters, id, value, gesture);
 }
 
 void VelmoranProcessor::finishLoad(const juce::String& name, int index)
 {
-    const juce::ScopedLock lock(stateLock);
     timerCallback();
     presetIndex = index;
     presetName = name;
@@ -103,7 +101,6 @@ void VelmoranProcessor::finishLoad(const juce::String& name, int index)
 
 void VelmoranProcessor::syncStateName()
 {
-    const juce::ScopedLock lock(stateLock);
     if (juce::MessageManager::existsAndIsCurrentThread()
         && parameters.state.getProperty(nameProperty).toString() != presetName)
         parameters.state.setProperty(nameProperty, presetName, nullptr);

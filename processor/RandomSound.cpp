@@ -47,11 +47,11 @@ Patch tunedRandomPatch(int category, int seed, const WavetableBank& bank)
     category = clampedCategory(category);
     const Patch generated = generatePatch(category, seed);
     const SoundMeasurement measured = measureSound(generated, bank);
-    const DarkeningStep& darkening = darkeningSteps[darkeningStepFor(category, measured.brightness)];
+    const int step = darkeningStepFor(category, measured.brightness);
 
     Patch tuned = generated;
-    applyPresetAdjustments(tuned, 1.0f, darkening.warmthAdd, darkening.cutoffScale);
-    const double loudness = darkening.cutoffScale == 1.0f ? measured.loudnessDb : measureSound(tuned, bank).loudnessDb;
+    applyPresetAdjustments(tuned, 1.0f, darkeningSteps[step].warmthAdd, darkeningSteps[step].cutoffScale);
+    const double loudness = step == 0 ? measured.loudnessDb : measureSound(tuned, bank).loudnessDb;
 
     const auto [lowest, highest] = gainBounds(category);
     tuned.level *= static_cast<float>(std::clamp(std::pow(10.0, (bankLoudnessDb - loudness) / 20.0), lowest, highest));

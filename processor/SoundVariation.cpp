@@ -11,6 +11,7 @@
 
 namespace
 {
+const char* const randomSoundPrefix = "Slumpat";
 const char* const oscSuffixes[] = { "Table", "Pos",  "Warp",  "WarpAmt", "Oct",   "Semi",
                                     "Fine",  "Level", "Uni", "Detune",  "Blend", "Width" };
 const char* const lfoSuffixes[] = { "Shape", "Sync", "Beats", "Rate", "Retrig", "Smooth", "EuHits", "EuSteps" };
@@ -88,11 +89,6 @@ juce::StringArray movementParameterIds()
 juce::String variedName(const juce::String& name)
 {
     return name.endsWithChar('*') ? name : name + "*";
-}
-
-namespace
-{
-const char* const randomSoundPrefix = "Slumpat";
 }
 
 juce::String randomSoundName(int category)

@@ -94,6 +94,8 @@ public:
 private:
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
     void handOverPatch();
+
+    // The three below run with stateLock held.
     // Sets the values exactly, one after another.
     void writeValues(const ParameterValues& values, HostGesture gesture);
     // Hands the new sound over and makes it the loaded sound of that name and index, for the
