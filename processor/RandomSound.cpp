@@ -6,7 +6,9 @@
 #include "SoundMeasure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace
@@ -42,18 +44,31 @@ int darkeningStepFor(int category, double brightness)
     return step;
 }
 
-Patch tunedRandomPatch(int category, int seed, const WavetableBank& bank)
+Patch tunedRandomPatch(int category, int seed, const WavetableBank& bank, Measuring measuring)
 {
     category = clampedCategory(category);
     const Patch generated = generatePatch(category, seed);
-    const SoundMeasurement measured = measureSound(generated, bank);
-    const int step = darkeningStepFor(category, measured.brightness);
 
-    Patch tuned = generated;
-    applyPresetAdjustments(tuned, 1.0f, darkeningSteps[step].warmthAdd, darkeningSteps[step].cutoffScale);
-    const double loudness = step == 0 ? measured.loudnessDb : measureSound(tuned, bank).loudnessDb;
+    std::array<Patch, 4> darkened;
+    std::array<std::future<SoundMeasurement>, 4> measured;
+    const auto measure = [&](size_t step, std::launch policy) {
+        measured[step] = std::async(policy, [&bank, &patch = darkened[step]] { return measureSound(patch, bank); });
+    };
+    for (size_t step = 0; step < darkened.size(); ++step)
+    {
+        darkened[step] = generated;
+        applyPresetAdjustments(darkened[step], 1.0f, darkeningSteps[step].warmthAdd, darkeningSteps[step].cutoffScale);
+        if (step == 0 || (measuring == Measuring::atOnce && std::isfinite(darkeningFrom[category][step - 1])))
+            measure(step, measuring == Measuring::atOnce ? std::launch::async : std::launch::deferred);
+    }
+    const SoundMeasurement asGenerated = measured[0].get();
+    const auto step = static_cast<size_t>(darkeningStepFor(category, asGenerated.brightness));
+    if (step != 0 && !measured[step].valid())
+        measure(step, std::launch::deferred);
+    const double loudness = step == 0 ? asGenerated.loudnessDb : measured[step].get().loudnessDb;
 
     const auto [lowest, highest] = gainBounds(category);
+    Patch tuned = darkened[step];
     tuned.level *= static_cast<float>(std::clamp(std::pow(10.0, (bankLoudnessDb - loudness) / 20.0), lowest, highest));
     return tuned;
 }

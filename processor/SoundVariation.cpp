@@ -117,7 +117,8 @@ void randomizeSound(VelmoranProcessor& processor, int seed)
 {
     const int category = currentCategory(processor);
     const juce::String name = randomSoundName(category);
-    applyVariation(processor, tunedRandomPatch(category, seed, processor.wavetables), {},
+    // A click waits for the measurement: measured at once.
+    applyVariation(processor, tunedRandomPatch(category, seed, processor.wavetables, Measuring::atOnce), {},
                    [name](const juce::String&) { return name; });
 }
 

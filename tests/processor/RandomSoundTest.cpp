@@ -1,3 +1,4 @@
+#include "ParameterBridge.h"
 #include "RandomSound.h"
 #include "SoundMeasure.h"
 #include "WavetableBank.h"
@@ -43,6 +44,18 @@ TEST(RandomSound, TwoHundredRandomSoundsSpreadLikeTheBank)
     const auto loudness = loudnessOf(200, [&bank](int i) { return tunedRandomPatch(i % 8, 1000003 * i + 17, bank); }, bank);
     const double spread = interDecileSpread(loudness);
     EXPECT_LE(spread, bankLoudnessSpreadDb + 2.0) << "random " << spread << " dB, bank " << bankLoudnessSpreadDb << " dB";
+}
+
+// Measuring the darkened forms at once, as a click does, gives the same sound as in turn.
+TEST(RandomSound, MeasuringAtOnceOrInTurnGivesTheSameSound)
+{
+    const WavetableBank bank = buildWavetableBank();
+    for (int category = 1; category < 8; category += 2)
+    {
+        const Patch inTurn = tunedRandomPatch(category, 4242 + category, bank, Measuring::inTurn);
+        const Patch atOnce = tunedRandomPatch(category, 4242 + category, bank, Measuring::atOnce);
+        EXPECT_EQ(parameterValuesOf(inTurn), parameterValuesOf(atOnce)) << category;
+    }
 }
 
 // A sound as dull as the dullest of a category keeps its colour, one as bright as the brightest
