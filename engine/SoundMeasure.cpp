@@ -3,7 +3,9 @@
 #include "NoteRender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -58,6 +60,22 @@ SoundMeasurement measureSound(const Patch& patch, const WavetableBank& bank)
     m.loudnessDb = weighted > 0.0 ? 10.0 * std::log10(weighted / n) : -200.0;
     m.brightness = sum > 0.0 ? std::sqrt(diff / sum) : 0.0;
     return m;
+}
+
+std::vector<double> loudnessOfSounds(int count, const std::function<Patch(int)>& soundAt, const WavetableBank& bank,
+                                     unsigned threads)
+{
+    std::vector<double> loudness(static_cast<size_t>(std::max(count, 0)));
+    std::atomic<int> next { 0 };
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(1u, threads); ++w)
+        workers.emplace_back([&] {
+            for (int i = next++; i < count; i = next++)
+                loudness[static_cast<size_t>(i)] = measureSound(soundAt(i), bank).loudnessDb;
+        });
+    for (auto& worker : workers)
+        worker.join();
+    return loudness;
 }
 
 double interDecileSpread(std::vector<double> values)

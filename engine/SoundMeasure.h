@@ -3,6 +3,7 @@
 #include "Patch.h"
 #include "Wavetable.h"
 
+#include <functional>
 #include <vector>
 
 // The measure by which the factory bank was tuned, and by which random sounds are brought to the
@@ -15,6 +16,10 @@ struct SoundMeasurement
 
 // Renders a short phrase (a held chord and a higher note on top) at 48 kHz and measures it.
 SoundMeasurement measureSound(const Patch& patch, const WavetableBank& bank);
+
+// The measured loudness of count sounds, the i-th made by soundAt(i), on up to `threads` threads.
+std::vector<double> loudnessOfSounds(int count, const std::function<Patch(int)>& soundAt, const WavetableBank& bank,
+                                     unsigned threads);
 
 // The spread between the 10th and the 90th percentile of the values (0 for an empty list).
 double interDecileSpread(std::vector<double> values);

@@ -13,10 +13,8 @@
 #include "WavetableBank.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -28,21 +26,6 @@ constexpr int clicks = 40;
 int seedOf(int i)
 {
     return 1000003 * i + 17;
-}
-
-std::vector<double> loudnessOf(int count, const std::function<Patch(int)>& patchAt, const WavetableBank& bank)
-{
-    std::vector<double> loudness(static_cast<size_t>(count));
-    std::atomic<int> next { 0 };
-    std::vector<std::thread> workers;
-    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency() / 2); ++w)
-        workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++)
-                loudness[static_cast<size_t>(i)] = measureSound(patchAt(i), bank).loudnessDb;
-        });
-    for (auto& worker : workers)
-        worker.join();
-    return loudness;
 }
 
 // Clicks "ALLT" on a prepared processor and times each click until the next 256-sample block
@@ -76,10 +59,13 @@ int main()
     timeClicks();
 
     const WavetableBank bank = buildWavetableBank();
-    const auto random = loudnessOf(randomSounds, [&bank](int i) { return tunedRandomPatch(i % 8, seedOf(i), bank); }, bank);
-    const auto factory = loudnessOf(static_cast<int>(presetBank().size()),
-                                    [](int i) { return patchForPreset(presetBank()[static_cast<size_t>(i)]); }, bank);
-    const auto generator = loudnessOf(randomSounds, [](int i) { return generatePatch(i % 8, seedOf(i)); }, bank);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+    const auto random = loudnessOfSounds(randomSounds, [&bank](int i) { return tunedRandomPatch(i % 8, seedOf(i), bank); },
+                                         bank, threads);
+    const auto factory = loudnessOfSounds(static_cast<int>(presetBank().size()),
+                                          [](int i) { return patchForPreset(presetBank()[static_cast<size_t>(i)]); }, bank,
+                                          threads);
+    const auto generator = loudnessOfSounds(randomSounds, [](int i) { return generatePatch(i % 8, seedOf(i)); }, bank, threads);
     std::printf("loudness_spread_db random %.2f bank %.2f generator %.2f\n", interDecileSpread(random),
                 interDecileSpread(factory), interDecileSpread(generator));
     return 0;

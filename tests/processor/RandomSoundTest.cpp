@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -16,22 +14,6 @@ namespace
 {
 constexpr double never = std::numeric_limits<double>::infinity();
 #include "RandomSoundTuning.inc"
-
-// Measured loudness of count patches, made by patchAt(i), on a few threads.
-std::vector<double> loudnessOf(int count, const std::function<Patch(int)>& patchAt, const WavetableBank& bank)
-{
-    std::vector<double> loudness(static_cast<size_t>(count));
-    std::atomic<int> next { 0 };
-    std::vector<std::thread> workers;
-    for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++w)
-        workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++)
-                loudness[static_cast<size_t>(i)] = measureSound(patchAt(i), bank).loudnessDb;
-        });
-    for (auto& worker : workers)
-        worker.join();
-    return loudness;
-}
 } // namespace
 
 // Random sounds play at the bank's loudness: over 200 of them, 25 per category, the 10-90 %
@@ -41,7 +23,8 @@ std::vector<double> loudnessOf(int count, const std::function<Patch(int)>& patch
 TEST(RandomSound, TwoHundredRandomSoundsSpreadLikeTheBank)
 {
     const WavetableBank bank = buildWavetableBank();
-    const auto loudness = loudnessOf(200, [&bank](int i) { return tunedRandomPatch(i % 8, 1000003 * i + 17, bank); }, bank);
+    const auto loudness = loudnessOfSounds(200, [&bank](int i) { return tunedRandomPatch(i % 8, 1000003 * i + 17, bank); },
+                                           bank, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     const double spread = interDecileSpread(loudness);
     EXPECT_LE(spread, bankLoudnessSpreadDb + 2.0) << "random " << spread << " dB, bank " << bankLoudnessSpreadDb << " dB";
 }
