@@ -1,8 +1,10 @@
 # JUCE 7.0.5's VST3 wrapper trusts the 8-byte size written in front of a trailing
 # "JUCEPrivateData" in a component state: a wrong size makes it read outside the block, so a
-# damaged project file crashes the host before the plug-in's own reader sees anything. The
-# VST3 client is therefore built from a copy of Debian's module with a bounds check added;
-# the rest of JUCE is used as Debian ships it.
+# damaged project file crashes the host before the plug-in's own reader sees anything. It also
+# reads the private data with JUCE's general value-tree reader, which trusts the counts inside
+# it. The VST3 client is therefore built from a copy of Debian's module with a bounds check
+# added and only the private data the wrapper itself writes read back; the rest of JUCE is used
+# as Debian ships it.
 
 set(velmoran_client_root ${CMAKE_BINARY_DIR}/juce_client)
 set(velmoran_client ${velmoran_client_root}/juce_audio_plugin_client)
@@ -33,6 +35,12 @@ velmoran_patch_wrapper("if \\(magic == kJucePrivateDataIdentifier\\)" "if (hasPr
 velmoran_patch_wrapper(
     "privateDataSize = ByteOrder::swapIfBigEndian \\(privateDataSize\\);"
     "privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);\n\n                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)\n                    || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))\n                    return;")
+
+# The private data is read back only when it is one of the two forms the wrapper writes (bypass
+# off or on); anything else leaves the bypass as it is.
+velmoran_patch_wrapper(
+    "auto privateData = ValueTree::readFromData \\(data, static_cast<size_t> \\(sizeInBytes\\)\\);[\r\n ]+setBypassed \\(static_cast<bool> \\(privateData.getProperty \\(\"Bypass\", var \\(false\\)\\)\\)\\);"
+    "for (const bool bypassed : { false, true })\n                {\n                    MemoryOutputStream form;\n                    ValueTree privateData (kJucePrivateDataIdentifier);\n                    privateData.setProperty (\"Bypass\", var (bypassed), nullptr);\n                    privateData.writeToStream (form);\n\n                    if (form.getDataSize() == (size_t) sizeInBytes && std::memcmp (form.getData(), data, form.getDataSize()) == 0)\n                        setBypassed (bypassed);\n                }")
 
 file(WRITE ${velmoran_client_root}/wrapper.cpp.in "${velmoran_wrapper}")
 configure_file(${velmoran_client_root}/wrapper.cpp.in ${velmoran_client}/${velmoran_wrapper_path} COPYONLY)

@@ -616,6 +616,18 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     const auto intact = withComponentState(saved, component);
     plugin->setStateInformation(intact.getData(), (int) intact.getSize());
     checks.expect(normalisedValues(*plugin) != before, "the intact block is restored");
+
+    // The bypass the wrapper keeps in its private data still comes back.
+    auto* bypass = plugin->getBypassParameter();
+    checks.expect(bypass != nullptr, "the host sees a bypass parameter");
+    if (bypass == nullptr)
+        return;
+    bypass->setValue(1.0f);
+    juce::MemoryBlock bypassed;
+    plugin->getStateInformation(bypassed);
+    bypass->setValue(0.0f);
+    plugin->setStateInformation(bypassed.getData(), (int) bypassed.getSize());
+    checks.expect(bypass->getValue() == 1.0f, "the bypass is restored from the wrapper's private data");
 }
 
 int main(int argc, char** argv)
