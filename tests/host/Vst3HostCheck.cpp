@@ -432,7 +432,6 @@ void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::String& pat
     for (float s : heard)
         peak = std::max(peak, std::abs(s));
     checks.expect(peak > 0.01f, "the phrase sounds");
-
 }
 
 // The plug-in's own component state inside a block of JUCE's VST3 host, and the same host block

@@ -1,8 +1,9 @@
 // Measures every factory sound through the engine and writes the bank's tuning table:
 // a darkening step per entry (the brightest sounds of a category get the darker steps) and a
 // gain per entry (so the bank plays at an even loudness), fitted exactly to the bank's rules.
-// Also writes what random sounds need to be tuned the same way: the target loudness and, per
-// category, the brightness from which the bank's sounds take each darkening step.
+// Also writes what random sounds need to be tuned the same way: the target loudness, the bank's
+// measured loudness spread and, per category, the brightness from which the bank's sounds take
+// each darkening step.
 //
 // Usage: velmoran_bank_tuning [table.inc [random-sound-tuning.inc]]   (default: print to stdout)
 #include "PatchGenerator.h"
