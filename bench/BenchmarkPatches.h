@@ -37,3 +37,23 @@ inline Patch worstPatch()
         p.addRoute(sources[r % 7], destinations[r], 0.1f);
     return p;
 }
+
+// The worst case with both oscillators on another warp mode.
+inline Patch worstPatchWithWarp(int warp)
+{
+    Patch p = worstPatch();
+    p.oscA.warp = warp;
+    p.oscB.warp = warp;
+    return p;
+}
+
+// One voice's worth of sound: the default sound with oscillator A alone, one copy, no effects;
+// the default filter on or off.
+inline Patch lightPatch(bool filterOn)
+{
+    Patch p;
+    p.oscB.on = false;
+    p.oscA.uni = 1;
+    p.filterOn = filterOn;
+    return p;
+}

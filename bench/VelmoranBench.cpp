@@ -1,23 +1,28 @@
 // Renders the engine at 48 kHz in 256-sample blocks on one thread and prints
-//   realtime_factor worst <x>
-//   realtime_factor worst_oscillators <x>
-//   realtime_factor worst_bend <x>   (the worst case with both oscillators on the "Böj" warp)
-//   realtime_factor light <x>
-//   bank_build_ms <ms>
-//   oscillator_lanes <4 or 8>   (unison copies per vector instruction on this processor)
-// A real-time factor is seconds of audio rendered per second of CPU time, the best of ten runs
-// (the least disturbed by other work on the machine).
+//   realtime_factor worst <x>               eight voices, both oscillators with eight "Sync" copies, every effect
+//   realtime_factor worst_oscillators <x>   the worst case's sixteen oscillators alone, sample by sample
+//   realtime_factor worst_bend <x>          the worst case on the "Böj" warp
+//   realtime_factor worst_fold <x>          the worst case on the "Vik" warp
+//   realtime_factor light <x>               one voice, oscillator A alone with one copy, no filter, no effects
+//   realtime_factor light_filter <x>        the same with the default filter on
+//   bank_build_ms <ms>                      building the twelve tables
+//   bank_shared_ms <ms>                     what a second instance spends on its bank: a handle to the first's
+//   oscillator_lanes <4 or 8>               unison copies per vector instruction on this processor
+// A real-time factor is seconds of audio rendered per second of CPU time, and the bank times are
+// CPU times too, so that other work on the machine disturbs them little; every figure is the
+// median of seven runs, the factors after a warm-up.
 //
-// `velmoran_bench blocks <n>` renders only n blocks of the worst case, untimed, after one second
-// of warm-up: a short, repeatable run for instruction counts under callgrind (the warm-up
-// counts too; compare two lengths to take it out).
+// `velmoran_bench blocks [case] <n>` renders only n blocks of one engine case (worst unless named),
+// untimed, after one second of warm-up: a short, repeatable run for instruction counts under
+// callgrind (the warm-up counts too; compare two lengths to take it out, or count only
+// renderMeasuredBlocks).
 
 #include "BenchmarkPatches.h"
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "WavetableBank.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,60 +34,93 @@ namespace
 constexpr float sampleRate = 48000.0f;
 constexpr int blockSize = 256;
 constexpr float bpm = 120.0f;
-constexpr int runs = 10;
+constexpr int runs = 7;
 
 double cpuSeconds()
 {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// Warms up with one second, then returns the best real-time factor of the runs; render(seconds)
-// renders about that much audio and returns the exact length rendered.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Warms up with one second, then returns the median real-time factor of the runs;
+// render(seconds) renders about that much audio and returns the exact length rendered.
 template <typename Render>
-double bestFactor(Render render, double seconds)
+double medianFactor(Render render, double seconds)
 {
     render(1.0);
-    double best = 0.0;
+    std::vector<double> factors;
     for (int r = 0; r < runs; ++r)
     {
         const double start = cpuSeconds();
         const double audio = render(seconds);
-        best = std::max(best, audio / (cpuSeconds() - start));
+        factors.push_back(audio / (cpuSeconds() - start));
     }
-    return best;
+    return median(factors);
 }
 
-// One voice, oscillator A alone with one copy, no effects.
-Patch lightPatch()
+// One engine case: a patch held on `voices` notes, timed over runs of `seconds` of audio.
+struct EngineCase
 {
-    Patch p;
-    p.oscB.on = false;
-    p.oscA.uni = 1;
-    return p;
+    const char* name;
+    Patch patch;
+    int voices;
+    double seconds;
+};
+
+std::vector<EngineCase> engineCases()
+{
+    return {
+        { "worst", worstPatch(), SynthEngine::numVoices, 3.0 },
+        { "worst_bend", worstPatchWithWarp(1), SynthEngine::numVoices, 1.0 },
+        { "worst_fold", worstPatchWithWarp(5), SynthEngine::numVoices, 1.0 },
+        { "light", lightPatch(false), 1, 30.0 },
+        { "light_filter", lightPatch(true), 1, 20.0 },
+    };
+}
+
+// An engine with the case's notes started.
+void startCase(SynthEngine& engine, const WavetableBank& bank, const EngineCase& c)
+{
+    engine.prepare(sampleRate, &bank);
+    for (int v = 0; v < c.voices; ++v)
+        engine.voices[v]->startNote(c.patch, 48 + 5 * v, 0.8f, 0.0f);
+}
+
+// Renders blocks of a running engine; kept out of line so callgrind can count it alone
+// (--toggle-collect='*renderMeasuredBlocks*').
+__attribute__((noinline)) float renderMeasuredBlocks(SynthEngine& engine, const Patch& patch, double& beat,
+                                                     float* left, float* right, int blocks)
+{
+    const double beatsPerBlock = blockSize * static_cast<double>(bpm) / 60.0 / sampleRate;
+    float sum = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        engine.renderBlock(patch, bpm, beat, left, right, blockSize);
+        beat += beatsPerBlock;
+        sum += left[0];
+    }
+    return sum;
 }
 
 // The whole engine through renderBlock in 256-sample blocks.
-double engineFactor(const WavetableBank& bank, const Patch& patch, int voices, double seconds)
+double engineFactor(const WavetableBank& bank, const EngineCase& c)
 {
     SynthEngine engine;
-    engine.prepare(sampleRate, &bank);
-    for (int v = 0; v < voices; ++v)
-        engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
-
+    startCase(engine, bank, c);
     std::vector<float> left(blockSize), right(blockSize);
     double beat = 0.0;
-    const double beatsPerBlock = blockSize * static_cast<double>(bpm) / 60.0 / sampleRate;
     auto renderSeconds = [&](double length) {
         const int blocks = static_cast<int>(length * sampleRate / blockSize);
-        for (int b = 0; b < blocks; ++b)
-        {
-            engine.renderBlock(patch, bpm, beat, left.data(), right.data(), blockSize);
-            beat += beatsPerBlock;
-        }
+        renderMeasuredBlocks(engine, c.patch, beat, left.data(), right.data(), blocks);
         return blocks * static_cast<double>(blockSize) / sampleRate;
     };
-
-    return bestFactor(renderSeconds, seconds);
+    return medianFactor(renderSeconds, c.seconds);
 }
 
 // The sixteen oscillators of the worst case alone, called the way the voice calls them, with
@@ -112,63 +150,69 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
         return samples / static_cast<double>(sampleRate);
     };
 
-    return bestFactor(renderSeconds, seconds);
+    return medianFactor(renderSeconds, seconds);
 }
 
-// Renders blocks of a running engine; kept out of line so callgrind can count it alone
-// (--toggle-collect='*renderMeasuredBlocks*').
-__attribute__((noinline)) float renderMeasuredBlocks(SynthEngine& engine, const Patch& patch, double& beat,
-                                                     float* left, float* right, int blocks)
+double millisecondsSince(double cpuStart)
 {
-    const double beatsPerBlock = blockSize * static_cast<double>(bpm) / 60.0 / sampleRate;
-    float sum = 0.0f;
-    for (int b = 0; b < blocks; ++b)
+    return 1000.0 * (cpuSeconds() - cpuStart);
+}
+
+// Renders one second of a case, then the given number of blocks.
+int renderBlocksOnly(const char* name, int blocks)
+{
+    for (const EngineCase& c : engineCases())
     {
-        engine.renderBlock(patch, bpm, beat, left, right, blockSize);
-        beat += beatsPerBlock;
-        sum += left[0];
+        if (std::strcmp(c.name, name) != 0)
+            continue;
+        const WavetableBank bank = buildWavetableBank();
+        ScopedFlushDenormals flushDenormals;  // as the plug-in renders
+        SynthEngine engine;
+        startCase(engine, bank, c);
+        std::vector<float> left(blockSize), right(blockSize);
+        double beat = 0.0;
+        renderMeasuredBlocks(engine, c.patch, beat, left.data(), right.data(), static_cast<int>(sampleRate) / blockSize);
+        const float sum = renderMeasuredBlocks(engine, c.patch, beat, left.data(), right.data(), blocks);
+        std::printf("rendered %d blocks of %s (check %g)\n", blocks, name, static_cast<double>(sum));
+        return 0;
     }
-    return sum;
-}
-
-// Renders one second of the worst case, then the given number of blocks.
-void renderWorstBlocks(const WavetableBank& bank, int blocks)
-{
-    const Patch patch = worstPatch();
-    SynthEngine engine;
-    engine.prepare(sampleRate, &bank);
-    for (int v = 0; v < SynthEngine::numVoices; ++v)
-        engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
-    std::vector<float> left(blockSize), right(blockSize);
-    double beat = 0.0;
-    renderMeasuredBlocks(engine, patch, beat, left.data(), right.data(), static_cast<int>(sampleRate) / blockSize);
-    const float sum = renderMeasuredBlocks(engine, patch, beat, left.data(), right.data(), blocks);
-    std::printf("rendered %d blocks (check %g)\n", blocks, static_cast<double>(sum));
+    std::fprintf(stderr, "unknown case %s\n", name);
+    return 1;
 }
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "blocks") == 0)
+    if (argc >= 3 && std::strcmp(argv[1], "blocks") == 0)
+        return argc == 3 ? renderBlocksOnly("worst", std::atoi(argv[2])) : renderBlocksOnly(argv[2], std::atoi(argv[3]));
+
+    std::vector<double> buildMs, sharedMs;
+    WavetableBank bank;
+    for (int r = 0; r < runs; ++r)
     {
-        const WavetableBank bank = buildWavetableBank();
-        renderWorstBlocks(bank, std::atoi(argv[2]));
-        return 0;
+        const double start = cpuSeconds();
+        bank = buildWavetableBank();
+        buildMs.push_back(millisecondsSince(start));
+    }
+    {
+        const auto first = sharedWavetableBank();
+        for (int r = 0; r < runs; ++r)
+        {
+            const double start = cpuSeconds();
+            const auto second = sharedWavetableBank();
+            sharedMs.push_back(millisecondsSince(start));
+        }
     }
 
-    const auto buildStart = std::chrono::steady_clock::now();
-    const WavetableBank bank = buildWavetableBank();
-    const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
-
-    const Patch worst = worstPatch();
-    std::printf("realtime_factor worst %.1f\n", engineFactor(bank, worst, SynthEngine::numVoices, 3.0));
-    std::printf("realtime_factor worst_oscillators %.1f\n", oscillatorFactor(bank, worst, 3.0));
-    Patch bend = worst;
-    bend.oscA.warp = 1;
-    bend.oscB.warp = 1;
-    std::printf("realtime_factor worst_bend %.1f\n", engineFactor(bank, bend, SynthEngine::numVoices, 1.0));
-    std::printf("realtime_factor light %.1f\n", engineFactor(bank, lightPatch(), 1, 30.0));
-    std::printf("bank_build_ms %.1f\n", buildMs);
+    ScopedFlushDenormals flushDenormals;  // as the plug-in renders
+    for (const EngineCase& c : engineCases())
+    {
+        std::printf("realtime_factor %s %.1f\n", c.name, engineFactor(bank, c));
+        if (std::strcmp(c.name, "worst") == 0)
+            std::printf("realtime_factor worst_oscillators %.1f\n", oscillatorFactor(bank, c.patch, 3.0));
+    }
+    std::printf("bank_build_ms %.1f\n", median(buildMs));
+    std::printf("bank_shared_ms %.4f\n", median(sharedMs));
     std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
     return 0;
 }

@@ -1,22 +1,18 @@
 #include "Filter.h"
+#include "SimdLanes.h"
 #include "SynthEngine.h"
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 // The effect chain, one sample pair at a time. What stays the same over a stretch (the settings,
 // the line lengths, the echo delay, the reverb taps and gains) is gathered once per stretch, and
 // the running states are held in locals while the stretch runs.
 
-#if defined(__GNUC__)
-#define VELMORAN_EFFECTS_INLINE inline __attribute__((always_inline))
-#else
-#define VELMORAN_EFFECTS_INLINE inline
-#endif
-
 namespace
 {
+using Lanes = Simd<4>::Float;
+
 constexpr float twoPi = 6.28318531f;
 
 // Base delays of the eight reverb lines, in seconds.
@@ -194,7 +190,7 @@ struct EffectState
 };
 
 // Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
-VELMORAN_EFFECTS_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
+VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
 {
     const int n = s.chorusLength;
     s.chorusLine[st.chorusWrite] = mid;
@@ -218,8 +214,8 @@ VELMORAN_EFFECTS_INLINE void chorus(const EffectSettings& s, EffectState& st, fl
 }
 
 // Ping-pong echo: the send enters the left line; each side's damped echo feeds the other side.
-VELMORAN_EFFECTS_INLINE void echo(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
-                                  float& right)
+VELMORAN_INLINE void echo(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
+                          float& right)
 {
     const int n = s.echoLength;
     const int read = delayedIndex(st.delayWrite, s.echoDelay, n);
@@ -237,39 +233,28 @@ VELMORAN_EFFECTS_INLINE void echo(const EffectSettings& s, EffectState& st, floa
     right += st.delayDamp[1] * s.echoMix * duck;
 }
 
-// flushTiny() lane by lane.
-inline __m128 flushTinyLanes(__m128 x)
-{
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-20f)), x);
-}
-
 // Eight-line feedback delay network with a Householder feedback matrix and damped lines. Lines
 // 0-3 and 4-7 run in the lanes of two vectors; the sums add the lines in order.
-VELMORAN_EFFECTS_INLINE void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
-                                    float& right)
+VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, float send, float duck, float& left,
+                            float& right)
 {
-    alignas(16) int read[8];
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m128i length = _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbLength + 4 * h));
-        const __m128i i = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(st.reverbWrite + 4 * h)),
-                                        _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbTap + 4 * h)));
-        const __m128i wrapped = _mm_add_epi32(i, _mm_and_si128(_mm_cmplt_epi32(i, _mm_setzero_si128()), length));
-        _mm_store_si128(reinterpret_cast<__m128i*>(read + 4 * h), wrapped);
-    }
-    alignas(16) float tapped[8];
-    for (int j = 0; j < 8; ++j)
-        tapped[j] = s.reverbLine[j][read[j]];
-
+    using Ints = Simd<4>::Int;
     alignas(16) float o[8];
-    for (int h = 0; h < 2; ++h)
+    const float* tap[8];
+    for (int h = 0; h < 8; h += 4)
     {
-        const __m128 t = _mm_load_ps(tapped + 4 * h);
-        const __m128 damp = _mm_load_ps(st.reverbDamp + 4 * h);
-        const __m128 next = flushTinyLanes(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(damp, t), _mm_set1_ps(0.4f))));
-        _mm_store_ps(st.reverbDamp + 4 * h, next);
-        _mm_store_ps(o + 4 * h, _mm_mul_ps(_mm_load_ps(s.reverbGain + 4 * h), next));
+        const Ints length = simd::load<Ints>(s.reverbLength + h);
+        const Ints i = simd::load<Ints>(st.reverbWrite + h) - simd::load<Ints>(s.reverbTap + h);
+        const Ints read = i < 0 ? i + length : i;
+        for (int j = 0; j < 4; ++j)
+            tap[h + j] = s.reverbLine[h + j] + read[j];
+    }
+    for (int h = 0; h < 8; h += 4)
+    {
+        const Lanes t = { *tap[h], *tap[h + 1], *tap[h + 2], *tap[h + 3] };
+        const Lanes next = flushTinyLanes(t + (simd::load<Lanes>(st.reverbDamp + h) - t) * 0.4f);
+        simd::store(st.reverbDamp + h, next);
+        simd::store(o + h, simd::load<Lanes>(s.reverbGain + h) * next);
     }
     float sum = 0.0f;
     for (int j = 0; j < 8; ++j)
@@ -278,22 +263,15 @@ VELMORAN_EFFECTS_INLINE void reverb(const EffectSettings& s, EffectState& st, fl
     const float input = 0.3f * send;
 
     // Even lines take the send with the opposite sign: x - input is x + (-input) exactly.
-    const __m128 signedInput = _mm_setr_ps(-input, input, -input, input);
-    alignas(16) float written[8];
-    for (int h = 0; h < 2; ++h)
+    const Lanes signedInput = { -input, input, -input, input };
+    for (int h = 0; h < 8; h += 4)
     {
-        const __m128 v = _mm_add_ps(_mm_sub_ps(_mm_load_ps(o + 4 * h), _mm_set1_ps(mean)), signedInput);
-        _mm_store_ps(written + 4 * h, flushTinyLanes(v));
-    }
-    for (int j = 0; j < 8; ++j)
-        s.reverbLine[j][st.reverbWrite[j]] = written[j];
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m128i length = _mm_load_si128(reinterpret_cast<const __m128i*>(s.reverbLength + 4 * h));
-        const __m128i w = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(st.reverbWrite + 4 * h)),
-                                        _mm_set1_epi32(1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(st.reverbWrite + 4 * h),
-                        _mm_and_si128(w, _mm_cmplt_epi32(w, length)));
+        const Lanes written = flushTinyLanes(simd::load<Lanes>(o + h) - mean + signedInput);
+        const Ints write = simd::load<Ints>(st.reverbWrite + h);
+        for (int j = 0; j < 4; ++j)
+            s.reverbLine[h + j][write[j]] = written[j];
+        const Ints next = write + 1;
+        simd::store(st.reverbWrite + h, next < simd::load<Ints>(s.reverbLength + h) ? next : Ints{});
     }
 
     const float wetL = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
@@ -302,7 +280,7 @@ VELMORAN_EFFECTS_INLINE void reverb(const EffectSettings& s, EffectState& st, fl
     right += wetR * s.reverbMix * duck;
 }
 
-VELMORAN_EFFECTS_INLINE void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
+VELMORAN_INLINE void processSample(const EffectSettings& s, EffectState& st, float& left, float& right)
 {
     float l = left;
     float r = right;
@@ -320,7 +298,6 @@ VELMORAN_EFFECTS_INLINE void processSample(const EffectSettings& s, EffectState&
     else
         st.duckLevel *= 0.9997f;
     st.duckLevel = flushTiny(st.duckLevel);
-    const float duck = 1.0f / (1.0f + 5.0f * st.duckLevel);
 
     if (s.chorus)
         chorus(s, st, mid, l, r);
@@ -328,11 +305,14 @@ VELMORAN_EFFECTS_INLINE void processSample(const EffectSettings& s, EffectState&
     st.sendLow = flushTiny(st.sendLow + (mid - st.sendLow) * s.sendCoef);
     const float send = mid - st.sendLow;
 
-    if (s.echo)
-        echo(s, st, send, duck, l, r);
-
-    if (s.reverb)
-        reverb(s, st, send, duck, l, r);
+    if (s.echo || s.reverb)
+    {
+        const float duck = 1.0f / (1.0f + 5.0f * st.duckLevel);
+        if (s.echo)
+            echo(s, st, send, duck, l, r);
+        if (s.reverb)
+            reverb(s, st, send, duck, l, r);
+    }
 
     left = flushTiny(softClip(l));
     right = flushTiny(softClip(r));
@@ -341,10 +321,7 @@ VELMORAN_EFFECTS_INLINE void processSample(const EffectSettings& s, EffectState&
 
 void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, float& right)
 {
-    const EffectSettings settings(*this, patch, bpm);
-    EffectState state(*this);
-    processSample(settings, state, left, right);
-    state.storeTo(*this);
+    effectsStretch(*this, patch, bpm, &left, &right, 1);
 }
 
 void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count)

@@ -1,4 +1,5 @@
 #include "Filter.h"
+#include "SimdLanes.h"
 #include "SynthEngine.h"
 #include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
@@ -12,35 +13,20 @@
 // depend only on the modulated inputs (the stage coefficients, the comb delay, the warmth
 // coefficient) are formed once per modulation tick.
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VELMORAN_FILTER_AVX2 1
-#define VELMORAN_FILTER_TARGET_AVX2 __attribute__((target("avx2")))
-#define VELMORAN_FILTER_INLINE inline __attribute__((always_inline))
-#else
-#define VELMORAN_FILTER_INLINE inline
-#endif
-
-// The eight-lane vectors live inside this file's inlined functions only; the note about their
-// argument passing without AVX concerns calls between translation units.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace
 {
 constexpr int combMask = 2047;
 constexpr int width = 8;  // lanes per vector
 
-typedef float Lanes __attribute__((vector_size(4 * width)));
-typedef int32_t LaneMask __attribute__((vector_size(4 * width)));
+using Lanes = Simd<width>::Float;
 
-VELMORAN_FILTER_INLINE Lanes all(float x)
+VELMORAN_INLINE Lanes all(float x)
 {
-    return Lanes{ x, x, x, x, x, x, x, x };
+    return simd::splat<Lanes>(x);
 }
 
 // saturate() lane by lane, with std::clamp's comparisons (a NaN passes through).
-VELMORAN_FILTER_INLINE Lanes saturateLanes(Lanes v)
+VELMORAN_INLINE Lanes saturateLanes(Lanes v)
 {
     v = all(-4.0f) > v ? all(-4.0f) : v;
     v = all(4.0f) < v ? all(4.0f) : v;
@@ -48,15 +34,8 @@ VELMORAN_FILTER_INLINE Lanes saturateLanes(Lanes v)
     return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
 }
 
-// flushTiny() lane by lane.
-VELMORAN_FILTER_INLINE Lanes flushTinyLanes(Lanes x)
-{
-    const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7FFFFFFF);
-    return magnitude < 1e-20f ? Lanes{} : x;
-}
-
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
-VELMORAN_FILTER_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
+VELMORAN_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
 {
     const Lanes t = (v - s) * G;
     const Lanes y = t + s;
@@ -191,7 +170,7 @@ struct LaneCoefficients
     Lanes driveGain, driveDiv, stage[4], feedback, outGain, a1, a2, a3, warmth;
 
     template <int Vectors>
-    VELMORAN_FILTER_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
+    VELMORAN_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
     {
         auto at = [v](const float* lanes) {
             Lanes x;
@@ -214,14 +193,14 @@ struct LaneCoefficients
 };
 
 // The drive stage of every lane.
-VELMORAN_FILTER_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
+VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
 {
     return saturateLanes(c.driveGain * x) / c.driveDiv;
 }
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
 // from the driven input K; or warmth alone on `out` for the comb and the pass-through.
-VELMORAN_FILTER_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
+VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
 {
     switch (type)
     {
@@ -312,7 +291,7 @@ void storeState(Voice& voice, int k, const FilterState* state)
 
 // The filters of `count` voices over their chunks, Vectors x 4 voices at most.
 template <int Vectors>
-VELMORAN_FILTER_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     constexpr int lanes = Vectors * width;
     const int type = patch.filterType;
@@ -343,6 +322,16 @@ VELMORAN_FILTER_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunk
     }
     unsigned playing = (1u << count) - 1u;
 
+    // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
+    alignas(32) float signal[VoiceChunk::maxLength][lanes];
+    std::fill(&signal[0][0], &signal[0][0] + length * lanes, 0.0f);
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < chunks[k].length; ++i)
+        {
+            signal[i][2 * k] = chunks[k].left[i];
+            signal[i][2 * k + 1] = chunks[k].right[i];
+        }
+
     FilterState state[Vectors];
     loadStates<Vectors>(voices, count, state);
     LaneCoefficients c[Vectors];
@@ -371,20 +360,10 @@ VELMORAN_FILTER_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunk
         if (i == length)
             break;
 
-        alignas(32) float x[lanes] = {};
-        for (int k = 0; k < count; ++k)
-            if (playing >> k & 1u)
-            {
-                x[2 * k] = chunks[k].left[i];
-                x[2 * k + 1] = chunks[k].right[i];
-            }
-
-        alignas(32) float y[lanes];
         for (int v = 0; v < Vectors; ++v)
         {
-            Lanes in;
-            __builtin_memcpy(&in, x + v * width, sizeof in);
-            const Lanes K = driveLanes(c[v], in);
+            float* x = signal[i] + v * width;
+            const Lanes K = driveLanes(c[v], simd::load<Lanes>(x));
             Lanes out = K;
             if (type == 4)
             {
@@ -398,17 +377,16 @@ VELMORAN_FILTER_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunk
                                          voices[k]->combWrite[lane & 1]);
                 }
             }
-            const Lanes w = filterLanes(type, c[v], state[v], K, out);
-            __builtin_memcpy(y + v * width, &w, sizeof w);
+            simd::store(x, filterLanes(type, c[v], state[v], K, out));
         }
-
-        for (int k = 0; k < count; ++k)
-            if (playing >> k & 1u)
-            {
-                chunks[k].left[i] = y[2 * k];
-                chunks[k].right[i] = y[2 * k + 1];
-            }
     }
+
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < chunks[k].length; ++i)
+        {
+            chunks[k].left[i] = signal[i][2 * k];
+            chunks[k].right[i] = signal[i][2 * k + 1];
+        }
 }
 
 template <int Vectors>
@@ -417,10 +395,9 @@ void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, c
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
 
-#ifdef VELMORAN_FILTER_AVX2
+#ifdef VELMORAN_HAVE_AVX2
 template <int Vectors>
-VELMORAN_FILTER_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count,
-                                                  const Patch& patch)
+VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
@@ -432,7 +409,7 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
     if (count <= 0)
         return;
     count = std::min(count, SynthEngine::numVoices);
-#ifdef VELMORAN_FILTER_AVX2
+#ifdef VELMORAN_HAVE_AVX2
     if (oscillatorWideVectors)
         return count <= width / 2 ? filterChunksWide<1>(voices, chunks, count, patch)
                                   : filterChunksWide<2>(voices, chunks, count, patch);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Denormals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +12,4 @@ inline float saturate(float v)
     v = std::clamp(v, -4.0f, 4.0f);
     const float v2 = v * v;
     return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
-}
-
-// Recursive states that decay towards silence are set to 0 below this magnitude (-400 dB), so
-// they never settle on denormals, which are slow when the FPU does not flush them.
-inline float flushTiny(float x)
-{
-    return std::fabs(x) < 1e-20f ? 0.0f : x;
 }

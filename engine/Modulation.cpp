@@ -1,4 +1,5 @@
 #include "Voice.h"
+#include "Denormals.h"
 #include "LfoShapes.h"
 #include "Random.h"
 #include "RhythmLanes.h"
@@ -9,9 +10,16 @@
 namespace
 {
 // Largest Euler step of the Lorenz shape. Up to this step the iteration stays on its attractor
-// (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz this is
-// reached at 1.875 Hz; faster rates and lower sample rates run the attractor at this step.
+// (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz a tick
+// of 16 samples reaches it at 1.875 Hz; faster rates and lower sample rates take sub-steps.
 constexpr float chaosMaxStep = 0.024f;
+
+// Sub-steps are at most half the largest step: from there down the iteration turns between its
+// lobes at the same rate per unit of its time, so the speed is the same at every sample rate.
+constexpr float chaosSubStep = 0.012f;
+
+// Most sub-steps per tick: 30 Hz needs 70 at 22.05 kHz; beyond this the speed stops rising.
+constexpr int chaosMaxSubSteps = 128;
 
 // Backstop: a Lorenz state beyond this (or not a number) restarts from the start values.
 constexpr float chaosLimit = 1000.0f;
@@ -22,7 +30,7 @@ inline float clampTo(float v, float lo, float hi)
 }
 }
 
-float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
+float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool wanted)
 {
     const float r = s.sync ? bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
 
@@ -39,7 +47,8 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
         case 1:
         case 2:
         case 3:
-            out = lfoPhaseShape(s.shape, p);
+            if (wanted || s.smooth > 0.0f)
+                out = lfoPhaseShape(s.shape, p);
             break;
         case 4:
             if (newCycle)
@@ -74,14 +83,29 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
         }
         case 7:
         {
-            // Lorenz attractor, one Euler step per tick.
-            const float l = std::min(r * 0.0008f * 16.0f * 48000.0f / sampleRate, chaosMaxStep);
-            const float x = chaosX[n];
-            const float y = chaosY[n];
-            const float z = chaosZ[n];
-            float nx = x + (y - x) * 10.0f * l;
-            float ny = y + ((28.0f - z) * x - y) * l;
-            float nz = z + (x * y - z * 2.667f) * l;
+            // Lorenz attractor: one Euler step of l per tick. Above the largest stable step the
+            // tick takes equal sub-steps instead, so the chaos keeps following the rate.
+            const float l = r * 0.0008f * 16.0f * 48000.0f / sampleRate;
+            int subSteps = 1;
+            float h = l;
+            if (l > chaosMaxStep)
+            {
+                const float needed = std::ceil(l / chaosSubStep);
+                subSteps = needed < static_cast<float>(chaosMaxSubSteps) ? static_cast<int>(needed) : chaosMaxSubSteps;
+                h = std::min(l / static_cast<float>(subSteps), chaosSubStep);
+            }
+            float nx = chaosX[n];
+            float ny = chaosY[n];
+            float nz = chaosZ[n];
+            for (int k = 0; k < subSteps; ++k)
+            {
+                const float x = nx;
+                const float y = ny;
+                const float z = nz;
+                nx = x + (y - x) * 10.0f * h;
+                ny = y + ((28.0f - z) * x - y) * h;
+                nz = z + (x * y - z * 2.667f) * h;
+            }
             if (!(std::fabs(nx) <= chaosLimit && std::fabs(ny) <= chaosLimit && std::fabs(nz) <= chaosLimit))
             {
                 nx = static_cast<float>(n + 1);
@@ -96,15 +120,17 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
         }
         case 8:
         {
-            // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps.
-            const int step = static_cast<int>(std::floor(static_cast<double>(s.euSteps) * beat * 0.25));
+            // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps, so the
+            // pattern repeats every bar.
+            const double position = static_cast<double>(s.euSteps) * wrapBeat(beat, 65536) * 0.25;
+            const int step = static_cast<int>(std::floor(position));
             if (step != euclidStep[n])
             {
                 euclidStep[n] = step;
                 if (euclidIsHit(step, s.euHits, s.euSteps))
                     lfoHeld[n] = 1.0f;
             }
-            lfoHeld[n] *= std::exp(-16.0f / (sampleRate * 0.12f));
+            lfoHeld[n] = flushTiny(lfoHeld[n] * std::exp(-16.0f / (sampleRate * 0.12f)));
             out = 2.0f * lfoHeld[n] - 1.0f;
             break;
         }
@@ -114,18 +140,34 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat)
 
     if (s.smooth > 0.0f)
     {
-        lfoSmoothed[n] += (1.0f - 0.98f * s.smooth) * (out - lfoSmoothed[n]);
+        lfoSmoothed[n] = flushTiny(lfoSmoothed[n] + (1.0f - 0.98f * s.smooth) * (out - lfoSmoothed[n]));
         out = lfoSmoothed[n];
     }
     return out;
 }
 
+uint32_t sourcesRead(const Patch& patch)
+{
+    uint32_t read = 0;
+    for (const ModRoute& route : patch.routes)
+        read |= 1u << route.source;
+    return read;
+}
+
 void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel)
 {
+    updateModulation(patch, bpm, beat, wheel, sourcesRead(patch));
+}
+
+void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t read)
+{
     using namespace modDest;
+    // Sources that no route reads are evaluated only as far as their state needs.
+    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
+
     float src[modSource::count];
     for (int n = 0; n < 4; ++n)
-        src[modSource::lfo1 + n] = lfoValue(patch.lfo[n], n, bpm, beat);
+        src[modSource::lfo1 + n] = lfoValue(patch.lfo[n], n, bpm, beat, wanted(modSource::lfo1 + n));
     src[modSource::ampEnvelope] = envValue[0];
     src[modSource::env2] = envValue[1];
     src[modSource::env3] = envValue[2];
@@ -135,8 +177,9 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
     for (int i = 0; i < 4; ++i)
         src[modSource::macro1 + i] = patch.macros[i];
     src[modSource::random] = noteRandom * 2.0f - 1.0f;
-    for (int i = 0; i < 3; ++i)
-        src[modSource::lane1 + i] = laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]);
+    for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
+        src[modSource::lane1 + i] =
+            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, laneCache[i]) : 0.0f;
 
     float m[modDest::count] = {};
     for (const ModRoute& route : patch.routes)

@@ -1,5 +1,6 @@
 #include "NoteRender.h"
 
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
 
@@ -38,6 +39,7 @@ StereoAudio renderNotes(const Patch& patch, const WavetableBank& bank, const std
     out.left.assign(total, 0.0f);
     out.right.assign(total, 0.0f);
 
+    ScopedFlushDenormals flushDenormals;  // as the plug-in renders
     auto engine = std::make_unique<SynthEngine>();
     engine->prepare(sampleRate, &bank);
 

@@ -4,6 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+
+double wrapBeat(double beat, int periodBars)
+{
+    if (!std::isfinite(beat))
+        return 0.0;
+    if (std::fabs(beat) < 16777216.0)
+        return beat;
+    const double period = 4.0 * periodBars;
+    return beat - std::floor(beat / period) * period;
+}
 
 namespace
 {
@@ -75,6 +86,15 @@ int recentHit(const LaneSettings& lane, int laneIndex, int s, double r, float ma
     return noHit;
 }
 
+// The step position of a beat position: steps since beat 0, wrapped by whole patterns (and whole
+// bars) when the position is too large for an int step number.
+double stepPosition(const LaneSettings& lane, double beat, double r)
+{
+    const int stepsPerBar = static_cast<int>(4.0 * r);
+    const int patternBars = lane.steps > 0 ? lane.steps / std::gcd(lane.steps, stepsPerBar) : 1;
+    return r * wrapBeat(beat, patternBars * 65536);
+}
+
 // The value at step position pos of a lane whose last hit was step k.
 float valueSinceHit(const LaneSettings& lane, int k, double pos, double r, float bpm)
 {
@@ -89,22 +109,22 @@ float valueSinceHit(const LaneSettings& lane, int k, double pos, double r, float
 
 float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi)
 {
-    if (!lane.on || beat < 0.0)
+    if (!lane.on || !(beat >= 0.0 && std::isfinite(beat)))  // before beat 0, or not a position
         return 0.0f;
 
     const double r = laneStepsPerBeatForRate(lane.rate);
-    const double pos = r * beat;
+    const double pos = stepPosition(lane, beat, r);
     const int s = static_cast<int>(std::floor(pos));
     return valueSinceHit(lane, recentHit(lane, laneIndex, s, r, magi), pos, r, bpm);
 }
 
 float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm, float magi, LaneHitCache& cache)
 {
-    if (!lane.on || beat < 0.0)
+    if (!lane.on || !(beat >= 0.0 && std::isfinite(beat)))  // before beat 0, or not a position
         return 0.0f;
 
     const double r = laneStepsPerBeatForRate(lane.rate);
-    const double pos = r * beat;
+    const double pos = stepPosition(lane, beat, r);
     const int s = static_cast<int>(std::floor(pos));
     uint32_t magiBits;
     std::memcpy(&magiBits, &magi, sizeof magiBits);

@@ -13,6 +13,12 @@ inline double laneStepsPerBeatForRate(int rate)
     return laneStepsPerBeat[rate < 0 ? 0 : (rate > 4 ? 4 : rate)];
 }
 
+// Beat positions come from a host and can be of any size. One beyond +-2^24 beats is brought
+// within one period of periodBars bars (a whole number of bars after which the pattern repeats)
+// by whole periods, so that step numbers fit an int; smaller ones come back unchanged and one that
+// is not a finite number gives 0. periodBars is at most 2^21.
+double wrapBeat(double beat, int periodBars);
+
 // Euclidean pattern test: hits spread as evenly as whole steps allow over `steps`, with a hit on
 // position 0. Any position is reduced into the pattern first (negative ones count back from its end).
 // Hits at or above steps make every step a hit; no hits, or no steps, none.

@@ -1,5 +1,7 @@
 #include "Voice.h"
+#include "Denormals.h"
 #include "Random.h"
+#include "SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,18 +97,22 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
             case envDecay:
             {
                 const float sustain = e.sustain;
+                // With sustain 0 the level settles to exactly 0, never on denormals.
                 if (!gate)
                 {
-                    v = sustain + (v - sustain) * steps.decay;
+                    v = sustain + flushTiny((v - sustain) * steps.decay);
                     state = envRelease;
                     step();
                     break;
                 }
-                while (j < count)
-                {
-                    v = sustain + (v - sustain) * steps.decay;
+                if (v != sustain)
+                    while (j < count)
+                    {
+                        v = sustain + flushTiny((v - sustain) * steps.decay);
+                        step();
+                    }
+                while (j < count)  // settled: each step gives the sustain level again
                     step();
-                }
                 break;
             }
             case envRelease:
@@ -145,11 +151,14 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
                       float wheel, int offset, int count, VoiceChunk& chunk)
 {
     const float sampleRate = voice.sampleRate;
-    const float k = patch.glide > 0.0f ? 1.0f - std::exp(-1.0f / (patch.glide * sampleRate)) : 1.0f;
+    // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
+    // small, and 1 - exp would keep only its first few digits.
+    const float k = patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
     const bool haveTables = !bank.empty();
     const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
                                      { patch.env[2], sampleRate } };
     const float velocityGain = 0.6f + 0.4f * voice.velocity;
+    const uint32_t read = sourcesRead(patch);
 
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
@@ -161,7 +170,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         {
             const float ib = static_cast<float>(offset + i) * bpm;
             voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
-                                   wheel);
+                                   wheel, read);
         }
         // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
@@ -176,11 +185,14 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         for (int e = 1; e < 3; ++e)
             advanceEnvelope<false, false>(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e],
                                           nullptr, n);
-        for (int j = 0; j < n; ++j)
-        {
-            voice.frequency += (voice.targetFrequency - voice.frequency) * k;
-            freq[j] = voice.frequency;
-        }
+        if (voice.frequency == voice.targetFrequency)
+            std::fill(freq, freq + n, voice.frequency);  // arrived: each step adds 0
+        else
+            for (int j = 0; j < n; ++j)
+            {
+                voice.frequency += (voice.targetFrequency - voice.frequency) * k;
+                freq[j] = voice.frequency;
+            }
         voice.sampleCounter += n;
 
         float* accL = chunk.left + i;
@@ -193,26 +205,38 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         const float* destValue = voice.destValue;
         if (destValue[modDest::sub] > 0.0f)
         {
+            // The phases one after the other, then their sines four at a time.
+            using F = Simd<4>::Float;
             const float level = destValue[modDest::sub];
+            alignas(16) float sub[tickLength];
             float subPhase = voice.subPhase;
             for (int j = 0; j < n; ++j)
             {
                 subPhase += freq[j] * 0.5f / sampleRate;
                 if (subPhase >= 1.0f)
                     subPhase -= 1.0f;
-                const float s = std::sin(6.28318531f * subPhase) * level;
-                accL[j] += s;
-                accR[j] += s;
+                sub[j] = subPhase;
             }
             voice.subPhase = subPhase;
+            for (int j = 0; j < n; j += 4)
+                simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
+            for (int j = 0; j < n; ++j)
+            {
+                accL[j] += sub[j];
+                accR[j] += sub[j];
+            }
         }
 
         if (destValue[modDest::noise] > 0.0f)
         {
+            // The generator's steps one after the other, then the values side by side.
             const float level = destValue[modDest::noise];
+            uint32_t draw[tickLength];
+            for (int j = 0; j < n; ++j)
+                draw[j] = xorshift32(voice.rngState);
             for (int j = 0; j < n; ++j)
             {
-                const float nz = (2.0f * nextUnit(voice.rngState) - 1.0f) * level * 0.5f;
+                const float nz = (2.0f * unitValue(draw[j]) - 1.0f) * level * 0.5f;
                 accL[j] += nz;
                 accR[j] += nz;
             }

@@ -35,7 +35,11 @@ public:
 
     // Stages of the render loop.
     void updateModulation(const Patch& patch, float bpm, double beat, float wheel);
-    float lfoValue(const LfoSettings& settings, int n, float bpm, double beat);
+    // The same, given sourcesRead(patch).
+    void updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t sourcesRead);
+    // LFO n's next value. When the value is not wanted, a shape that is a plain function of the
+    // phase is not evaluated (0 is returned); the LFO's state advances all the same.
+    float lfoValue(const LfoSettings& settings, int n, float bpm, double beat, bool wanted = true);
     void renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
                           float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight);
     float processFilter(const Patch& patch, float x, int channel);
@@ -86,6 +90,9 @@ public:
     // Modulation: the last hit each rhythm lane found.
     LaneHitCache laneCache[3];
 };
+
+// Bit s set when some route of the patch reads modulation source s.
+uint32_t sourcesRead(const Patch& patch);
 
 // Stretch forms of per-sample stages: the same results, sample by sample, as the per-sample calls.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -13,19 +14,71 @@ namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
 
-struct Complex
+// The butterflies of every stage. The first two stages (twiddles 1 and j) run as one pass over
+// groups of four; the others over contiguous halves, so they compile to vector code.
+// twiddle[half + k] = e^(2 pi j k / (2 half)).
+inline __attribute__((always_inline)) void runStages(double* re, double* im, const double* twiddleRe,
+                                                     const double* twiddleIm, int size)
 {
-    double re;
-    double im;
-};
+    for (int s = 0; s < size; s += 4)
+    {
+        const double r0 = re[s] + re[s + 1], i0 = im[s] + im[s + 1];
+        const double r1 = re[s] - re[s + 1], i1 = im[s] - im[s + 1];
+        const double r2 = re[s + 2] + re[s + 3], i2 = im[s + 2] + im[s + 3];
+        const double r3 = re[s + 2] - re[s + 3], i3 = im[s + 2] - im[s + 3];
+        re[s] = r0 + r2;
+        im[s] = i0 + i2;
+        re[s + 2] = r0 - r2;
+        im[s + 2] = i0 - i2;
+        re[s + 1] = r1 - i3;  // j (r3 + j i3) = -i3 + j r3
+        im[s + 1] = i1 + r3;
+        re[s + 3] = r1 + i3;
+        im[s + 3] = i1 - r3;
+    }
+    for (int half = 4; half < size; half *= 2)
+    {
+        const double* wr = twiddleRe + half;
+        const double* wi = twiddleIm + half;
+        for (int start = 0; start < size; start += 2 * half)
+        {
+            double* ur = re + start;
+            double* ui = im + start;
+            double* vr = re + start + half;
+            double* vi = im + start + half;
+#pragma GCC ivdep
+            for (int k = 0; k < half; ++k)
+            {
+                const double tr = vr[k] * wr[k] - vi[k] * wi[k];
+                const double ti = vr[k] * wi[k] + vi[k] * wr[k];
+                vr[k] = ur[k] - tr;
+                vi[k] = ui[k] - ti;
+                ur[k] += tr;
+                ui[k] += ti;
+            }
+        }
+    }
+}
 
-// In-place radix-2 transform with a positive exponent and no scaling:
-// out[i] = sum over k of in[k] * e^(2 pi j k i / size).
+void runStagesPortable(double* re, double* im, const double* twiddleRe, const double* twiddleIm, int size)
+{
+    runStages(re, im, twiddleRe, twiddleIm, size);
+}
+
+__attribute__((target("avx2"))) void runStagesWide(double* re, double* im, const double* twiddleRe,
+                                                   const double* twiddleIm, int size)
+{
+    runStages(re, im, twiddleRe, twiddleIm, size);
+}
+
+// In-place radix-2 transform with a positive exponent and no scaling, on separate real and
+// imaginary parts: out[i] = sum over k of in[k] * e^(2 pi j k i / size). Input k goes in at
+// position slot(k) (bit-reversed order); the output comes out in natural order.
 class InverseFft
 {
 public:
-    explicit InverseFft(int transformSize) : size(transformSize), bitReversed(static_cast<size_t>(size)),
-                                             twiddles(static_cast<size_t>(size / 2))
+    explicit InverseFft(int transformSize)
+        : size(transformSize), bitReversed(static_cast<size_t>(size)), twiddleRe(static_cast<size_t>(size)),
+          twiddleIm(static_cast<size_t>(size))
     {
         int bits = 0;
         while ((1 << bits) < size)
@@ -37,49 +90,33 @@ public:
                 r |= ((i >> b) & 1) << (bits - 1 - b);
             bitReversed[static_cast<size_t>(i)] = r;
         }
-        for (int k = 0; k < size / 2; ++k)
-        {
-            const double angle = twoPi * static_cast<double>(k) / static_cast<double>(size);
-            twiddles[static_cast<size_t>(k)] = { std::cos(angle), std::sin(angle) };
-        }
+        // Stage by stage, e^(2 pi j k / (2 half)) for k < half at offset half.
+        for (int half = 4; half < size; half *= 2)
+            for (int k = 0; k < half; ++k)
+            {
+                const double angle = twoPi * static_cast<double>(k) / static_cast<double>(2 * half);
+                twiddleRe[static_cast<size_t>(half + k)] = std::cos(angle);
+                twiddleIm[static_cast<size_t>(half + k)] = std::sin(angle);
+            }
     }
 
-    void run(Complex* z) const
+    int slot(int k) const { return bitReversed[static_cast<size_t>(k)]; }
+
+    // The processor's widest vectors are chosen at run time.
+    void run(double* re, double* im) const
     {
-        for (int i = 0; i < size; ++i)
-        {
-            const int r = bitReversed[static_cast<size_t>(i)];
-            if (i < r)
-                std::swap(z[i], z[r]);
-        }
-        for (int half = 1; half < size; half *= 2)
-        {
-            const int stride = size / (2 * half);
-            for (int start = 0; start < size; start += 2 * half)
-            {
-                for (int k = 0; k < half; ++k)
-                {
-                    const Complex w = twiddles[static_cast<size_t>(k * stride)];
-                    Complex& u = z[start + k];
-                    Complex& v = z[start + k + half];
-                    const double tr = v.re * w.re - v.im * w.im;
-                    const double ti = v.re * w.im + v.im * w.re;
-                    v.re = u.re - tr;
-                    v.im = u.im - ti;
-                    u.re += tr;
-                    u.im += ti;
-                }
-            }
-        }
+        (wide ? runStagesWide : runStagesPortable)(re, im, twiddleRe.data(), twiddleIm.data(), size);
     }
 
 private:
     int size;
+    bool wide = __builtin_cpu_supports("avx2");
     std::vector<int> bitReversed;
-    std::vector<Complex> twiddles;
+    std::vector<double> twiddleRe;
+    std::vector<double> twiddleIm;
 };
 
-// Frame synthesis for one table: holds the transform, its buffer and the nine
+// Frame synthesis for one table: holds the transform, its buffers and the nine
 // distinct levels of the current frame (levels 8 and 9 are the same).
 class FrameSynthesiser
 {
@@ -87,8 +124,9 @@ public:
     static constexpr int size = Wavetable::frameSize;
     static constexpr int distinctLevels = 9;
 
-    FrameSynthesiser() : fft(size), bins(Wavetable::maxHarmonics + 1), spectrum(size),
-                         levels(static_cast<size_t>(distinctLevels * size)), sineTable(size), cosineTable(size)
+    FrameSynthesiser() : fft(size), binRe(Wavetable::maxHarmonics + 1), binIm(Wavetable::maxHarmonics + 1),
+                         re(size), im(size), levels(static_cast<size_t>(distinctLevels * size)),
+                         sineTable(size), cosineTable(size)
     {
         for (int i = 0; i < size; ++i)
         {
@@ -106,25 +144,21 @@ public:
         for (int n = 1; n <= Wavetable::maxHarmonics; ++n)
         {
             const float a = amplitude[static_cast<size_t>(n)];
-            Complex& bin = bins[static_cast<size_t>(n)];
-            if (a == 0.0f)
-            {
-                bin = { 0.0, 0.0 };
-                continue;
-            }
             const double half = 0.5 * static_cast<double>(a);
             const double p = phase[static_cast<size_t>(n)];
-            bin = { half * std::sin(p), -half * std::cos(p) };
+            binRe[static_cast<size_t>(n)] = a == 0.0f ? 0.0 : half * std::sin(p);
+            binIm[static_cast<size_t>(n)] = a == 0.0f ? 0.0 : -half * std::cos(p);
         }
 
         for (int level = 0; level < 8; level += 2)
             synthesisePair(level);
 
         // The fundamental alone: 2 Re(b e^(jw)).
-        const Complex b = bins[1];
+        const double bRe = binRe[1];
+        const double bIm = binIm[1];
         double* fundamental = levelData(8);
         for (int i = 0; i < size; ++i)
-            fundamental[i] = 2.0 * (b.re * cosineTable[static_cast<size_t>(i)] - b.im * sineTable[static_cast<size_t>(i)]);
+            fundamental[i] = 2.0 * (bRe * cosineTable[static_cast<size_t>(i)] - bIm * sineTable[static_cast<size_t>(i)]);
     }
 
     // Writes the frame's ten levels into the table, scaled by its level-0 peak (floor 0.000001).
@@ -152,64 +186,67 @@ private:
     // imaginary part (its bins enter multiplied by j).
     void synthesisePair(int level)
     {
-        std::fill(spectrum.begin(), spectrum.end(), Complex{ 0.0, 0.0 });
+        std::fill(re.begin(), re.end(), 0.0);
+        std::fill(im.begin(), im.end(), 0.0);
         const int harmonicsA = Wavetable::harmonicsAtLevel(level);
         const int harmonicsB = Wavetable::harmonicsAtLevel(level + 1);
         for (int n = 1; n <= harmonicsA; ++n)
         {
-            const Complex b = bins[static_cast<size_t>(n)];
-            Complex& up = spectrum[static_cast<size_t>(n)];
-            Complex& down = spectrum[static_cast<size_t>(size - n)];
-            up = b;
-            down = { b.re, -b.im };
+            const double bRe = binRe[static_cast<size_t>(n)];
+            const double bIm = binIm[static_cast<size_t>(n)];
+            const size_t up = static_cast<size_t>(fft.slot(n));
+            const size_t down = static_cast<size_t>(fft.slot(size - n));
+            re[up] = bRe;
+            im[up] = bIm;
+            re[down] = bRe;
+            im[down] = -bIm;
             if (n <= harmonicsB)
             {
-                up.re -= b.im;
-                up.im += b.re;
-                down.re += b.im;
-                down.im += b.re;
+                re[up] -= bIm;
+                im[up] += bRe;
+                re[down] += bIm;
+                im[down] += bRe;
             }
         }
 
-        fft.run(spectrum.data());
+        fft.run(re.data(), im.data());
 
-        double* first = levelData(level);
-        double* second = levelData(level + 1);
-        for (int i = 0; i < size; ++i)
-        {
-            first[i] = spectrum[static_cast<size_t>(i)].re;
-            second[i] = spectrum[static_cast<size_t>(i)].im;
-        }
+        std::copy(re.begin(), re.end(), levelData(level));
+        std::copy(im.begin(), im.end(), levelData(level + 1));
     }
 
     InverseFft fft;
-    std::vector<Complex> bins;
-    std::vector<Complex> spectrum;
+    std::vector<double> binRe, binIm;  // bin n of the frame's sines, n = 1 .. 256
+    std::vector<double> re, im;
     std::vector<double> levels;
     std::vector<double> sineTable;
     std::vector<double> cosineTable;
 };
 
 // Fourier sine coefficients (2/N) sum y(x_j) sin(n x_j) over N = 2048 points of one period,
-// for harmonics first, first + step, ... up to 256; other columns stay 0.
+// for harmonics first, first + step, ... up to 256; other columns stay 0. The waveform is
+// given frame f and sin(x_j).
 template <typename Waveform>
 SpectrumTable measureSpectrum(Waveform waveform, int firstHarmonic, int harmonicStep)
 {
     constexpr int points = 2048;
     const InverseFft fft(points);
-    std::vector<Complex> buffer(points);
+    std::vector<double> sine(points), re(points), im(points);
+    for (int j = 0; j < points; ++j)
+        sine[static_cast<size_t>(j)] = std::sin(static_cast<double>(j) * twoPi * (1.0 / 2048.0));
     SpectrumTable table = makeSpectrumTable();
     for (int f = 0; f < Wavetable::numFrames; ++f)
     {
         for (int j = 0; j < points; ++j)
         {
-            const double x = static_cast<double>(j) * twoPi * (1.0 / 2048.0);
-            buffer[static_cast<size_t>(j)] = { waveform(f, x), 0.0 };
+            const size_t at = static_cast<size_t>(fft.slot(j));
+            re[at] = waveform(f, sine[static_cast<size_t>(j)]);
+            im[at] = 0.0;
         }
-        fft.run(buffer.data());
+        fft.run(re.data(), im.data());
         for (int n = firstHarmonic; n <= Wavetable::maxHarmonics; n += harmonicStep)
             table[static_cast<size_t>(f)][static_cast<size_t>(n)] =
-                static_cast<float>((1.0 / 1024.0) * buffer[static_cast<size_t>(n)].im);
+                static_cast<float>((1.0 / 1024.0) * im[static_cast<size_t>(n)]);
     }
     return table;
 }
@@ -239,9 +276,9 @@ Wavetable renderWavetable(std::string name, HarmonicRecipe recipe)
 SpectrumTable measureViktSpectrum()
 {
     return measureSpectrum(
-        [](int f, double x) {
+        [](int f, double sineOfX) {
             const float depth = 1.0f + 6.0f * static_cast<float>(f) / 31.0f;
-            return std::sin(static_cast<double>(depth) * std::sin(x));
+            return std::sin(static_cast<double>(depth) * sineOfX);
         },
         1, 2);
 }
@@ -249,9 +286,9 @@ SpectrumTable measureViktSpectrum()
 SpectrumTable measureBitSpectrum()
 {
     return measureSpectrum(
-        [](int f, double x) {
+        [](int f, double sineOfX) {
             const double steps = static_cast<double>(32 - f);
-            return std::round(steps * std::sin(x)) / steps;
+            return std::round(steps * sineOfX) / steps;
         },
         1, 1);
 }
@@ -272,5 +309,20 @@ WavetableBank buildWavetableBank()
     bank.push_back(renderWavetable("Glas", glasRecipe));
     bank.push_back(renderWavetable("K\xc3\xb6r", korRecipe));
     bank.push_back(renderWavetable("Bit", spectrumLookupRecipe(measureBitSpectrum())));
+    return bank;
+}
+
+std::shared_ptr<const WavetableBank> sharedWavetableBank()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<const WavetableBank> current;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const WavetableBank> bank = current.lock();
+    if (bank == nullptr)
+    {
+        // Separate from the control block, so the tables go with the last handle.
+        bank.reset(new WavetableBank(buildWavetableBank()));
+        current = bank;
+    }
     return bank;
 }

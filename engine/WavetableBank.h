@@ -3,6 +3,7 @@
 #include "HarmonicRecipes.h"
 #include "Wavetable.h"
 
+#include <memory>
 #include <string>
 
 // Renders one recipe into a band-limited table: frame f is the recipe at morph f / 31,
@@ -18,3 +19,7 @@ SpectrumTable measureBitSpectrum();
 
 // Renders the twelve built-in tables in their fixed order.
 WavetableBank buildWavetableBank();
+
+// The process's one bank of the twelve tables: the first call builds it, later calls share it
+// while any handle to it lives, and the last handle frees it. Immutable; any thread.
+std::shared_ptr<const WavetableBank> sharedWavetableBank();

@@ -1,41 +1,28 @@
 #include "Voice.h"
+#include "SimdLanes.h"
 #include "WavetableOscillator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
-// One sample of one wavetable oscillator: up to eight detuned unison copies, a phase or sample
-// warp, two crossfaded frames and a band-limited level per copy.
+// One wavetable oscillator: up to eight detuned unison copies, a phase or sample warp, two
+// crossfaded frames and a band-limited level per copy.
 //
 // Everything that depends only on the inputs (tuning, detune ratios, pan gains, frame weights,
-// phase steps, read offsets) lives in an OscillatorCache and is rebuilt when an input changes.
-// Per sample there are three paths with the same arithmetic: eight copies per AVX2 vector (chosen
-// at run time), four per SSE2 vector, and a scalar loop. The vector paths run while every phase
-// stays within one cycle; the scalar path takes the rest (steps of a cycle or more, odd phases).
-// The voice renders a run of samples per call (up to one modulation tick), so the cache check, the
-// path choice and the vector constants are settled once per run.
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VELMORAN_OSCILLATOR_SSE2 1
-#endif
-
-// GCC and Clang compile single functions for AVX2 without changing the build's target.
-#if defined(VELMORAN_OSCILLATOR_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define VELMORAN_OSCILLATOR_AVX2 1
-#define VELMORAN_TARGET_AVX2 __attribute__((target("avx2")))
-#endif
-
-#if defined(__GNUC__)
-#define VELMORAN_NOINLINE __attribute__((noinline))
-#define VELMORAN_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define VELMORAN_NOINLINE
-#define VELMORAN_ALWAYS_INLINE inline
-#endif
+// phase steps, read offsets, warp coefficients) lives in an OscillatorCache and is rebuilt when an
+// input changes. A run of samples of one frequency renders in three stages:
+//  1. the phases, sample after sample, all copies of a sample side by side;
+//  2. the warps and table reads of every (sample, copy) pair, one vector of lanes after another,
+//     so that one copy fills the lanes with consecutive samples and eight copies fill them with
+//     one sample each;
+//  3. the sums over the copies of each sample, in copy order, with several samples per vector.
+// Stage 2, the warps included, is written once over Simd<N> and instantiated for four lanes
+// (SSE2) and eight (AVX2, chosen at run time). Every operation is the one the description names,
+// in its order, except the sine of "Vik" and the power of "Böj", which are polynomial
+// approximations within a few units in the last place of the library's functions.
 
 // The settings are compared as raw words: their first twelve fields are 32-bit numbers.
 static_assert(sizeof(int) == 4 && sizeof(float) == 4, "32-bit settings fields");
@@ -44,20 +31,12 @@ static_assert(Wavetable::levelSize == 1 << 15, "level offsets are formed by a sh
 
 namespace
 {
-enum WarpMode
-{
-    warpNone = 0,
-    warpBend = 1,    // "Böj"
-    warpSync = 2,    // "Sync"
-    warpMirror = 3,  // "Spegel"
-    warpFm = 4,      // "FM"
-    warpFold = 5,    // "Vik"
-    warpCrush = 6,   // "Kross"
-};
-
 // Phase steps are bounded so that a phase can never overflow, however high the pitch; the
 // bound (2^64 cycles per sample) lies far beyond any frequency that modulation can reach.
 constexpr float maxIncrement = 18446744073709551616.0f;
+
+// Samples per run: one modulation tick.
+constexpr int maxRun = 16;
 
 uint32_t bitsOf(float x)
 {
@@ -72,6 +51,157 @@ float clampUnit(float x)
     return x > 1.0f ? 1.0f : (x > 0.0f ? x : 0.0f);
 }
 
+// ---- The warp modes ----
+// Each warp is one type: its coefficients from the amount a (0-1) and its rule on a vector of
+// phases p (phase warps) or samples s (sample warps). The stored unison phase is never warped.
+
+struct WarpCoefficients
+{
+    float a = 0.0f;
+    float b = 0.0f;
+    float mip = 1.0f;  // g of the level choice
+};
+
+// The coefficients as lanes, with the FM shift of the run. Unless AnyPhase, every phase lies in
+// [0, 1) and the warps' floors see values of a few cycles at most.
+template <typename F, bool AnyPhase>
+struct WarpLanes
+{
+    static constexpr bool anyPhase = AnyPhase;
+    F a, b, shift;
+
+    VELMORAN_INLINE F floor(F q) const { return AnyPhase ? simd::floorOf(q) : simd::floorSmall(q); }
+};
+
+// "Ingen"; also the base of the others: what a warp does not act on passes unchanged.
+struct NoWarp
+{
+    static WarpCoefficients coefficients(float) { return {}; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W&)
+    {
+        return p;
+    }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F sample(F s, const W&)
+    {
+        return s;
+    }
+};
+
+// "Böj": e = 1 + 3 (0.95 a); p < 0.5: 0.5 (2p)^e, else 1 - 0.5 ((1 - p) 2)^e. A phase beyond one
+// cycle first drops its whole cycles, since a negative base has no fractional power.
+struct BendWarp : NoWarp
+{
+    static WarpCoefficients coefficients(float a) { return { 1.0f + 3.0f * (0.95f * a), 0.0f, 1.0f }; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
+    {
+        if (W::anyPhase)
+            p = (p >= 0.0f) & (p <= 1.0f) ? p : p - w.floor(p);
+        const auto lower = p < 0.5f;
+        const F power = simd::powOf(lower ? 2.0f * p : (1.0f - p) * 2.0f, w.a[0]);
+        return lower ? 0.5f * power : 1.0f - 0.5f * power;
+    }
+};
+
+// "Sync": q = (1 + 7a) p; p = q - floor(q); levels chosen for (1 + 7a) F.
+struct SyncWarp : NoWarp
+{
+    static WarpCoefficients coefficients(float a)
+    {
+        const float g = 1.0f + 7.0f * a;
+        return { g, 0.0f, g };
+    }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
+    {
+        const F q = w.a * p;
+        return q - w.floor(q);
+    }
+};
+
+// "Spegel": t = 2p below the middle, else 2 - 2p; p = (0.5 + 0.5 (1 - a)) t + 0.25 a.
+struct MirrorWarp : NoWarp
+{
+    static WarpCoefficients coefficients(float a) { return { 0.5f + 0.5f * (1.0f - a), 0.25f * a, 1.0f }; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
+    {
+        const F t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+        return w.a * t + w.b;
+    }
+};
+
+// "FM" (oscillator A only): q = p + 0.3 a x fmSource; p = q - floor(q).
+struct FmWarp : NoWarp
+{
+    static WarpCoefficients coefficients(float a) { return { 0.3f * a, 0.0f, 1.0f }; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F phase(F p, const W& w)
+    {
+        const F q = p + w.shift;
+        return q - w.floor(q);
+    }
+};
+
+// "Vik": s = sin(1.57 (1 + 4a) s).
+struct FoldWarp : NoWarp
+{
+    static WarpCoefficients coefficients(float a) { return { 1.57f * (1.0f + 4.0f * a), 0.0f, 1.0f }; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F sample(F s, const W& w)
+    {
+        return simd::sinOf(w.a * s);
+    }
+};
+
+// "Kross": S = 2^(8 - 6a); s = round(S s) / S, halves away from zero.
+struct CrushWarp : NoWarp
+{
+    static WarpCoefficients coefficients(float a) { return { std::exp2(8.0f - 6.0f * a), 0.0f, 1.0f }; }
+
+    template <typename F, typename W>
+    static VELMORAN_INLINE F sample(F s, const W& w)
+    {
+        return simd::roundOf(w.a * s) / w.a;
+    }
+};
+
+enum WarpMode
+{
+    warpNone = 0,
+    warpBend = 1,
+    warpSync = 2,
+    warpMirror = 3,
+    warpFm = 4,
+    warpFold = 5,
+    warpCrush = 6,
+};
+
+// Calls visit with the warp type of a mode (any other mode number is "Ingen").
+template <typename Visit>
+VELMORAN_INLINE void withWarp(int mode, Visit visit)
+{
+    switch (mode)
+    {
+        case warpBend: return visit(BendWarp{});
+        case warpSync: return visit(SyncWarp{});
+        case warpMirror: return visit(MirrorWarp{});
+        case warpFm: return visit(FmWarp{});
+        case warpFold: return visit(FoldWarp{});
+        case warpCrush: return visit(CrushWarp{});
+        default: return visit(NoWarp{});
+    }
+}
+
 // ---- Values held in the cache ----
 
 // Per-copy detune ratio and pan gains: they follow the unison settings only.
@@ -79,6 +209,7 @@ void rebuildUnison(OscillatorCache& c, const OscSettings& osc)
 {
     const int n = std::clamp(osc.uni, 1, OscillatorCache::maxCopies);
     c.count = n;
+    c.lanes = n == 1 ? 1 : (n == 2 ? 2 : (n <= 4 ? 4 : 8));
     for (int i = 0; i < OscillatorCache::maxCopies; ++i)
     {
         c.active[i] = i < n ? -1 : 0;
@@ -110,10 +241,12 @@ void rebuildInputs(OscillatorCache& c, const OscSettings& osc, float position, f
         c.unisonValid = true;
     }
 
-    int mode = (osc.warp >= warpBend && osc.warp <= warpCrush) ? osc.warp : warpNone;
-    if (mode == warpFm && isB)
-        mode = warpNone;
-    c.mode = mode;
+    c.mode = osc.warp == warpFm && isB ? warpNone : osc.warp;
+    WarpCoefficients w;
+    withWarp(c.mode, [&](auto warp) { w = decltype(warp)::coefficients(clampUnit(warpAmount)); });
+    c.warpA = w.a;
+    c.warpB = w.b;
+    c.mipFactor = w.mip;
 
     const float x = 31.0f * clampUnit(position);
     const int frame = std::min(static_cast<int>(x), Wavetable::numFrames - 2);
@@ -123,100 +256,41 @@ void rebuildInputs(OscillatorCache& c, const OscSettings& osc, float position, f
 
     c.tuning = std::exp2((osc.fine * 0.01f + osc.semi + pitch) / 12.0f + static_cast<float>(osc.oct));
     c.scale = std::min(level, 1.5f) / std::sqrt(static_cast<float>(c.count));
-
-    const float a = clampUnit(warpAmount);
-    c.mipFactor = 1.0f;
-    c.warpA = 0.0f;
-    c.warpB = 0.0f;
-    switch (mode)
-    {
-        case warpBend: c.warpA = 1.0f + 3.0f * (0.95f * a); break;
-        case warpSync: c.warpA = c.mipFactor = 1.0f + 7.0f * a; break;
-        case warpMirror:
-            c.warpA = 0.5f + 0.5f * (1.0f - a);
-            c.warpB = 0.25f * a;
-            break;
-        case warpFm: c.warpA = 0.3f * a; break;
-        case warpFold: c.warpA = 1.57f * (1.0f + 4.0f * a); break;
-        case warpCrush: c.warpA = std::exp2(8.0f - 6.0f * a); break;
-        default: break;
-    }
 }
 
-#ifdef VELMORAN_OSCILLATOR_SSE2
-// Phase steps and read offsets of all copies from the voice frequency, four copies at a time.
+// Phase steps and read offsets of all copies from the voice frequency.
 void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
 {
-    const __m128 f0 = _mm_set1_ps(frequency * c.tuning);
-    const __m128 rate = _mm_set1_ps(sampleRate);
-    const __m128 limit = _mm_set1_ps(maxIncrement);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128i top = _mm_set1_epi32(Wavetable::numLevels - 1);
-    __m128 outside = zero;
+    using F = Simd<4>::Float;
+    using I = Simd<4>::Int;
+    const float f0 = frequency * c.tuning;
+    I outside = {};
     for (int v = 0; v < OscillatorCache::maxCopies; v += 4)
     {
-        const __m128 active = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(c.active + v)));
-        const __m128 f = _mm_mul_ps(f0, _mm_load_ps(c.detune + v));
-        __m128 inc = _mm_div_ps(f, rate);
-        inc = _mm_and_ps(inc, _mm_cmpord_ps(inc, inc));  // NaN steps become 0
-        inc = _mm_and_ps(_mm_min_ps(_mm_max_ps(inc, _mm_sub_ps(zero, limit)), limit), active);
-        _mm_store_ps(c.increment + v, inc);
-        const __m128 inside = _mm_and_ps(_mm_cmpge_ps(inc, zero), _mm_cmplt_ps(inc, one));
-        outside = _mm_or_ps(outside, _mm_andnot_ps(inside, active));
+        const I active = simd::load<I>(c.active + v);
+        const F f = f0 * simd::load<F>(c.detune + v);
+        F inc = f / sampleRate;
+        inc = inc == inc ? inc : F{};  // NaN steps become 0
+        inc = inc < -maxIncrement ? F{} - maxIncrement : inc;
+        inc = inc > maxIncrement ? F{} + maxIncrement : inc;
+        inc = active ? inc : F{};
+        simd::store(c.increment + v, inc);
+        outside |= ~((inc >= 0.0f) & (inc < 1.0f)) & active;
 
         // Level floor(log2(x)) for x = g x F / 20, from the exponent bits when x is 2 or more,
         // else 0 (also for NaN); at most 9.
-        const __m128 x = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(c.mipFactor), f), _mm_set1_ps(20.0f));
-        __m128i level = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(x), 23), _mm_set1_epi32(127));
-        level = _mm_and_si128(level, _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(2.0f)), active)));
-        const __m128i above = _mm_cmpgt_epi32(level, top);
-        level = _mm_or_si128(_mm_and_si128(above, top), _mm_andnot_si128(above, level));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.readOffset + v),
-                        _mm_add_epi32(_mm_slli_epi32(level, 15), _mm_set1_epi32(c.frameOffset)));
+        const F x = c.mipFactor * f / 20.0f;
+        I level = (reinterpret_cast<I>(x) >> 23) - 127;
+        level = (x >= 2.0f) & active ? level : I{};
+        level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
+        simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
     }
-    c.fastPath = _mm_movemask_ps(outside) == 0;
-}
-#else
-float boundedIncrement(float x)
-{
-    if (x > maxIncrement)
-        return maxIncrement;
-    if (x < -maxIncrement)
-        return -maxIncrement;
-    return x == x ? x : 0.0f;
+    for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+        c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
+    c.stepsWithinACycle = !simd::anyOf(outside);
 }
 
-// floor(log2(max(x, 1))), at most 9, taken from the exponent bits; NaN gives 0.
-int mipLevel(float x)
-{
-    if (!(x >= 2.0f))
-        return 0;
-    const int e = static_cast<int>(bitsOf(x) >> 23) - 127;
-    return e < Wavetable::numLevels - 1 ? e : Wavetable::numLevels - 1;
-}
-
-void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
-{
-    const float f0 = frequency * c.tuning;
-    for (int i = 0; i < OscillatorCache::maxCopies; ++i)
-    {
-        if (i >= c.count)
-        {
-            c.increment[i] = 0.0f;
-            c.readOffset[i] = c.frameOffset;
-            continue;
-        }
-        const float f = f0 * c.detune[i];
-        c.increment[i] = boundedIncrement(f / sampleRate);
-        c.readOffset[i] = mipLevel(c.mipFactor * f / 20.0f) * Wavetable::levelSize + c.frameOffset;
-    }
-    c.fastPath = false;
-}
-#endif
-
-// Brings the cache up to date with the inputs of this call; kept out of line so the per-sample
-// path stays small.
+// Brings the cache up to date with the inputs of this call.
 VELMORAN_NOINLINE void update(OscillatorCache& c, const OscSettings& osc, float position, float warpAmount,
                               float pitch, float level, bool isB, float frequency, float sampleRate)
 {
@@ -234,666 +308,249 @@ VELMORAN_NOINLINE void update(OscillatorCache& c, const OscSettings& osc, float 
     c.frequencyKey = bitsOf(frequency);
 }
 
-// ---- Scalar path: any phase, any step ----
-
-float warpPhase(const OscillatorCache& c, float p, float fm)
+// True when the cache was made from exactly these inputs.
+bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* inputs, float frequency,
+                 float sampleRate)
 {
-    switch (c.mode)
+    using I = Simd<4>::Int;
+    uint32_t settings[OscillatorCache::settingsWords];
+    std::memcpy(settings, &osc, sizeof settings);
+    I differ = simd::load<I>(reinterpret_cast<const int32_t*>(settings))
+            != simd::load<I>(reinterpret_cast<const int32_t*>(c.settingsKey));
+    for (int w = 4; w < OscillatorCache::settingsWords; w += 4)
+        differ |= simd::load<I>(reinterpret_cast<const int32_t*>(settings + w))
+                != simd::load<I>(reinterpret_cast<const int32_t*>(c.settingsKey + w));
+    differ |= simd::load<I>(reinterpret_cast<const int32_t*>(inputs))
+            != simd::load<I>(reinterpret_cast<const int32_t*>(c.modulationKey));
+    return !simd::anyOf(differ) && c.frequencyKey == bitsOf(frequency) && c.sampleRateKey == bitsOf(sampleRate)
+        && c.inputsValid;
+}
+
+// ---- Stage 1: phases ----
+
+// Advances the copies' phases over count samples; phase[k x L + i] receives copy i's phase at
+// sample k (0 for lanes beyond the count, whose stored phases stand still). Vectors of at most
+// N lanes. Returns whether every playing copy's phase started within [0, 1).
+template <int N, int L>
+VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, float* phase, int count)
+{
+    constexpr int W = L < N ? L : N;
+    using F = typename Simd<W>::Float;
+    using I = typename Simd<W>::Int;
+    I outside = {};
+    for (int h = 0; h < L; h += W)
     {
-        case warpBend:
-            // A phase beyond one cycle would raise a negative base to a fractional power.
-            if (!(p >= 0.0f && p <= 1.0f))
-                p -= std::floor(p);
-            if (p < 0.5f)
-                return 0.5f * std::pow(2.0f * p, c.warpA);
-            return 1.0f - 0.5f * std::pow((1.0f - p) * 2.0f, c.warpA);
-        case warpSync:
+        const F inc = simd::load<F>(c.increment + h);
+        const I active = simd::load<I>(c.active + h);
+        F old = simd::load<F>(phases + h);
+        outside |= ~((old >= 0.0f) & (old < 1.0f)) & active;
+        for (int k = 0; k < count; ++k)
         {
-            const float q = c.warpA * p;
-            return q - std::floor(q);
+            F p = old + inc;
+            p = p >= 1.0f ? p - 1.0f : p;
+            old = active ? p : old;
+            simd::store(phase + k * L + h, active ? p : F{});
         }
-        case warpMirror:
-        {
-            const float t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return c.warpA * t + c.warpB;
-        }
-        case warpFm:
-        {
-            const float q = p + c.warpA * fm;
-            return q - std::floor(q);
-        }
-        default: return p;
+        simd::store(phases + h, old);
+    }
+    return !simd::anyOf(outside);
+}
+
+template <int N>
+VELMORAN_INLINE bool advancePhasesOfWidth(const OscillatorCache& c, float* phases, float* phase, int count)
+{
+    switch (c.lanes)
+    {
+        case 1: return advancePhases<N, 1>(c, phases, phase, count);
+        case 2: return advancePhases<N, 2>(c, phases, phase, count);
+        case 4: return advancePhases<N, 4>(c, phases, phase, count);
+        default: return advancePhases<N, 8>(c, phases, phase, count);
     }
 }
 
-float warpSample(const OscillatorCache& c, float s)
-{
-    switch (c.mode)
-    {
-        case warpFold: return std::sin(c.warpA * s);
-        case warpCrush: return std::round(c.warpA * s) / c.warpA;
-        default: return s;
-    }
-}
+// ---- Stage 2: warps and table reads ----
 
-// Two frames, linear interpolation within each, crossfade between them; any phase wraps.
-float readCopy(const float* frame, float pw, float keep, float mix)
+// Linear interpolation within frames c and c + 1 at warped phases pw, then their crossfade.
+// With AnyPhase the phases may lie anywhere (the index wraps, NaN reads position 0); otherwise
+// every pw lies in [0, 1].
+template <bool AnyPhase, typename F>
+VELMORAN_INLINE F readFrames(const float* table, simd::IntOf<F> offset, F pw, F keep, F mix)
 {
-    const float u = pw * static_cast<float>(Wavetable::frameSize);
-    const float whole = std::floor(u);
-    const float fu = u - whole;
-    // floor(u) modulo 1024; from 2^33 on every float is a multiple of 1024, and NaN reads 0.
-    const int j = std::fabs(whole) < 8589934592.0f ? static_cast<int>(static_cast<int64_t>(whole) & 1023) : 0;
-    const int j1 = (j + 1) & 1023;
-    const float* next = frame + Wavetable::frameSize;
-    const float a = frame[j] + (frame[j1] - frame[j]) * fu;
-    const float b = next[j] + (next[j1] - next[j]) * fu;
+    using I = simd::IntOf<F>;
+    const I wrap = I{} + (Wavetable::frameSize - 1);
+    const F u = pw * static_cast<float>(Wavetable::frameSize);
+    F whole;
+    I j;
+    if (AnyPhase)
+    {
+        // floor(u) modulo 1024, exact for every float: the multiples of 1024 go first.
+        whole = simd::floorOf(u);
+        const F cycles = simd::floorOf(whole * (1.0f / Wavetable::frameSize));
+        j = __builtin_convertvector(whole - cycles * static_cast<float>(Wavetable::frameSize), I) & wrap;
+    }
+    else
+    {
+        whole = simd::truncSmall(u);
+        j = __builtin_convertvector(whole, I) & wrap;
+    }
+    const F fu = u - whole;
+
+    // Each pair of neighbours is one 64-bit load. A lane on its frame's last sample reads the pair
+    // that ends there; its right neighbour is the frame's first sample.
+    const I last = j == wrap;
+    alignas(32) uint32_t index[simd::width<F>];
+    simd::store(reinterpret_cast<int32_t*>(index), offset + j + last);
+    F a0, a1, b0, b1;
+    simd::gatherPairs(table, index, a0, a1);
+    simd::gatherPairs(table + Wavetable::frameSize, index, b0, b1);
+    if (simd::anyOf(last))
+    {
+        alignas(32) uint32_t start[simd::width<F>];
+        simd::store(reinterpret_cast<int32_t*>(start), offset);
+        a0 = last ? a1 : a0;
+        b0 = last ? b1 : b0;
+        a1 = last ? simd::gather<F>(table, start) : a1;
+        b1 = last ? simd::gather<F>(table + Wavetable::frameSize, start) : b1;
+    }
+    const F a = a0 + (a1 - a0) * fu;
+    const F b = b0 + (b1 - b0) * fu;
     return a * keep + b * mix;
 }
 
-VELMORAN_NOINLINE void renderScalar(OscillatorCache& c, const float* table, float* phases, bool isB,
-                                    float& fmSource, float& accLeft, float& accRight)
+// Every (sample, copy) pair of a run: warped phase, two frames, sample warp; the values go to
+// value[], in the order of phase[]. shift[] holds the FM warp's shift of every pair (read by that
+// warp only). items is a multiple of N.
+template <int N, typename Warp, bool AnyPhase>
+VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, const float* shift, const float* phase,
+                               float* value, int items)
 {
-    const float fm = fmSource;
-    float sumLeft = 0.0f;
-    float sumRight = 0.0f;
-    for (int i = 0; i < c.count; ++i)
+    using F = typename Simd<N>::Float;
+    using I = typename Simd<N>::Int;
+    WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB), F{} };
+    const F keep = simd::splat<F>(c.frameKeep);
+    const F mix = simd::splat<F>(c.frameMix);
+    const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
+    for (int v = 0; v < items; v += N)
     {
-        float p = phases[i] + c.increment[i];
-        if (p >= 1.0f)
-            p -= 1.0f;
-        phases[i] = p;
-
-        const float pw = warpPhase(c, p, fm);
-        const float s = warpSample(c, readCopy(table + c.readOffset[i], pw, c.frameKeep, c.frameMix));
-        if (isB && i == 0)
-            fmSource = s;
-        sumLeft += c.gainLeft[i] * s;
-        sumRight += c.gainRight[i] * s;
-    }
-    accLeft += c.scale * sumLeft;
-    accRight += c.scale * sumRight;
-}
-
-#ifdef VELMORAN_OSCILLATOR_SSE2
-// ---- Four copies per SSE2 vector ----
-
-// True when the cache was made from exactly these inputs.
-inline bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, float position, float warpAmount,
-                        float pitch, float level, float frequency, float sampleRate)
-{
-    const __m128i* settings = reinterpret_cast<const __m128i*>(&osc);
-    const __m128i* key = reinterpret_cast<const __m128i*>(c.settingsKey);
-    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(settings), _mm_load_si128(key));
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(settings + 1), _mm_load_si128(key + 1)));
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(settings + 2), _mm_load_si128(key + 2)));
-    const __m128i modulation = _mm_castps_si128(_mm_setr_ps(position, warpAmount, pitch, level));
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(modulation, _mm_load_si128(reinterpret_cast<const __m128i*>(c.modulationKey))));
-    return (_mm_movemask_epi8(same) == 0xFFFF) & (c.frequencyKey == bitsOf(frequency))
-         & (c.sampleRateKey == bitsOf(sampleRate)) & c.inputsValid;
-}
-
-inline __m128 selectPs(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-inline __m128 signOf(__m128 x)
-{
-    return _mm_and_ps(x, _mm_set1_ps(-0.0f));
-}
-
-// Whole part towards zero with the sign of x kept; values from 2^23 on are already whole.
-inline __m128 truncPs(__m128 x)
-{
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    const __m128 t = _mm_or_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), signOf(x));
-    return selectPs(_mm_cmplt_ps(magnitude, _mm_set1_ps(8388608.0f)), t, x);
-}
-
-inline __m128 floorPs(__m128 x)
-{
-    const __m128 t = truncPs(x);
-    return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
-}
-
-// Nearest whole number, halves away from zero.
-inline __m128 roundPs(__m128 x)
-{
-    const __m128 t = truncPs(x);
-    const __m128 away = _mm_cmpge_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(x, t)), _mm_set1_ps(0.5f));
-    return selectPs(away, _mm_add_ps(t, _mm_or_ps(_mm_set1_ps(1.0f), signOf(x))), t);
-}
-
-// The four neighbours of every lane one by one, for when some lane sits on the frame's last
-// sample and its right neighbour is the frame's first.
-VELMORAN_NOINLINE void gatherCorners(const float* table, __m128i index, __m128& a0, __m128& a1, __m128& b0,
-                                     __m128& b1)
-{
-    alignas(16) uint32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
-    alignas(16) float corner[4][4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const uint32_t i1 = (i[k] & ~1023u) | ((i[k] + 1) & 1023u);
-        corner[0][k] = table[i[k]];
-        corner[1][k] = table[i1];
-        corner[2][k] = table[i[k] + Wavetable::frameSize];
-        corner[3][k] = table[i1 + Wavetable::frameSize];
-    }
-    a0 = _mm_load_ps(corner[0]);
-    a1 = _mm_load_ps(corner[1]);
-    b0 = _mm_load_ps(corner[2]);
-    b1 = _mm_load_ps(corner[3]);
-}
-
-// base[i], base[i + 1], base[k], base[k + 1].
-inline __m128 loadTwoPairs(const float* base, uint32_t i, uint32_t k)
-{
-    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)));
-    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(base + k));
-}
-
-// base[index[k]] and base[index[k] + 1] for the four lanes k, as two vectors.
-inline void loadPairs(const float* base, __m128i index, __m128& first, __m128& second)
-{
-    alignas(16) uint32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
-    const __m128 p01 = loadTwoPairs(base, i[0], i[1]);
-    const __m128 p23 = loadTwoPairs(base, i[2], i[3]);
-    first = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
-    second = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
-}
-
-// Adds the lanes of left and right in order to the running pair in the two low lanes of sum.
-inline __m128 addInOrder(__m128 sum, __m128 left, __m128 right, int lanes)
-{
-    const __m128 low = _mm_unpacklo_ps(left, right);
-    const __m128 high = _mm_unpackhi_ps(left, right);
-    sum = _mm_add_ps(sum, low);
-    if (lanes > 1)
-        sum = _mm_add_ps(sum, _mm_movehl_ps(low, low));
-    if (lanes > 2)
-        sum = _mm_add_ps(sum, high);
-    if (lanes > 3)
-        sum = _mm_add_ps(sum, _mm_movehl_ps(high, high));
-    return sum;
-}
-
-template <int Mode>
-inline __m128 warpPhases(const OscillatorCache& c, __m128 p, __m128 fmShift)
-{
-    switch (Mode)
-    {
-        case warpBend:
-        {
-            alignas(16) float lane[4];
-            _mm_store_ps(lane, p);
-            for (float& x : lane)
-                x = x < 0.5f ? 0.5f * std::pow(2.0f * x, c.warpA) : 1.0f - 0.5f * std::pow((1.0f - x) * 2.0f, c.warpA);
-            return _mm_load_ps(lane);
-        }
-        case warpSync:
-        {
-            // q lies in [0, 8): truncation is its floor.
-            const __m128 q = _mm_mul_ps(_mm_set1_ps(c.warpA), p);
-            return _mm_sub_ps(q, _mm_cvtepi32_ps(_mm_cvttps_epi32(q)));
-        }
-        case warpMirror:
-        {
-            const __m128 twice = _mm_mul_ps(_mm_set1_ps(2.0f), p);
-            const __m128 t = selectPs(_mm_cmplt_ps(p, _mm_set1_ps(0.5f)), twice, _mm_sub_ps(_mm_set1_ps(2.0f), twice));
-            return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(c.warpA), t), _mm_set1_ps(c.warpB));
-        }
-        case warpFm:
-        {
-            const __m128 q = _mm_add_ps(p, fmShift);
-            return _mm_sub_ps(q, floorPs(q));
-        }
-        default: return p;
+        if (std::is_same<Warp, FmWarp>::value)
+            w.shift = simd::load<F>(shift + v);
+        const I offset = simd::load<I>(c.laneOffset + (v & (period - 1)));
+        const F pw = Warp::phase(simd::load<F>(phase + v), w);
+        simd::store(value + v, Warp::sample(readFrames<AnyPhase>(table, offset, pw, keep, mix), w));
     }
 }
 
-template <int Mode>
-inline __m128 warpSamples(const OscillatorCache& c, __m128 s)
+template <typename Warp, bool AnyPhase>
+void readStageNarrow(const OscillatorCache& c, const float* table, const float* shift, const float* phase,
+                     float* value, int items)
 {
-    switch (Mode)
-    {
-        case warpFold:
-        {
-            alignas(16) float lane[4];
-            _mm_store_ps(lane, s);
-            for (float& x : lane)
-                x = std::sin(c.warpA * x);
-            return _mm_load_ps(lane);
-        }
-        case warpCrush:
-        {
-            const __m128 steps = _mm_set1_ps(c.warpA);
-            return _mm_div_ps(roundPs(_mm_mul_ps(steps, s)), steps);
-        }
-        default: return s;
-    }
+    readStage<4, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
 
-// Copies in groups of four, for count samples. A sample whose advanced phases leave [0, 1) goes
-// to the scalar path instead, before anything of it changes.
-template <int Mode, int Vectors>
-void renderFour(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float* accLeft,
-                float* accRight, int count)
+#ifdef VELMORAN_HAVE_AVX2
+template <typename Warp, bool AnyPhase>
+VELMORAN_TARGET_AVX2 void readStageWide(const OscillatorCache& c, const float* table, const float* shift,
+                                        const float* phase, float* value, int items)
 {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 keep = _mm_set1_ps(c.frameKeep);
-    const __m128 mix = _mm_set1_ps(c.frameMix);
-    const __m128i wrap = _mm_set1_epi32(Wavetable::frameSize - 1);
-    const float* next = table + Wavetable::frameSize;
-    __m128 active[Vectors], increment[Vectors], gainLeft[Vectors], gainRight[Vectors];
-    __m128i offset[Vectors];
-    for (int v = 0; v < Vectors; ++v)
-    {
-        active[v] = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(c.active + 4 * v)));
-        increment[v] = _mm_load_ps(c.increment + 4 * v);
-        gainLeft[v] = _mm_load_ps(c.gainLeft + 4 * v);
-        gainRight[v] = _mm_load_ps(c.gainRight + 4 * v);
-        offset[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(c.readOffset + 4 * v));
-    }
-
-    for (int k = 0; k < count; ++k)
-    {
-        __m128 old[Vectors], phase[Vectors];
-        __m128 outside = _mm_setzero_ps();
-        for (int v = 0; v < Vectors; ++v)
-        {
-            old[v] = _mm_loadu_ps(phases + 4 * v);
-            __m128 p = _mm_add_ps(old[v], increment[v]);
-            p = _mm_sub_ps(p, _mm_and_ps(_mm_cmpge_ps(p, one), one));
-            const __m128 inside = _mm_and_ps(_mm_cmpge_ps(p, _mm_setzero_ps()), _mm_cmplt_ps(p, one));
-            outside = _mm_or_ps(outside, _mm_andnot_ps(inside, active[v]));
-            phase[v] = p;
-        }
-        if (_mm_movemask_ps(outside) != 0)
-        {
-            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
-            continue;
-        }
-
-        const __m128 fmShift = _mm_set1_ps(c.warpA * fmSource);
-        __m128 sum = _mm_setzero_ps();
-        for (int v = 0; v < Vectors; ++v)
-        {
-            _mm_storeu_ps(phases + 4 * v, selectPs(active[v], phase[v], old[v]));
-
-            // Copies beyond the count read phase 0. Every warped phase lies in [0, 1], so truncation
-            // is the floor, and the mask keeps every index inside the frame.
-            const __m128 pw = warpPhases<Mode>(c, _mm_and_ps(phase[v], active[v]), fmShift);
-            const __m128 u = _mm_mul_ps(pw, _mm_set1_ps(static_cast<float>(Wavetable::frameSize)));
-            const __m128i whole = _mm_cvttps_epi32(u);
-            const __m128 fu = _mm_sub_ps(u, _mm_cvtepi32_ps(whole));
-            const __m128i j = _mm_and_si128(whole, wrap);
-            const __m128i index = _mm_add_epi32(offset[v], j);
-
-            __m128 a0, a1, b0, b1;
-            const __m128 onLast = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(j, wrap)), active[v]);
-            if (_mm_movemask_ps(onLast) == 0)
-            {
-                // No copy sits on the frame's last sample: each pair of neighbours is one load.
-                loadPairs(table, index, a0, a1);
-                loadPairs(next, index, b0, b1);
-            }
-            else
-                gatherCorners(table, index, a0, a1, b0, b1);
-            const __m128 a = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), fu));
-            const __m128 b = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), fu));
-            const __m128 s = warpSamples<Mode>(c, _mm_add_ps(_mm_mul_ps(a, keep), _mm_mul_ps(b, mix)));
-
-            if (isB && v == 0)
-                fmSource = _mm_cvtss_f32(s);
-
-            // The copies are summed in order, one after the other.
-            sum = addInOrder(sum, _mm_mul_ps(gainLeft[v], s), _mm_mul_ps(gainRight[v], s), c.count - 4 * v);
-        }
-        accLeft[k] += c.scale * _mm_cvtss_f32(sum);
-        accRight[k] += c.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
-    }
-}
-
-template <int Mode>
-void renderFourMode(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
-                    float* accLeft, float* accRight, int count)
-{
-    if (c.count > 4)
-        renderFour<Mode, 2>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-    else
-        renderFour<Mode, 1>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-}
-
-VELMORAN_NOINLINE void renderFast(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
-                                  float* accLeft, float* accRight, int count)
-{
-    switch (c.mode)
-    {
-        case warpBend: return renderFourMode<warpBend>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpSync: return renderFourMode<warpSync>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpMirror: return renderFourMode<warpMirror>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpFm: return renderFourMode<warpFm>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpFold: return renderFourMode<warpFold>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpCrush: return renderFourMode<warpCrush>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        default: return renderFourMode<warpNone>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-    }
-}
-#else
-bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, float position, float warpAmount, float pitch,
-                 float level, float frequency, float sampleRate)
-{
-    const uint32_t modulation[4] = { bitsOf(position), bitsOf(warpAmount), bitsOf(pitch), bitsOf(level) };
-    return c.inputsValid && std::memcmp(c.settingsKey, &osc, sizeof c.settingsKey) == 0
-        && std::memcmp(c.modulationKey, modulation, sizeof modulation) == 0 && c.frequencyKey == bitsOf(frequency)
-        && c.sampleRateKey == bitsOf(sampleRate);
+    readStage<8, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
 #endif
 
-#ifdef VELMORAN_OSCILLATOR_AVX2
-// ---- Eight copies per AVX2 vector ----
+// ---- Stage 3: sums over the copies ----
+
+// Adds level / sqrt(n) x the copies' pan-weighted sum, taken in copy order, to accLeft[k] and
+// accRight[k]. value[] holds L lanes per sample for a whole number of N-sample groups.
+template <int N, int L>
+VELMORAN_INLINE void sumStage(const OscillatorCache& c, const float* value, float* accLeft, float* accRight,
+                              int count)
+{
+    using F = typename Simd<N>::Float;
+    const F scale = simd::splat<F>(c.scale);
+    for (int g = 0; g < count; g += N)
+    {
+        // L vectors of N samples x L lanes, rearranged into one vector per copy over N samples.
+        F copy[L];
+        if constexpr (L >= N)
+        {
+            // N x N squares of N samples by N copies, transposed.
+            constexpr int squares = L / N;
+            for (int b = 0; b < squares; ++b)
+            {
+                F(&square)[N] = *reinterpret_cast<F(*)[N]>(copy + b * N);
+                for (int k = 0; k < N; ++k)
+                    square[k] = simd::load<F>(value + g * L + (k * squares + b) * N);
+                simd::transpose(square);
+            }
+        }
+        else
+        {
+            // Several samples per vector.
+            for (int j = 0; j < L; ++j)
+                copy[j] = simd::load<F>(value + g * L + j * N);
+            simd::unshuffle(copy);
+        }
+
+        F left = {}, right = {};
+        for (int i = 0; i < c.count; ++i)
+        {
+            left = left + c.gainLeft[i] * copy[i];
+            right = right + c.gainRight[i] * copy[i];
+        }
+        left = scale * left;
+        right = scale * right;
+        if (count - g >= N)
+        {
+            simd::store(accLeft + g, simd::load<F>(accLeft + g) + left);
+            simd::store(accRight + g, simd::load<F>(accRight + g) + right);
+        }
+        else
+            for (int k = 0; k < count - g; ++k)
+            {
+                accLeft[g + k] += left[k];
+                accRight[g + k] += right[k];
+            }
+    }
+}
+
+template <int N>
+VELMORAN_INLINE void sumStageOfWidth(const OscillatorCache& c, const float* value, float* accLeft, float* accRight,
+                                     int count)
+{
+    switch (c.lanes)
+    {
+        case 1: return sumStage<N, 1>(c, value, accLeft, accRight, count);
+        case 2: return sumStage<N, 2>(c, value, accLeft, accRight, count);
+        case 4: return sumStage<N, 4>(c, value, accLeft, accRight, count);
+        default: return sumStage<N, 8>(c, value, accLeft, accRight, count);
+    }
+}
+
+void sumStageNarrow(const OscillatorCache& c, const float* value, float* accLeft, float* accRight, int count)
+{
+    sumStageOfWidth<4>(c, value, accLeft, accRight, count);
+}
+
+bool advancePhasesNarrow(const OscillatorCache& c, float* phases, float* phase, int count)
+{
+    return advancePhasesOfWidth<4>(c, phases, phase, count);
+}
+
+#ifdef VELMORAN_HAVE_AVX2
+VELMORAN_TARGET_AVX2 void sumStageWide(const OscillatorCache& c, const float* value, float* accLeft,
+                                       float* accRight, int count)
+{
+    sumStageOfWidth<8>(c, value, accLeft, accRight, count);
+}
+
+VELMORAN_TARGET_AVX2 bool advancePhasesWide(const OscillatorCache& c, float* phases, float* phase, int count)
+{
+    return advancePhasesOfWidth<8>(c, phases, phase, count);
+}
 
 bool detectWideVectors()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
-}
-
-template <int Mode>
-VELMORAN_TARGET_AVX2 inline __m256 warpPhasesWide(const OscillatorCache& c, __m256 p, __m256 fmShift)
-{
-    switch (Mode)
-    {
-        // "Böj" runs in renderEightBend.
-        case warpSync:
-        {
-            const __m256 q = _mm256_mul_ps(_mm256_set1_ps(c.warpA), p);
-            return _mm256_sub_ps(q, _mm256_floor_ps(q));
-        }
-        case warpMirror:
-        {
-            const __m256 twice = _mm256_mul_ps(_mm256_set1_ps(2.0f), p);
-            const __m256 t = _mm256_blendv_ps(_mm256_sub_ps(_mm256_set1_ps(2.0f), twice), twice,
-                                              _mm256_cmp_ps(p, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
-            return _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.warpA), t), _mm256_set1_ps(c.warpB));
-        }
-        case warpFm:
-        {
-            const __m256 q = _mm256_add_ps(p, fmShift);
-            return _mm256_sub_ps(q, _mm256_floor_ps(q));
-        }
-        default: return p;
-    }
-}
-
-template <int Mode>
-VELMORAN_TARGET_AVX2 inline __m256 warpSamplesWide(const OscillatorCache& c, __m256 s)
-{
-    switch (Mode)
-    {
-        case warpFold:
-        {
-            float lane[8];
-            _mm256_storeu_ps(lane, s);
-            for (float& x : lane)
-                x = std::sin(c.warpA * x);
-            return _mm256_loadu_ps(lane);
-        }
-        case warpCrush:
-        {
-            // Nearest whole number, halves away from zero.
-            const __m256 steps = _mm256_set1_ps(c.warpA);
-            const __m256 x = _mm256_mul_ps(steps, s);
-            const __m256 t = _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-            const __m256 sign = _mm256_and_ps(x, _mm256_set1_ps(-0.0f));
-            const __m256 away = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(x, t)),
-                                              _mm256_set1_ps(0.5f), _CMP_GE_OQ);
-            const __m256 r = _mm256_blendv_ps(t, _mm256_add_ps(t, _mm256_or_ps(_mm256_set1_ps(1.0f), sign)), away);
-            return _mm256_div_ps(r, steps);
-        }
-        default: return s;
-    }
-}
-
-// base[index[k]] and base[index[k] + 1] for the eight lanes k, as two vectors.
-VELMORAN_TARGET_AVX2 inline void loadPairsWide(const float* base, const uint32_t* index, __m256& first,
-                                               __m256& second)
-{
-    const __m128 p01 = loadTwoPairs(base, index[0], index[1]);
-    const __m128 p23 = loadTwoPairs(base, index[2], index[3]);
-    const __m128 p45 = loadTwoPairs(base, index[4], index[5]);
-    const __m128 p67 = loadTwoPairs(base, index[6], index[7]);
-    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(p01), p45, 1);
-    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(p23), p67, 1);
-    first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-}
-
-VELMORAN_TARGET_AVX2 inline __m256 gatherWide(const float* base, const uint32_t* index)
-{
-    return _mm256_setr_ps(base[index[0]], base[index[1]], base[index[2]], base[index[3]], base[index[4]],
-                          base[index[5]], base[index[6]], base[index[7]]);
-}
-
-// The constants of one run of renderEight.
-struct EightCopies
-{
-    __m256 active, increment, keep, mix, gainLeft, gainRight;
-    __m256i offset;
-    float scale;
-
-    VELMORAN_TARGET_AVX2 explicit EightCopies(const OscillatorCache& c)
-        : active(_mm256_loadu_ps(reinterpret_cast<const float*>(c.active))), increment(_mm256_loadu_ps(c.increment)),
-          keep(_mm256_set1_ps(c.frameKeep)), mix(_mm256_set1_ps(c.frameMix)), gainLeft(_mm256_loadu_ps(c.gainLeft)),
-          gainRight(_mm256_loadu_ps(c.gainRight)),
-          offset(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.readOffset))), scale(c.scale)
-    {
-    }
-};
-
-// Advances the phases of every copy by one sample, the new phases into p. False, with nothing
-// changed, when an advanced phase of a playing copy leaves [0, 1). Copies beyond the count keep
-// their phase and read phase 0.
-template <bool Full>
-VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE bool advancePhases(const EightCopies& e, __m256& old, __m256& p)
-{
-    const __m256 one = _mm256_set1_ps(1.0f);
-    p = _mm256_add_ps(old, e.increment);
-    p = _mm256_sub_ps(p, _mm256_and_ps(_mm256_cmp_ps(p, one, _CMP_GE_OQ), one));
-    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                        _mm256_cmp_ps(p, one, _CMP_LT_OQ));
-    if (_mm256_movemask_ps(_mm256_andnot_ps(inside, e.active)) != 0)
-        return false;
-    if (Full)
-        old = p;
-    else
-    {
-        old = _mm256_blendv_ps(old, p, e.active);
-        p = _mm256_and_ps(p, e.active);
-    }
-    return true;
-}
-
-// Every copy's value at its warped phase pw, before any sample warp.
-template <bool Full>
-VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE __m256 readFrames(const EightCopies& e, const float* table, __m256 pw)
-{
-    // Every warped phase lies in [0, 1], so truncation is the floor and the mask keeps every
-    // index inside the frame.
-    const __m256i wrap = _mm256_set1_epi32(Wavetable::frameSize - 1);
-    const float* next = table + Wavetable::frameSize;
-    const __m256 u = _mm256_mul_ps(pw, _mm256_set1_ps(static_cast<float>(Wavetable::frameSize)));
-    const __m256i whole = _mm256_cvttps_epi32(u);
-    const __m256 fu = _mm256_sub_ps(u, _mm256_cvtepi32_ps(whole));
-    const __m256i j = _mm256_and_si256(whole, wrap);
-    uint32_t index[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(e.offset, j));
-
-    __m256 a0, a1, b0, b1;
-    __m256 onLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(j, wrap));
-    if (!Full)
-        onLast = _mm256_and_ps(onLast, e.active);
-    if (_mm256_movemask_ps(onLast) == 0)
-    {
-        // No copy sits on the frame's last sample: each pair of neighbours is one load.
-        loadPairsWide(table, index, a0, a1);
-        loadPairsWide(next, index, b0, b1);
-    }
-    else
-    {
-        uint32_t index1[8];
-        const __m256i j1 = _mm256_and_si256(_mm256_add_epi32(j, _mm256_set1_epi32(1)), wrap);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index1), _mm256_add_epi32(e.offset, j1));
-        a0 = gatherWide(table, index);
-        a1 = gatherWide(table, index1);
-        b0 = gatherWide(next, index);
-        b1 = gatherWide(next, index1);
-    }
-    const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), fu));
-    const __m256 b = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), fu));
-    return _mm256_add_ps(_mm256_mul_ps(a, e.keep), _mm256_mul_ps(b, e.mix));
-}
-
-// Adds the copies' final values s to the outputs; B's first copy becomes the FM source.
-template <bool Full>
-VELMORAN_TARGET_AVX2 VELMORAN_ALWAYS_INLINE void addCopies(const OscillatorCache& c, const EightCopies& e, __m256 s,
-                                                            bool isB, float& fmSource, float& accLeft, float& accRight)
-{
-    if (isB)
-        fmSource = _mm256_cvtss_f32(s);
-
-    // The copies are summed in order, one after the other.
-    const __m256 left = _mm256_mul_ps(e.gainLeft, s);
-    const __m256 right = _mm256_mul_ps(e.gainRight, s);
-    __m128 sum = addInOrder(_mm_setzero_ps(), _mm256_castps256_ps128(left), _mm256_castps256_ps128(right),
-                            Full ? 4 : c.count);
-    if (Full || c.count > 4)
-        sum = addInOrder(sum, _mm256_extractf128_ps(left, 1), _mm256_extractf128_ps(right, 1),
-                         Full ? 4 : c.count - 4);
-    accLeft += e.scale * _mm_cvtss_f32(sum);
-    accRight += e.scale * _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
-}
-
-// All copies in one vector, for count samples; with Full all eight play. A sample whose advanced
-// phases leave [0, 1) goes to the scalar path instead, before anything of it changes.
-template <int Mode, bool Full>
-VELMORAN_TARGET_AVX2 void renderEight(OscillatorCache& c, const float* table, float* phases, bool isB,
-                                      float& fmSource, float* accLeft, float* accRight, int count)
-{
-    const EightCopies e(c);
-    __m256 old = _mm256_loadu_ps(phases);
-    for (int k = 0; k < count; ++k)
-    {
-        __m256 p;
-        if (!advancePhases<Full>(e, old, p))
-        {
-            _mm256_storeu_ps(phases, old);
-            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
-            old = _mm256_loadu_ps(phases);
-            continue;
-        }
-        const __m256 pw = warpPhasesWide<Mode>(c, p, _mm256_set1_ps(c.warpA * fmSource));
-        addCopies<Full>(c, e, warpSamplesWide<Mode>(c, readFrames<Full>(e, table, pw)), isB, fmSource, accLeft[k],
-                        accRight[k]);
-    }
-    _mm256_storeu_ps(phases, old);
-}
-
-// The "Böj" warp over a run, in blocks of up to 16 samples: the phases first, then all their
-// powers one after the other in a plain loop, then the reads. std::pow has no vector form with
-// its exact results, and called in a row it runs far faster than between vector steps.
-template <bool Full>
-VELMORAN_TARGET_AVX2 void renderEightBend(OscillatorCache& c, const float* table, float* phases, bool isB,
-                                          float& fmSource, float* accLeft, float* accRight, int count)
-{
-    constexpr int block = 16;
-    const EightCopies e(c);
-    const int copies = Full ? OscillatorCache::maxCopies : c.count;
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 two = _mm256_set1_ps(2.0f);
-    const __m256 one = _mm256_set1_ps(1.0f);
-
-    __m256 old = _mm256_loadu_ps(phases);
-    for (int k = 0; k < count;)
-    {
-        // 0.5 (2p)^a below the middle, 1 - 0.5 ((1 - p) 2)^a from it on: first the bases, until the
-        // block is full or a sample needs the scalar path.
-        alignas(32) float base[block][8];
-        __m256 lower[block];
-        int n = 0;
-        const int limit = std::min(count - k, block);
-        bool scalar = false;
-        while (n < limit)
-        {
-            __m256 p;
-            if (!advancePhases<Full>(e, old, p))
-            {
-                scalar = true;
-                break;
-            }
-            lower[n] = _mm256_cmp_ps(p, half, _CMP_LT_OQ);
-            _mm256_store_ps(base[n], _mm256_blendv_ps(_mm256_mul_ps(_mm256_sub_ps(one, p), two),
-                                                      _mm256_mul_ps(two, p), lower[n]));
-            ++n;
-        }
-
-        // Copies beyond the count read phase 0, that is 0.5 x std::pow(0, a) = 0.
-        alignas(32) float power[block][8] = {};
-        for (int i = 0; i < n; ++i)
-            for (int lane = 0; lane < copies; ++lane)
-                power[i][lane] = std::pow(base[i][lane], c.warpA);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const __m256 scaled = _mm256_mul_ps(half, _mm256_load_ps(power[i]));
-            const __m256 pw = _mm256_blendv_ps(_mm256_sub_ps(one, scaled), scaled, lower[i]);
-            addCopies<Full>(c, e, readFrames<Full>(e, table, pw), isB, fmSource, accLeft[k + i], accRight[k + i]);
-        }
-        k += n;
-
-        if (scalar)
-        {
-            _mm256_storeu_ps(phases, old);
-            renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
-            old = _mm256_loadu_ps(phases);
-            ++k;
-        }
-    }
-    _mm256_storeu_ps(phases, old);
-}
-
-template <int Mode>
-void renderEightMode(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource,
-                     float* accLeft, float* accRight, int count)
-{
-    if constexpr (Mode == warpBend)
-    {
-        if (c.count == OscillatorCache::maxCopies)
-            renderEightBend<true>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        else
-            renderEightBend<false>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-    }
-    else if (c.count == OscillatorCache::maxCopies)
-        renderEight<Mode, true>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-    else
-        renderEight<Mode, false>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-}
-
-VELMORAN_NOINLINE void renderFastWide(OscillatorCache& c, const float* table, float* phases, bool isB,
-                                      float& fmSource, float* accLeft, float* accRight, int count)
-{
-    switch (c.mode)
-    {
-        case warpBend: return renderEightMode<warpBend>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpSync: return renderEightMode<warpSync>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpMirror: return renderEightMode<warpMirror>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpFm: return renderEightMode<warpFm>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpFold: return renderEightMode<warpFold>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        case warpCrush: return renderEightMode<warpCrush>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-        default: return renderEightMode<warpNone>(c, table, phases, isB, fmSource, accLeft, accRight, count);
-    }
 }
 #else
 bool detectWideVectors()
@@ -902,39 +559,70 @@ bool detectWideVectors()
 }
 #endif
 
+// ---- A run ----
+
+// count samples (at most maxRun) from a cache made for their inputs, added to accLeft[k] and
+// accRight[k]. fm[k] is the FM source at sample k (read by the FM warp only); firstCopy[k], when
+// given, receives copy 0's value at sample k. Returns copy 0's value at the last sample.
+float renderRun(const OscillatorCache& c, const float* table, float* phases, const float* fm, float* firstCopy,
+               float* accLeft, float* accRight, int count)
+{
+    const bool wide = oscillatorWideVectors;
+    const int n = wide ? 8 : 4;
+
+    alignas(32) float phase[maxRun * OscillatorCache::maxCopies];
+    alignas(32) float value[maxRun * OscillatorCache::maxCopies];
+    alignas(32) float shift[maxRun * OscillatorCache::maxCopies];
+    const int L = c.lanes;
+#ifdef VELMORAN_HAVE_AVX2
+    const bool phasesWithin = wide ? advancePhasesWide(c, phases, phase, count)
+                                   : advancePhasesNarrow(c, phases, phase, count);
+#else
+    const bool phasesWithin = advancePhasesNarrow(c, phases, phase, count);
+#endif
+    // Phases within a cycle that take steps within a cycle stay within it.
+    const bool anyPhase = !(phasesWithin && c.stepsWithinACycle);
+    // Whole vectors for the reads; whole groups of n samples for the sums.
+    const int items = (count * L + n - 1) / n * n;
+    const int groupItems = (count + n - 1) / n * n * L;
+    std::fill(phase + count * L, phase + items, 0.0f);
+    std::fill(value + items, value + groupItems, 0.0f);
+    if (c.mode == warpFm)
+    {
+        for (int k = 0; k < count; ++k)
+            std::fill(shift + k * L, shift + (k + 1) * L, c.warpA * fm[k]);
+        std::fill(shift + count * L, shift + items, 0.0f);
+    }
+
+    withWarp(c.mode, [&](auto warp) {
+        using Warp = decltype(warp);
+#ifdef VELMORAN_HAVE_AVX2
+        if (wide)
+            return (anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>)(c, table, shift, phase, value,
+                                                                                       items);
+#endif
+        (anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>)(c, table, shift, phase, value, items);
+    });
+    if (firstCopy != nullptr)
+        for (int k = 0; k < count; ++k)
+            firstCopy[k] = value[k * L];
+
+#ifdef VELMORAN_HAVE_AVX2
+    if (wide)
+        sumStageWide(c, value, accLeft, accRight, count);
+    else
+#endif
+        sumStageNarrow(c, value, accLeft, accRight, count);
+    return value[(count - 1) * L];
+}
+
 // The table's samples, or nullptr when the bank is empty or the table is short.
 const float* tableSamples(const WavetableBank& bank, int table)
 {
     if (bank.empty())
         return nullptr;
-    const std::vector<float>& data = bank[static_cast<size_t>(std::clamp(table, 0, static_cast<int>(bank.size()) - 1))].data;
+    const auto& data = bank[static_cast<size_t>(std::clamp(table, 0, static_cast<int>(bank.size()) - 1))].data;
     return data.size() >= static_cast<size_t>(Wavetable::totalSize) ? data.data() : nullptr;
-}
-
-// count samples from a cache made for their inputs, added to accLeft[k] and accRight[k].
-void renderRun(OscillatorCache& c, const float* table, float* phases, bool isB, float& fmSource, float* accLeft,
-               float* accRight, int count)
-{
-#ifdef VELMORAN_OSCILLATOR_AVX2
-    if (c.fastPath && oscillatorWideVectors)
-        return renderFastWide(c, table, phases, isB, fmSource, accLeft, accRight, count);
-#endif
-#ifdef VELMORAN_OSCILLATOR_SSE2
-    if (c.fastPath)
-        return renderFast(c, table, phases, isB, fmSource, accLeft, accRight, count);
-#endif
-    for (int k = 0; k < count; ++k)
-        renderScalar(c, table, phases, isB, fmSource, accLeft[k], accRight[k]);
-}
-
-// Brings the cache up to date, then renders; out of line so the common path needs no call.
-VELMORAN_NOINLINE void updateAndRender(Voice& voice, const OscSettings& osc, float position, float warpAmount,
-                                       float pitch, float level, const float* table, float* phases, bool isB,
-                                       float& accLeft, float& accRight)
-{
-    OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
-    update(cache, osc, position, warpAmount, pitch, level, isB, voice.frequency, voice.sampleRate);
-    renderRun(cache, table, phases, isB, voice.fmSource, &accLeft, &accRight, 1);
 }
 
 // The table an oscillator reads, or nullptr when it is silent.
@@ -946,23 +634,27 @@ const float* playingTable(const OscSettings& osc, const WavetableBank& bank, flo
 }
 
 // One oscillator over count samples with the voice frequency frequency[k] at sample k; its other
-// inputs stay the same. Runs of one frequency render from one cache.
-void renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* table, const float* inputs,
-                             float* phases, bool isB, const float* frequency, float* accLeft, float* accRight,
-                             int count)
+// inputs (position, warp amount, pitch, level) stay the same. Runs of one frequency render from
+// one cache. fm and firstCopy as for renderRun; returns copy 0's value at the last sample.
+float renderOscillatorStretch(Voice& voice, const OscSettings& osc, const float* table, const float* inputs,
+                             float* phases, bool isB, const float* frequency, const float* fm, float* firstCopy,
+                             float* accLeft, float* accRight, int count)
 {
     OscillatorCache& cache = voice.oscCache[isB ? 1 : 0];
+    float last = 0.0f;
     for (int k = 0; k < count;)
     {
         const uint32_t f = bitsOf(frequency[k]);
         int end = k + 1;
-        while (end < count && bitsOf(frequency[end]) == f)
+        while (end < count && end - k < maxRun && bitsOf(frequency[end]) == f)
             ++end;
-        if (!inputsMatch(cache, osc, inputs[0], inputs[1], inputs[2], inputs[3], frequency[k], voice.sampleRate))
+        if (!inputsMatch(cache, osc, inputs, frequency[k], voice.sampleRate))
             update(cache, osc, inputs[0], inputs[1], inputs[2], inputs[3], isB, frequency[k], voice.sampleRate);
-        renderRun(cache, table, phases, isB, voice.fmSource, accLeft + k, accRight + k, end - k);
+        last = renderRun(cache, table, phases, fm == nullptr ? nullptr : fm + k,
+                         firstCopy == nullptr ? nullptr : firstCopy + k, accLeft + k, accRight + k, end - k);
         k = end;
     }
+    return last;
 }
 }
 
@@ -974,12 +666,11 @@ void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, 
     const float* table = playingTable(osc, bank, oscLevel);
     if (table == nullptr)
         return;
-
-    OscillatorCache& cache = oscCache[isB ? 1 : 0];
-    if (inputsMatch(cache, osc, position, warpAmount, pitch, oscLevel, frequency, sampleRate))
-        renderRun(cache, table, phases, isB, fmSource, &accLeft, &accRight, 1);
-    else
-        updateAndRender(*this, osc, position, warpAmount, pitch, oscLevel, table, phases, isB, accLeft, accRight);
+    const float inputs[4] = { position, warpAmount, pitch, oscLevel };
+    const float last = renderOscillatorStretch(*this, osc, table, inputs, phases, isB, &frequency, &fmSource,
+                                               nullptr, &accLeft, &accRight, 1);
+    if (isB)
+        fmSource = last;
 }
 
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
@@ -989,22 +680,41 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
     const float* tableB = playingTable(patch.oscB, bank, voice.destValue[modDest::bLevel]);
     const float* inputsA = voice.destValue + modDest::aPosition;  // position, warp, pitch, level
     const float* inputsB = voice.destValue + modDest::bPosition;
-    if (tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm)
+    const bool aHearsB = tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm;
+    for (int start = 0; start < count; start += maxRun)
     {
-        // A's FM warp hears B's sample of the sample before: one sample of each in turn.
-        for (int k = 0; k < count; ++k)
+        const int n = std::min(count - start, maxRun);
+        float fm[maxRun], first[maxRun];
+        float* left = accLeft + start;
+        float* right = accRight + start;
+        float heldLeft[maxRun], heldRight[maxRun];
+        if (aHearsB)
         {
-            renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency + k,
-                                    accLeft + k, accRight + k, 1);
-            renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency + k,
-                                    accLeft + k, accRight + k, 1);
+            std::fill(heldLeft, heldLeft + n, 0.0f);
+            std::fill(heldRight, heldRight + n, 0.0f);
+            // B runs first: A's FM warp hears B's first copy of the sample before. B's output is held
+            // and added after A's, the order in which the voice sums them.
+            fm[0] = voice.fmSource;
+            renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency + start,
+                                    nullptr, first, heldLeft, heldRight, n);
+            std::copy(first, first + n - 1, fm + 1);
         }
-        return;
+        else if (tableA != nullptr && patch.oscA.warp == warpFm)
+            std::fill(fm, fm + n, voice.fmSource);  // B silent: the value it stored last
+        if (tableA != nullptr)
+            renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency + start, fm,
+                                    nullptr, left, right, n);
+        if (aHearsB)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                left[k] += heldLeft[k];
+                right[k] += heldRight[k];
+            }
+            voice.fmSource = first[n - 1];
+        }
+        else if (tableB != nullptr)
+            voice.fmSource = renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true,
+                                                     frequency + start, nullptr, nullptr, left, right, n);
     }
-    if (tableA != nullptr)
-        renderOscillatorStretch(voice, patch.oscA, tableA, inputsA, voice.phasesA, false, frequency, accLeft,
-                                accRight, count);
-    if (tableB != nullptr)
-        renderOscillatorStretch(voice, patch.oscB, tableB, inputsB, voice.phasesB, true, frequency, accLeft,
-                                accRight, count);
 }

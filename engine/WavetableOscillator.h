@@ -22,27 +22,28 @@ struct OscillatorCache
 
     // From the settings and the modulated values.
     int count = 1;          // unison copies, 1-8
+    int lanes = 1;          // lanes per sample: the count rounded up to 1, 2, 4 or 8
     int mode = 0;           // effective warp mode, 0-6
     int frameOffset = 0;    // offset of the first of the two crossfaded frames
     float tuning = 1.0f;    // ratio of the base frequency to the voice frequency
     float scale = 0.0f;     // level / sqrt(count)
     float mipFactor = 1.0f; // g of the level choice
-    float warpA = 0.0f;     // by mode: bend exponent, sync factor, mirror slope, FM depth,
-    float warpB = 0.0f;     // fold gain or crush steps; mirror offset
+    float warpA = 0.0f;     // the warp's coefficients (see the warp rules)
+    float warpB = 0.0f;
     float frameKeep = 1.0f; // weight of the first frame, 1 - fr
     float frameMix = 0.0f;  // weight of the second frame, fr
-    alignas(16) float detune[maxCopies] = {};     // 2^(h x detune x 0.5 / 12) per copy
-    alignas(16) float gainLeft[maxCopies] = {};   // (1 - w) x gain per copy, 0 beyond the count
-    alignas(16) float gainRight[maxCopies] = {};  // (1 + w) x gain per copy, 0 beyond the count
-    alignas(16) int32_t active[maxCopies] = {};   // all bits set for the copies that play
+    alignas(32) float detune[maxCopies] = {};     // 2^(h x detune x 0.5 / 12) per copy
+    alignas(32) float gainLeft[maxCopies] = {};   // (1 - w) x gain per copy, 0 beyond the count
+    alignas(32) float gainRight[maxCopies] = {};  // (1 + w) x gain per copy, 0 beyond the count
+    alignas(32) int32_t active[maxCopies] = {};   // all bits set for the copies that play
 
     // From the voice frequency as well.
-    alignas(16) float increment[maxCopies] = {};    // phase step per sample, 0 beyond the count
-    alignas(16) int32_t readOffset[maxCopies] = {}; // level offset plus frame offset per copy
-    bool fastPath = false;                          // every increment in [0, 1)
+    alignas(32) float increment[maxCopies] = {};      // phase step per sample, 0 beyond the count
+    alignas(32) int32_t readOffset[maxCopies] = {};   // level offset plus frame offset per copy
+    alignas(32) int32_t laneOffset[maxCopies] = {};   // readOffset of copy k % lanes in lane k
+    bool stepsWithinACycle = false;                   // every increment in [0, 1)
 };
 
-// True when the oscillator runs all eight copies in one vector (decided once at start-up from
-// the processor's features). Both vector widths give the same results; tests clear it to run
-// the four-copy path as well.
+// True when the oscillator runs eight lanes per vector (decided once at start-up from the
+// processor's features). Both widths give the same results; tests clear it to run four lanes.
 extern bool oscillatorWideVectors;

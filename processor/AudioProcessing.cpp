@@ -6,7 +6,7 @@
 void VelmoranProcessor::prepareToPlay(double sampleRate, int)
 {
     currentSampleRate = sampleRate;
-    engine.prepare(static_cast<float>(sampleRate), &wavetables);
+    engine.prepare(static_cast<float>(sampleRate), wavetables.get());
 }
 
 bool VelmoranProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

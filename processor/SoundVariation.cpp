@@ -118,7 +118,7 @@ void randomizeSound(VelmoranProcessor& processor, int seed)
     const int category = currentCategory(processor);
     const juce::String name = randomSoundName(category);
     // A click waits for the measurement: measured at once.
-    applyVariation(processor, tunedRandomPatch(category, seed, processor.wavetables, Measuring::atOnce), {},
+    applyVariation(processor, tunedRandomPatch(category, seed, *processor.wavetables, Measuring::atOnce), {},
                    [name](const juce::String&) { return name; });
 }
 

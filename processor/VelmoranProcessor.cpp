@@ -25,7 +25,7 @@ VelmoranProcessor::VelmoranProcessor()
         bpmDefault = bpm->convertFrom0to1(bpm->getDefaultValue());
     }
 
-    wavetables = buildWavetableBank();
+    wavetables = sharedWavetableBank();
 
     editPatch.routes.reserve(reservedRoutes);
     pendingPatch.routes.reserve(reservedRoutes);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 
 class VelmoranProcessor : public juce::AudioProcessor, public juce::Timer
 {
@@ -74,7 +75,7 @@ public:
     std::atomic<bool> hostPlaying { false };
     std::atomic<double> ppqPosition { 0.0 };
     std::atomic<float> uiScale { 0.0f };
-    WavetableBank wavetables;
+    std::shared_ptr<const WavetableBank> wavetables;  // shared by every instance in the process
     SynthEngine engine;
     Patch editPatch;
     Patch pendingPatch;

@@ -12,10 +12,8 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 cd "$BUILD_DIR"
-# Editor tests need a display; a virtual one is used when none is present. A test that fails
-# is run once more, so a window-system hiccup under load does not fail the run (its first
-# failure is still printed).
-CTEST_ARGS=(--output-on-failure -j "$JOBS" --repeat until-pass:2)
+# Editor tests need a display; a virtual one is used when none is present.
+CTEST_ARGS=(--output-on-failure -j "$JOBS")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a -s "-screen 0 1920x1080x24" ctest "${CTEST_ARGS[@]}"
 else

@@ -27,7 +27,7 @@ void WaveView::paint(juce::Graphics& g)
 
     drawViewBackground(g, w, h);
 
-    const int tableIndex = waveViewTableIndex(table.get(), (int) processor.wavetables.size());
+    const int tableIndex = waveViewTableIndex(table.get(), (int) processor.wavetables->size());
     const float pos = position.get();
     const bool isOn = on.get() > 0.5f;
     lastTable = tableIndex;
@@ -37,7 +37,7 @@ void WaveView::paint(juce::Graphics& g)
 
     if (tableIndex >= 0)
     {
-        const Wavetable& wavetable = processor.wavetables[(size_t) tableIndex];
+        const Wavetable& wavetable = (*processor.wavetables)[(size_t) tableIndex];
         const auto ghostColour = palette::dimText.withAlpha(ghostAlpha);
         for (int n = ghostCount - 1; n >= 0; --n)
             drawFrame(g, wavetable, (float) n / (float) (ghostCount - 1), geometry, ghostColour, 1.0f);

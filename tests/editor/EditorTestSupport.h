@@ -6,6 +6,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+#include <vector>
+
 namespace juce
 {
 // JUCE's own step of the message loop; the modal loop that would wrap it is switched off here.
@@ -21,15 +24,98 @@ inline void pumpMessages(int milliseconds)
             juce::Thread::sleep(1);
 }
 
-// Runs the message loop until the condition holds or the time is up; paints arrive through
-// the window system, which a busy machine may make slow.
+// Runs the message loop until the condition holds; false if it still does not after the
+// deadline. Posted clicks and deferred rebuilds are waited for this way, never for a fixed
+// time: a loaded machine may keep the message thread from running for a long while.
 template <typename Condition>
-bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 3000)
+bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 20000)
 {
-    for (int waited = 0; waited < maxMilliseconds && !condition(); waited += 10)
-        pumpMessages(10);
-    return condition();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    }
+    return true;
 }
+
+// Runs the message loop until every message posted so far has been handled: the queue is
+// first in, first out, so a marker posted now runs after all of them.
+inline bool pumpPendingMessages()
+{
+    auto handled = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([handled] { *handled = true; });
+    return pumpMessagesUntil([handled] { return *handled; });
+}
+
+// Counts the repaints a component asks for; installed as its cached image, which the
+// component owns. Painting goes through to the component as usual.
+struct RepaintSpy : juce::CachedComponentImage
+{
+    explicit RepaintSpy(juce::Component& c) : owner(c) {}
+
+    static RepaintSpy& on(juce::Component& component)
+    {
+        auto* spy = new RepaintSpy(component);
+        component.setCachedComponentImage(spy);
+        spy->clear(); // installing it repaints once
+        return *spy;
+    }
+
+    void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
+    bool invalidateAll() override
+    {
+        ++repaints;
+        areas.push_back(owner.getLocalBounds());
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        ++repaints;
+        areas.push_back(area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    // True when a repaint asked for since the last clear() covered the whole of an area.
+    bool covered(juce::Rectangle<int> area) const
+    {
+        for (const auto& a : areas)
+            if (a.contains(area))
+                return true;
+        return false;
+    }
+    void clear()
+    {
+        repaints = 0;
+        areas.clear();
+    }
+
+    juce::Component& owner;
+    int repaints = 0;
+    std::vector<juce::Rectangle<int>> areas; // partial repaints
+};
+
+
+// Feeds mouse input to a peer the way the windowing system would; positions are the peer's.
+struct MouseFeed
+{
+    explicit MouseFeed(juce::ComponentPeer& p) : peer(p) {}
+
+    void send(juce::Point<float> position, bool buttonDown)
+    {
+        time += 20;
+        peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
+                              buttonDown ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                         : juce::ModifierKeys(),
+                              juce::MouseInputSource::defaultPressure, 0.0f, time);
+    }
+
+    juce::ComponentPeer& peer;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
 
 // A processor that only owns a parameter tree: a few plain parameters and the sixteen
 // route slots, shaped like the instrument's own.

@@ -8,65 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
-
-// Counts the repaints a component asks for; installed as its cached image, which the
-// component owns. Painting goes through to the component as usual.
-struct RepaintSpy : juce::CachedComponentImage
-{
-    explicit RepaintSpy(juce::Component& c) : owner(c) {}
-
-    static RepaintSpy& on(juce::Component& component)
-    {
-        auto* spy = new RepaintSpy(component);
-        component.setCachedComponentImage(spy);
-        spy->clear(); // installing it repaints once
-        return *spy;
-    }
-
-    void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
-    bool invalidateAll() override
-    {
-        ++repaints;
-        areas.push_back(owner.getLocalBounds());
-        return false;
-    }
-    bool invalidate(const juce::Rectangle<int>& area) override
-    {
-        ++repaints;
-        areas.push_back(area);
-        return false;
-    }
-    void releaseResources() override {}
-
-    // True when a repaint asked for since the last clear() covered the whole of an area.
-    bool covered(juce::Rectangle<int> area) const
-    {
-        for (const auto& a : areas)
-            if (a.contains(area))
-                return true;
-        return false;
-    }
-    void clear()
-    {
-        repaints = 0;
-        areas.clear();
-    }
-
-    juce::Component& owner;
-    int repaints = 0;
-    std::vector<juce::Rectangle<int>> areas; // partial repaints
-};
-
-// Runs the message loop until a condition holds or a second has passed.
-inline bool pumpUntil(const std::function<bool()>& done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    while (!done() && juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    return done();
-}
 
 // The plain value a parameter-bound control shows: a knob's or bar's value, a list's item
 // index, a switch's 0 or 1.
@@ -99,7 +40,8 @@ inline void moveControl(juce::Component& control, double value)
         if (button->getToggleState() != (value > 0.5))
         {
             button->triggerClick();
-            pumpUntil([&] { return button->getToggleState() == (value > 0.5); });
+            EXPECT_TRUE(pumpMessagesUntil([&] { return button->getToggleState() == (value > 0.5); }))
+                << "the click was not handled";
         }
     }
     else

@@ -6,18 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 
-// Stands in for the editor's content: carries the look-and-feel and counts its repaints.
+// Stands in for the editor's content: carries the look-and-feel.
 struct ContentStandIn : juce::Component
 {
     ContentStandIn() { setLookAndFeel(&lnf); }
     ~ContentStandIn() override { setLookAndFeel(nullptr); }
-    void paint(juce::Graphics&) override { ++paints; }
 
     VelLnF lnf;
-    int paints = 0;
 };
 
 // Every parameter's plain value by ID.
@@ -65,17 +62,4 @@ inline void expectTidyChildren(const juce::Component& panel)
                 << b->getBounds().toString();
         }
     }
-}
-
-// With VELMORAN_PANEL_SNAPSHOTS naming a folder, writes the panel there as a PNG, twice the design size.
-inline void writeSnapshotIfAsked(juce::Component& panel, const juce::String& name)
-{
-    const char* folder = std::getenv("VELMORAN_PANEL_SNAPSHOTS");
-    if (folder == nullptr || *folder == 0)
-        return;
-    const auto image = panel.createComponentSnapshot(panel.getLocalBounds(), true, 2.0f);
-    juce::File file = juce::File(juce::String::fromUTF8(folder)).getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
 }

@@ -1,7 +1,8 @@
 // Random patches across the full parameter ranges, with every source routed to every
-// destination: whatever the settings, the engine's output stays finite and inside the clip
-// (the clip tops out at 0.99, which single precision reaches for very loud input).
+// destination: whatever the settings, the engine's output stays finite and every voice's running
+// state stays finite and inside the ranges its stages keep it in.
 #include "PatchGenerator.h"
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
 #include "WavetableBank.h"
@@ -9,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <random>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace
 {
@@ -20,14 +21,6 @@ const WavetableBank& bank()
     static const WavetableBank b = buildWavetableBank();
     return b;
 }
-
-// Flush-to-zero and denormals-are-zero, as the processor runs the engine.
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-};
 
 struct Draw
 {
@@ -124,13 +117,64 @@ void addEveryRoute(Patch& p, Routing routing, Draw& d)
         }
 }
 
-// Plays a chord, a fast run and releases; returns the largest magnitude, or NaN if any sample was not finite.
-float playAndMeasure(const Patch& p, float rate, float bpm)
+// What is wrong with a voice's running state, or "" when nothing is: every value finite, the
+// envelopes within 0..1, the LFO phases within 0..1, the destination values within their clamps,
+// the chaos within its restart bound and the filter states within a bound their saturating
+// inputs keep them in.
+std::string voiceStateProblem(const Voice& v)
+{
+    using namespace modDest;
+    auto outside = [](float x, float lo, float hi) { return !(x >= lo && x <= hi); };
+    for (int n = 0; n < 3; ++n)
+        if (outside(v.envValue[n], 0.0f, 1.0f))
+            return "envValue " + std::to_string(v.envValue[n]);
+    for (int n = 0; n < 4; ++n)
+    {
+        if (outside(v.lfoPhase[n], 0.0f, 1.0f))
+            return "lfoPhase " + std::to_string(v.lfoPhase[n]);
+        for (float x : { v.chaosX[n], v.chaosY[n], v.chaosZ[n] })
+            if (outside(x, -1000.0f, 1000.0f))
+                return "chaos " + std::to_string(x);
+        for (float x : { v.lfoHeld[n], v.lfoPrevious[n], v.lfoSmoothed[n] })
+            if (outside(x, -1.0f, 1.0f))
+                return "held LFO value " + std::to_string(x);
+    }
+    struct Range { int dest; float lo, hi; };
+    const Range ranges[] = { { aPosition, 0, 1 }, { aWarp, 0, 1 }, { aLevel, 0, 1.5f }, { bPosition, 0, 1 },
+                             { bWarp, 0, 1 }, { bLevel, 0, 1.5f }, { sub, 0, 1 }, { noise, 0, 1 },
+                             { cutoff, 20, 0.45f * v.sampleRate }, { resonance, 0, 0.98f }, { drive, 0, 1 },
+                             { volume, 0, 2 } };
+    for (const Range& r : ranges)
+        if (outside(v.destValue[r.dest], r.lo, r.hi))
+            return "destination " + std::to_string(r.dest) + " at " + std::to_string(v.destValue[r.dest]);
+    for (float x : { v.destValue[aPitch], v.destValue[bPitch], v.destValue[pan], v.filterCoef, v.frequency, v.fmSource })
+        if (!std::isfinite(x))
+            return "modulated value not finite";
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (float x : v.filterState[ch])
+            if (outside(x, -100.0f, 100.0f))
+                return "filter state " + std::to_string(x);
+        for (float x : { v.diodeDc[ch], v.warmState1[ch], v.warmState2[ch] })
+            if (outside(x, -100.0f, 100.0f))
+                return "filter state " + std::to_string(x);
+        for (float x : v.combLine[ch])
+            if (outside(x, -100.0f, 100.0f))
+                return "comb line " + std::to_string(x);
+    }
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(v.phasesA[i]) || !std::isfinite(v.phasesB[i]))
+            return "oscillator phase not finite";
+    return "";
+}
+
+// Plays a chord, a fast run and releases; returns what went wrong: an output sample that is not
+// finite, or a voice state out of range after a block; "" when nothing did.
+std::string playAndCheck(const Patch& p, float rate, float bpm)
 {
     auto engine = std::make_unique<SynthEngine>();
     engine->prepare(rate, &bank());
     std::vector<float> l(256), r(256);
-    float peak = 0.0f;
     const int blocks = static_cast<int>(rate * 0.6f) / 256;
     for (int b = 0; b < blocks; ++b)
     {
@@ -145,22 +189,24 @@ float playAndMeasure(const Patch& p, float rate, float bpm)
         engine->modWheel = static_cast<float>(b % 5) / 4.0f;
         engine->renderBlock(p, bpm, b * 256.0 * bpm / 60.0 / rate, l.data(), r.data(), 256);
         for (int i = 0; i < 256; ++i)
-        {
             if (!std::isfinite(l[i]) || !std::isfinite(r[i]))
-                return NAN;
-            peak = std::max(peak, std::max(std::abs(l[i]), std::abs(r[i])));
+                return "output not finite in block " + std::to_string(b);
+        for (int k = 0; k < SynthEngine::numVoices; ++k)
+        {
+            const std::string problem = voiceStateProblem(*engine->voices[k]);
+            if (!problem.empty())
+                return "voice " + std::to_string(k) + ", block " + std::to_string(b) + ": " + problem;
         }
     }
-    return peak;
+    return "";
 }
 }
 
-TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndClipped)
+TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndInItsRanges)
 {
-    FlushDenormals ftz;
+    ScopedFlushDenormals ftz;
     Draw d{ std::mt19937(20261216u) };
     const Routing routings[] = { Routing::none, Routing::allPlus, Routing::allMinus, Routing::randomSigns };
-    int cases = 0;
     for (float rate : { 44100.0f, 48000.0f, 96000.0f })
         for (Routing routing : routings)
             for (int k = 0; k < 4; ++k)
@@ -168,22 +214,15 @@ TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndClipped)
                 Patch p = randomPatch(d);
                 addEveryRoute(p, routing, d);
                 const float bpm = d.edgy(60.0f, 180.0f);
-                const float peak = playAndMeasure(p, rate, bpm);
-                ASSERT_TRUE(std::isfinite(peak)) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
-                ASSERT_LE(peak, 0.99f) << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
-                ++cases;
+                EXPECT_EQ(playAndCheck(p, rate, bpm), "")
+                    << "rate " << rate << " routing " << static_cast<int>(routing) << " case " << k;
             }
-    EXPECT_EQ(cases, 48);
 }
 
-TEST(EngineStress, GeneratedSoundsStayFiniteAndClipped)
+TEST(EngineStress, GeneratedSoundsStayFiniteAndInTheirRanges)
 {
-    FlushDenormals ftz;
+    ScopedFlushDenormals ftz;
     for (int category = 0; category < 8; ++category)
         for (int seed : { 7, 7 + 31 * 61, 7 + 31 * 124 })
-        {
-            const float peak = playAndMeasure(generatePatch(category, seed), 48000.0f, 126.0f);
-            ASSERT_TRUE(std::isfinite(peak)) << category << "/" << seed;
-            ASSERT_LE(peak, 0.99f) << category << "/" << seed;
-        }
+            EXPECT_EQ(playAndCheck(generatePatch(category, seed), 48000.0f, 126.0f), "") << category << "/" << seed;
 }

@@ -16,9 +16,9 @@ Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
 {
     Voice v;
     v.sampleRate = sampleRate;
-    v.destValue[10] = cutoff;
-    v.destValue[11] = res;
-    v.destValue[12] = drive;
+    v.destValue[modDest::cutoff] = cutoff;
+    v.destValue[modDest::resonance] = res;
+    v.destValue[modDest::drive] = drive;
     v.filterCoef = std::tan(3.14159265f * cutoff / sampleRate);
     return v;
 }
@@ -251,6 +251,32 @@ TEST(Filter, ResonanceScalesLadderOutput)
         ASSERT_NE(a, 0.0f);
         EXPECT_NEAR(b / a, c.gain, 1e-5f) << "type " << c.type;
     }
+}
+
+// The ladders' stages are one-poles with coefficient G: from zero state one input v leaves state
+// 2 G v in the first stage and 2 G y in each later one, y the stage before's output. So one
+// sample shows each stage's coefficient: "Stege" g / (1 + g) four times, "Diod" c / (1 + c) with
+// c = g, 0.98 g, 0.9 g and 0.82 g.
+TEST(Filter, LadderStagesHaveTheirCoefficients)
+{
+    struct Case { int type; float scale[4]; float inputGain; };
+    const Case cases[] = { { stege, { 1.0f, 1.0f, 1.0f, 1.0f }, 1.0f }, { diod, { 1.0f, 0.98f, 0.9f, 0.82f }, 1.3f } };
+    for (const Case& c : cases)
+        for (const float cutoff : { 300.0f, 4000.0f, 15000.0f })
+        {
+            Voice v = filterVoice(48000.0f, cutoff, 0.0f, 0.0f);
+            const float g = v.filterCoef;
+            v.processFilter(filterPatch(c.type), 0.01f, 0);
+            // Drive 0 and no feedback: the ladder's input is saturate(inputGain x saturate(x)).
+            double y = saturate(c.inputGain * saturate(0.01f));
+            for (int n = 0; n < 4; ++n)
+            {
+                const double G = c.scale[n] * g / (1.0 + c.scale[n] * g);
+                y *= G;
+                EXPECT_NEAR(v.filterState[0][n], 2.0 * y, 2.0 * y * 1e-5)
+                    << "type " << c.type << ", cutoff " << cutoff << ", stage " << n;
+            }
+        }
 }
 
 TEST(Filter, CombDelayFollowsCutoff)

@@ -258,8 +258,8 @@ TEST(GlasRecipe, FundamentalOverEveryDthHarmonic)
 
 TEST(KorRecipe, HumpMovesAndPhasesScatterWithMorph)
 {
-    EXPECT_EQ(evaluate(korRecipe, 0.0f, 3).amplitude, 1.0f + 0.6f / 3.0f);
-    EXPECT_EQ(evaluate(korRecipe, 1.0f, 23).amplitude, 1.0f + 0.6f / 23.0f);
+    EXPECT_FLOAT_EQ(evaluate(korRecipe, 0.0f, 3).amplitude, 1.0f + 0.6f / 3.0f);
+    EXPECT_FLOAT_EQ(evaluate(korRecipe, 1.0f, 23).amplitude, 1.0f + 0.6f / 23.0f);
     EXPECT_NEAR(evaluate(korRecipe, 1.0f, 32).amplitude, std::exp(-0.5 * 1.0) + 0.6 / 32.0, 1e-6);
     EXPECT_NEAR(evaluate(korRecipe, 0.0f, 200).amplitude, 0.6 / 200.0, 1e-7);
 

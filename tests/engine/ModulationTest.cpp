@@ -297,17 +297,19 @@ TEST(Modulation, BouncingBallStartsAtRestAndStaysInRange)
     EXPECT_LT(lowest, -0.9f);  // the ball reaches the floor
 }
 
-TEST(Modulation, ChaosFollowsTheLorenzStepUpToItsLargestStep)
+TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
 {
-    // Expected step l = rate x 0.0008 x 16 x 48000 / sample rate, at most 0.024.
-    struct Case { float rate, sampleRate, step; };
+    // Step l = rate x 0.0008 x 16 x 48000 / sample rate, one per tick up to 0.024; above, the
+    // fewest equal sub-steps of at most 0.012.
+    struct Case { float rate, sampleRate; int subSteps; float step; };
     const Case cases[] = {
-        { 1.0f, 48000.0f, 0.0128f },
-        { 1.8f, 48000.0f, 1.8f * 0.0008f * 16.0f },
-        { 1.8f, 96000.0f, 1.8f * 0.0008f * 16.0f * 0.5f },
-        { 2.0f, 48000.0f, 0.024f },
-        { 30.0f, 48000.0f, 0.024f },
-        { 1.0f, 22050.0f, 0.024f },
+        { 1.0f, 48000.0f, 1, 0.0128f },
+        { 1.8f, 48000.0f, 1, 1.8f * 0.0008f * 16.0f },
+        { 1.8f, 96000.0f, 1, 1.8f * 0.0008f * 16.0f * 0.5f },
+        { 2.0f, 48000.0f, 3, 0.0256f / 3.0f },
+        { 30.0f, 48000.0f, 32, 0.012f },
+        { 30.0f, 44100.0f, 35, 30.0f * 0.0008f * 16.0f * 48000.0f / 44100.0f / 35.0f },
+        { 1.0f, 22050.0f, 3, 0.0008f * 16.0f * 48000.0f / 22050.0f / 3.0f },
     };
     for (const auto& c : cases)
     {
@@ -318,15 +320,16 @@ TEST(Modulation, ChaosFollowsTheLorenzStepUpToItsLargestStep)
         // Chaos amplifies rounding differences in the step, so compare the first ticks only.
         for (int t = 0; t < 20; ++t)
         {
-            lorenzStep(c.step, x, y, z);
+            for (int k = 0; k < c.subSteps; ++k)
+                lorenzStep(c.step, x, y, z);
             const float out = v->lfoValue(s, 1, 120.0f, 0.0);
-            ASSERT_NEAR(v->chaosX[1], x, std::fabs(x) * 1e-5f + 1e-5f) << c.rate << " Hz, tick " << t;
-            ASSERT_NEAR(v->chaosZ[1], z, std::fabs(z) * 1e-5f + 1e-5f) << c.rate << " Hz, tick " << t;
+            ASSERT_NEAR(v->chaosX[1], x, std::fabs(x) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
+            ASSERT_NEAR(v->chaosZ[1], z, std::fabs(z) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
             ASSERT_EQ(out, std::fmin(std::fmax(v->chaosX[1] / 20.0f, -1.0f), 1.0f));
         }
     }
 
-    // Below the largest step the iteration is bit for bit the Euler step, for a long stretch.
+    // Under the largest step the iteration is bit for bit the Euler step, for a long stretch.
     LfoSettings s = stillLfo(7);
     s.rate = 1.8f;
     auto v = makeVoice();
@@ -338,6 +341,38 @@ TEST(Modulation, ChaosFollowsTheLorenzStepUpToItsLargestStep)
         ASSERT_EQ(v->chaosX[3], x) << "tick " << t;
         ASSERT_EQ(v->chaosY[3], y) << "tick " << t;
         ASSERT_EQ(v->chaosZ[3], z) << "tick " << t;
+    }
+}
+
+// Above the largest step the rate still sets the speed of the chaos, the same at every sample
+// rate: the output changes sign more often as the rate rises, by the same count per second
+// (within 10 %) at 44.1, 48 and 96 kHz.
+TEST(Modulation, ChaosSpeedFollowsTheRateAtEverySampleRate)
+{
+    auto signChangesPerSecond = [](float rate, float sampleRate) {
+        LfoSettings s = stillLfo(7);
+        s.rate = rate;
+        auto v = makeVoice(sampleRate);
+        const double seconds = 60.0;
+        const int ticks = static_cast<int>(seconds * sampleRate / 16.0f);
+        int changes = 0;
+        float previous = v->lfoValue(s, 0, 120.0f, 0.0);
+        for (int t = 1; t < ticks; ++t)
+        {
+            const float out = v->lfoValue(s, 0, 120.0f, 0.0);
+            changes += (out < 0.0f) != (previous < 0.0f);
+            previous = out;
+        }
+        return changes / seconds;
+    };
+    double slower = 0.0;
+    for (const float rate : { 2.0f, 5.0f, 10.0f, 20.0f, 30.0f })
+    {
+        const double at48 = signChangesPerSecond(rate, 48000.0f);
+        EXPECT_GT(at48, slower * 1.3) << rate << " Hz";
+        for (const float sampleRate : { 44100.0f, 96000.0f })
+            EXPECT_NEAR(signChangesPerSecond(rate, sampleRate) / at48, 1.0, 0.1) << rate << " Hz at " << sampleRate;
+        slower = at48;
     }
 }
 
@@ -421,6 +456,76 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
         }
         EXPECT_EQ(fired, c.expected) << c.hits << " in " << c.steps;
     }
+}
+
+// Sources that no route reads are left unevaluated as far as their state allows: the LFOs of
+// every shape still advance (and draw) exactly as when a route reads them, so reading them later
+// gives the same values.
+TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
+{
+    Patch unread;
+    for (int n = 0; n < 4; ++n)
+    {
+        unread.lfo[n].shape = 2 * n + (n == 3 ? 0 : 1);  // triangle, square, bounce, sine
+        unread.lfo[n].sync = false;
+        unread.lfo[n].rate = 3.0f + static_cast<float>(n);
+    }
+    unread.lfo[3].smooth = 0.4f;
+    Patch read = unread;
+    for (int n = 0; n < 4; ++n)
+        read.addRoute(modSource::lfo1 + n, modDest::volume, 0.0f);  // read, but moving nothing
+    for (int n = 0; n < 3; ++n)
+        read.addRoute(modSource::lane1 + n, modDest::volume, 0.0f);
+
+    for (int shapeSet = 0; shapeSet < 2; ++shapeSet)
+    {
+        if (shapeSet == 1)
+            for (Patch* p : { &unread, &read })
+                for (int n = 0; n < 4; ++n)
+                    p->lfo[n].shape = 4 + n;  // sample and hold, glide, bounce, chaos
+        auto quiet = makeVoice();
+        auto heard = makeVoice();
+        for (int t = 0; t < 500; ++t)
+        {
+            quiet->updateModulation(unread, 120.0f, t * 0.01, 0.0f);
+            heard->updateModulation(read, 120.0f, t * 0.01, 0.0f);
+        }
+        EXPECT_EQ(quiet->rngState, heard->rngState);
+        for (int n = 0; n < 4; ++n)
+        {
+            EXPECT_EQ(quiet->lfoPhase[n], heard->lfoPhase[n]) << n;
+            EXPECT_EQ(quiet->lfoHeld[n], heard->lfoHeld[n]) << n;
+            EXPECT_EQ(quiet->lfoSmoothed[n], heard->lfoSmoothed[n]) << n;
+            EXPECT_EQ(quiet->bounceHeight[n], heard->bounceHeight[n]) << n;
+            EXPECT_EQ(quiet->chaosX[n], heard->chaosX[n]) << n;
+            EXPECT_EQ(quiet->lfoValue(read.lfo[n], n, 120.0f, 5.0), heard->lfoValue(read.lfo[n], n, 120.0f, 5.0)) << n;
+        }
+        for (int d = 0; d < modDest::fine; ++d)
+            EXPECT_EQ(quiet->destValue[d], heard->destValue[d]) << d;
+    }
+}
+
+// Far from beat 0, before or after it, the Euclidean shape still fires on the pattern steps of
+// the absolute step number (the sanitizer build checks the conversions).
+TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
+{
+    for (const double from : { 1e12, -1e12, 16777216.0, -123456789.0 })
+        for (const int steps : { 8, 7, 16 })
+        {
+            LfoSettings s = stillLfo(8);
+            s.euHits = 3;
+            s.euSteps = steps;
+            auto v = makeVoice();
+            const long long first = static_cast<long long>(std::floor(from * steps / 4.0));
+            for (long long k = first; k < first + 2 * steps; ++k)
+            {
+                const long long q = (k % steps + steps) % steps;
+                const bool hit = q * 3 % steps < 3;
+                v->lfoHeld[0] = 0.0f;
+                const double beat = (static_cast<double>(k) + 0.5) * 4.0 / steps;
+                EXPECT_EQ(v->lfoValue(s, 0, 120.0f, beat) > -1.0f, hit) << "from " << from << ", step " << k;
+            }
+        }
 }
 
 TEST(Modulation, TickAllocatesNothing)

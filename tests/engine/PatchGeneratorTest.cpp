@@ -570,5 +570,15 @@ TEST(PatchGenerator, BankPatchesMatchTheirFingerprint)
             addPatch(h, generatePatch(category, bankSeed(k)));
     EXPECT_EQ(h.hash, 0x0A05BE619D8C374Aull);
 
-    EXPECT_EQ(fingerprint(generatePatch(3, 1402)), fingerprint(generatePatch(3, 1402)));
+    // Pairs off the bank's grid: any seed, negative ones and categories outside 0-7 included.
+    struct Pair { int category, seed; uint64_t fingerprint; };
+    const Pair pairs[] = {
+        { 3, 1402, 0x39200A32318395FFull },
+        { 0, -1, 0x9C12F2F593D6A52Cull },
+        { 5, 2147483647, 0xF07F93BB2C1337ACull },
+        { 9, -2147483647 - 1, 0xF28C873AB2B20FDEull },
+        { -4, 123456789, 0x9B6A8BE60058F32Bull },
+    };
+    for (const Pair& p : pairs)
+        EXPECT_EQ(fingerprint(generatePatch(p.category, p.seed)), p.fingerprint) << p.category << "/" << p.seed;
 }

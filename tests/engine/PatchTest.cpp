@@ -3,6 +3,107 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+namespace
+{
+// One number of a Patch, by name.
+struct Field
+{
+    std::string name;
+    float* real = nullptr;
+    int* whole = nullptr;
+    bool* flag = nullptr;
+};
+
+// Every number of a Patch (the route list aside), in the order of the record.
+std::vector<Field> fieldsOf(Patch& p)
+{
+    std::vector<Field> f;
+    auto real = [&f](const std::string& name, float& x) { f.push_back({ name, &x, nullptr, nullptr }); };
+    auto whole = [&f](const std::string& name, int& x) { f.push_back({ name, nullptr, &x, nullptr }); };
+    auto flag = [&f](const std::string& name, bool& x) { f.push_back({ name, nullptr, nullptr, &x }); };
+    for (auto [name, o] : { std::pair<const char*, OscSettings*>{ "oscA.", &p.oscA }, { "oscB.", &p.oscB } })
+    {
+        const std::string n = name;
+        whole(n + "table", o->table);
+        real(n + "pos", o->pos);
+        whole(n + "warp", o->warp);
+        real(n + "warpAmt", o->warpAmt);
+        whole(n + "oct", o->oct);
+        real(n + "semi", o->semi);
+        real(n + "fine", o->fine);
+        real(n + "level", o->level);
+        whole(n + "uni", o->uni);
+        real(n + "detune", o->detune);
+        real(n + "blend", o->blend);
+        real(n + "width", o->width);
+        flag(n + "on", o->on);
+    }
+    real("sub", p.sub);
+    real("noise", p.noise);
+    whole("filterType", p.filterType);
+    real("cutoff", p.cutoff);
+    real("res", p.res);
+    real("drive", p.drive);
+    real("keytrack", p.keytrack);
+    real("fenvAmt", p.fenvAmt);
+    flag("filterOn", p.filterOn);
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string n = "env" + std::to_string(i) + ".";
+        real(n + "attack", p.env[i].attack);
+        real(n + "decay", p.env[i].decay);
+        real(n + "sustain", p.env[i].sustain);
+        real(n + "release", p.env[i].release);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string n = "lfo" + std::to_string(i) + ".";
+        whole(n + "shape", p.lfo[i].shape);
+        real(n + "rate", p.lfo[i].rate);
+        flag(n + "sync", p.lfo[i].sync);
+        real(n + "beats", p.lfo[i].beats);
+        flag(n + "retrig", p.lfo[i].retrig);
+        real(n + "smooth", p.lfo[i].smooth);
+        whole(n + "euHits", p.lfo[i].euHits);
+        whole(n + "euSteps", p.lfo[i].euSteps);
+    }
+    for (int i = 0; i < 4; ++i)
+        real("macros" + std::to_string(i), p.macros[i]);
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string n = "lanes" + std::to_string(i) + ".";
+        flag(n + "on", p.lanes[i].on);
+        whole(n + "steps", p.lanes[i].steps);
+        whole(n + "hits", p.lanes[i].hits);
+        whole(n + "rot", p.lanes[i].rot);
+        whole(n + "rate", p.lanes[i].rate);
+        real(n + "decay", p.lanes[i].decay);
+    }
+    real("magi", p.magi);
+    flag("mono", p.mono);
+    real("glide", p.glide);
+    real("level", p.level);
+    real("warmth", p.warmth);
+    real("dist", p.dist);
+    real("chorus", p.chorus);
+    real("delayMix", p.delayMix);
+    real("delayFb", p.delayFb);
+    real("delayTime", p.delayTime);
+    real("revMix", p.revMix);
+    real("revSize", p.revSize);
+    return f;
+}
+
+// The layout the table above lists: a new field changes it, and then belongs in the table.
+static_assert(sizeof(OscSettings) == 13 * 4 && sizeof(EnvSettings) == 16 && sizeof(LfoSettings) == 8 * 4
+                  && sizeof(LaneSettings) == 6 * 4 && sizeof(ModRoute) == 12,
+              "a settings record changed: list its fields in fieldsOf");
+static_assert(sizeof(Patch) == 480 && sizeof(std::vector<ModRoute>) == 24, "Patch changed: list its fields in fieldsOf");
+}
+
 TEST(Patch, FreshRecordHoldsTheDefaults)
 {
     const Patch p;
@@ -44,6 +145,38 @@ TEST(Patch, FreshRecordHoldsTheDefaults)
     EXPECT_EQ(p.delayTime, 0.75f);
     EXPECT_EQ(p.revSize, 0.6f);
     EXPECT_FALSE(p.mono);
+}
+
+// Copy assignment copies every field: each one set to a value of its own in the source, every one
+// arrives in a target that starts from the defaults.
+TEST(Patch, CopyAssignmentCopiesEveryField)
+{
+    Patch source;
+    std::vector<Field> from = fieldsOf(source);
+    for (size_t i = 0; i < from.size(); ++i)
+    {
+        if (from[i].real != nullptr)
+            *from[i].real = 1000.0f + static_cast<float>(i);
+        if (from[i].whole != nullptr)
+            *from[i].whole = 1000 + static_cast<int>(i);
+        if (from[i].flag != nullptr)
+            *from[i].flag = !*from[i].flag;
+    }
+    source.addRoute(modSource::lane1, modDest::pan, 0.5f);
+
+    Patch target;
+    target = source;
+    const std::vector<Field> to = fieldsOf(target);
+    ASSERT_EQ(to.size(), from.size());
+    for (size_t i = 0; i < to.size(); ++i)
+    {
+        const bool same = to[i].real != nullptr    ? *to[i].real == *from[i].real
+                          : to[i].whole != nullptr ? *to[i].whole == *from[i].whole
+                                                   : *to[i].flag == *from[i].flag;
+        EXPECT_TRUE(same) << to[i].name << " was not copied";
+    }
+    ASSERT_EQ(target.routes.size(), 1u);
+    EXPECT_EQ(target.routes[0].destination, modDest::pan);
 }
 
 TEST(Patch, CopyIntoReservedCapacityAllocatesNothing)

@@ -3,13 +3,13 @@
 // change of the sound, write new ones with
 //     build/release/tests/engine/velmoran_make_references tests/engine/reference/signals
 #include "ReferenceRenders.h"
+#include "Denormals.h"
 #include "SynthEngine.h"
 #include "WavetableBank.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <xmmintrin.h>
 
 namespace
 {
@@ -18,14 +18,6 @@ const WavetableBank& bank()
     static const WavetableBank b = buildWavetableBank();
     return b;
 }
-
-// Flush-to-zero and denormals-are-zero, as the processor runs the engine.
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-};
 
 struct VectorWidth
 {
@@ -97,7 +89,7 @@ TEST(ReferenceRenders, FlushedDenormalsGiveTheSameBits)
     for (const reference::Case& c : reference::cases())
     {
         const std::vector<float> plain = reference::render(c, bank());
-        FlushDenormals ftz;
+        ScopedFlushDenormals ftz;
         EXPECT_TRUE(sameBits(reference::render(c, bank()), plain)) << c.name;
     }
 }

@@ -204,3 +204,35 @@ TEST(RhythmLanes, BarWithoutHitsLooksBackIntoEarlierBars)
     EXPECT_EQ(laneValue(l, 1, 4.0, 120.0f, 0.55f), static_cast<float>(std::exp(-2.0 / 1.5)));
     EXPECT_EQ(laneValue(l, 1, 7.75, 120.0f, 0.55f), static_cast<float>(std::exp(-3.875 / 1.5)));
 }
+
+// A host may report any beat position. Far from beat 0 a lane still plays its pattern on the
+// absolute step numbers (rate, length and rotation as near beat 0), and a position before beat 0
+// gives 0; nothing overflows (the sanitizer build checks the conversions).
+TEST(RhythmLanes, HugeBeatPositionsKeepThePattern)
+{
+    struct Case { int steps, hits, rot, rate; };
+    const Case cases[] = { { 16, 5, 3, 0 }, { 7, 3, 1, 3 }, { 12, 5, 0, 2 }, { 13, 4, 6, 4 } };
+    for (const double from : { 1e12, 4503599627370496.0 / 1024.0, 16777216.0, 123456789.5 })
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "from beat " << from << ", " << c.steps << " steps at rate " << c.rate);
+            const LaneSettings l = lane(c.steps, c.hits, c.rot, c.rate, 0.01f);
+            const double r = laneStepsPerBeatForRate(c.rate);
+            LaneHitCache cache;
+            const long long first = static_cast<long long>(std::floor(from * r));
+            for (long long k = first; k < first + 2 * c.steps; ++k)
+            {
+                // Halfway into step k a hit of this step gives exp(-25 / r) or more, an older one
+                // less than 1e-6.
+                const long long q = ((k - c.rot) % c.steps + c.steps) % c.steps;
+                const bool hit = q * c.hits % c.steps < c.hits;
+                const double beat = (static_cast<double>(k) + 0.5) / r;
+                EXPECT_EQ(laneValue(l, 0, beat, 120.0f, 0.0f) > 1e-4f, hit) << "step " << k;
+                EXPECT_EQ(laneValue(l, 0, beat, 120.0f, 0.0f, cache) > 1e-4f, hit) << "step " << k;
+            }
+            EXPECT_EQ(laneValue(l, 0, -from, 120.0f, 0.3f), 0.0f);
+            EXPECT_EQ(laneValue(l, 0, -from, 120.0f, 0.3f, cache), 0.0f);
+        }
+    EXPECT_EQ(laneValue(lane(16, 16, 0), 0, NAN, 120.0f, 0.0f), 0.0f);
+    EXPECT_EQ(laneValue(lane(16, 16, 0), 0, INFINITY, 120.0f, 0.0f), 0.0f);
+}

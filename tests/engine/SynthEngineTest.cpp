@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -207,29 +209,52 @@ TEST(Voice, RetriggerKeepsTheEnvelopeLevel)
     EXPECT_EQ(v.envState[2], 1);
 }
 
-TEST(Voice, GlideApproachesTheTargetByItsFactor)
+// Glide: the frequency starts at the previous note's and closes on the target by the factor
+// 1 - exp(-1 / (glide x rate)) per sample, that is target + (from - target) x exp(-n / (glide x
+// rate)) after n samples, checked over three time constants; within a time constant of a fast
+// glide, and over seconds of a slow one.
+TEST(Voice, GlideClosesOnTheTargetExponentially)
 {
-    const float rate = 48000.0f;
+    struct Case { float glide, rate, from; int note; };
+    const Case cases[] = {
+        { 0.1f, 48000.0f, 220.0f, 69 },   // up an octave
+        { 0.5f, 44100.0f, 1000.0f, 30 },  // down, slowly
+        { 0.01f, 96000.0f, 30.0f, 100 },  // far up, fast
+        { 0.02f, 48000.0f, 440.0f, 70 },  // a semitone
+    };
+    for (const auto& c : cases)
+    {
+        Patch p = subOnlyPatch();
+        p.glide = c.glide;
+        p.env[0] = EnvSettings{ 0.001f, 5.0f, 1.0f, 1.0f };
+        Voice v;
+        v.sampleRate = c.rate;
+        v.startNote(p, c.note, 1.0f, c.from);
+        ASSERT_EQ(v.frequency, c.from);
+
+        const double target = 440.0 * std::pow(2.0, (c.note - 69) / 12.0);
+        const double tau = static_cast<double>(c.glide) * c.rate;
+        const double distance = std::fabs(c.from - target);
+        std::vector<float> l(1024), r(1024);
+        int done = 0;
+        for (const int n : { 1, 10, static_cast<int>(tau / 2), static_cast<int>(tau), static_cast<int>(3 * tau) })
+        {
+            for (; done < n; done += std::min(1024, n - done))
+                v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), std::min(1024, n - done));
+            const double expected = target + (c.from - target) * std::exp(-n / tau);
+            EXPECT_NEAR(v.frequency, expected, 2e-5 * distance) << "glide " << c.glide << " s, sample " << n;
+        }
+    }
+
+    // Without glide, or without a previous note, the note starts at its own pitch.
     Patch p = subOnlyPatch();
-
     Voice still;
-    still.sampleRate = rate;
-    still.startNote(p, 69, 1.0f, 220.0f);  // glide 0: at the target at once
-    EXPECT_EQ(still.frequency, 440.0f);
-
+    still.startNote(p, 69, 1.0f, 220.0f);
+    EXPECT_FLOAT_EQ(still.frequency, 440.0f);
     p.glide = 0.1f;
-    Voice v;
-    v.sampleRate = rate;
-    v.startNote(p, 69, 1.0f, 220.0f);
-    EXPECT_EQ(v.frequency, 220.0f);
-    const float k = 1.0f - std::exp(-1.0f / (0.1f * rate));
-    std::vector<float> l(1), r(1);
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
-    EXPECT_FLOAT_EQ(v.frequency, 220.0f + (440.0f - 220.0f) * k);
-
     Voice first;
-    first.startNote(p, 69, 1.0f, 0.0f);  // no previous note: its own pitch
-    EXPECT_EQ(first.frequency, 440.0f);
+    first.startNote(p, 57, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(first.frequency, 220.0f);
 }
 
 TEST(Voice, PanBeyondOneIsClamped)
@@ -243,9 +268,9 @@ TEST(Voice, PanBeyondOneIsClamped)
         Voice v;
         v.startNote(p, 69, 1.0f, 0.0f);
         v.sampleCounter = 1;  // keep the hand-set destination values for this stretch
-        v.destValue[8] = 1.0f;
-        v.destValue[13] = 1.0f;
-        v.destValue[14] = c.pan;
+        v.destValue[modDest::sub] = 1.0f;
+        v.destValue[modDest::volume] = 1.0f;
+        v.destValue[modDest::pan] = c.pan;
         v.envValue[0] = 1.0f;
         v.envState[0] = 2;
         std::vector<float> l(8), r(8);
@@ -275,5 +300,225 @@ TEST(Voice, StartNoteDrawsRandomValuesInOrder)
         EXPECT_EQ(v.phasesB[u], unit());
     }
     EXPECT_EQ(v.rngState, state);
-    EXPECT_EQ(v.targetFrequency, 440.0f * std::exp2(-9.0f / 12.0f));
+    EXPECT_FLOAT_EQ(v.targetFrequency, 261.625565f);  // 440 x 2^(-9/12)
+}
+
+namespace
+{
+// The name of the first float of a voice's running state that holds a subnormal number, or "".
+std::string firstSubnormal(const Voice& v)
+{
+    struct Field { const char* name; const float* values; size_t count; };
+    const Field fields[] = {
+        { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &v.fmSource, 1 },
+        { "envValue", v.envValue, 3 }, { "lfoPhase", v.lfoPhase, 4 }, { "lfoHeld", v.lfoHeld, 4 },
+        { "lfoPrevious", v.lfoPrevious, 4 }, { "lfoSmoothed", v.lfoSmoothed, 4 },
+        { "bounceHeight", v.bounceHeight, 4 }, { "bounceVelocity", v.bounceVelocity, 4 },
+        { "chaosX", v.chaosX, 4 }, { "chaosY", v.chaosY, 4 }, { "chaosZ", v.chaosZ, 4 },
+        { "phasesA", v.phasesA, 8 }, { "phasesB", v.phasesB, 8 }, { "destValue", v.destValue, 15 },
+        { "filterCoef", &v.filterCoef, 1 }, { "filterState", &v.filterState[0][0], 8 }, { "diodeDc", v.diodeDc, 2 },
+        { "warmState1", v.warmState1, 2 }, { "warmState2", v.warmState2, 2 }, { "combLine", &v.combLine[0][0], 4096 },
+    };
+    for (const Field& f : fields)
+        for (size_t i = 0; i < f.count; ++i)
+            if (std::fpclassify(f.values[i]) == FP_SUBNORMAL)
+                return std::string(f.name) + "[" + std::to_string(i) + "] = " + std::to_string(f.values[i]);
+    return "";
+}
+}
+
+// Held notes whose envelopes decay to a sustain of 0, Euclidean LFOs whose clock has stopped (the
+// beat position stands still) and every filter type, for 20 s without flush-to-zero: every
+// decaying value settles to exactly 0 instead of running on through the subnormal numbers.
+TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
+{
+    ASSERT_EQ(_mm_getcsr() & 0x8040u, 0u) << "flush-to-zero must be off for this test";
+    for (int type = 0; type <= 4; ++type)
+    {
+        Patch p = subOnlyPatch();
+        p.filterOn = true;
+        p.filterType = type;
+        p.res = 0.5f;
+        for (auto& e : p.env)
+            e = EnvSettings{ 0.001f, 0.05f, 0.0f, 0.1f };
+        const int shapes[] = { 8, 8, 6, 7 };
+        for (int n = 0; n < 4; ++n)
+        {
+            p.lfo[n].shape = shapes[n];
+            p.lfo[n].smooth = n == 1 ? 0.7f : 0.0f;
+        }
+        p.addRoute(modSource::env2, modDest::cutoff, 0.5f);
+        p.addRoute(modSource::lfo1 + 1, modDest::volume, 0.5f);
+
+        SynthEngine engine;
+        engine.prepare(48000.0f, &silentBank());
+        for (int n = 0; n < SynthEngine::numVoices; ++n)
+            engine.voices[n]->startNote(p, 40 + 7 * n, 0.9f, 0.0f);
+        std::vector<float> l(512), r(512);
+        for (int block = 0; block < 48000 * 20 / 512; ++block)
+            engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
+
+        for (int n = 0; n < SynthEngine::numVoices; ++n)
+        {
+            const Voice& v = *engine.voices[n];
+            ASSERT_EQ(v.envState[0], envDecay) << "the note is still held";
+            EXPECT_EQ(v.envValue[0], 0.0f) << "type " << type << ", voice " << n;
+            EXPECT_EQ(v.lfoHeld[0], 0.0f) << "type " << type << ", voice " << n;
+            EXPECT_EQ(firstSubnormal(v), "") << "type " << type << ", voice " << n;
+        }
+    }
+}
+
+namespace
+{
+// A voice at full amplitude envelope (sustain 1 reached), rendering the given patch.
+Voice steadyVoice(const Patch& p, int note, float velocity)
+{
+    Voice v;
+    v.startNote(p, note, velocity, 0.0f);
+    v.envValue[0] = 1.0f;
+    v.envState[0] = envDecay;
+    return v;
+}
+
+Patch steadyPatch()
+{
+    Patch p = subOnlyPatch();
+    p.env[0] = EnvSettings{ 0.001f, 0.1f, 1.0f, 0.1f };
+    p.level = 0.5f;
+    return p;
+}
+
+// The sub oscillator written out: a sine at half the voice frequency from phase 0.
+std::vector<float> writtenOutSub(float frequency, float sampleRate, int count)
+{
+    std::vector<float> out(count);
+    float phase = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        phase += frequency * 0.5f / sampleRate;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        out[i] = static_cast<float>(std::sin(2.0 * 3.14159265358979 * phase));
+    }
+    return out;
+}
+}
+
+// The amplitude is volume x amplitude envelope x (0.6 + 0.4 velocity), times the output level;
+// the sub is a sine one octave below the note at its level.
+TEST(Voice, SubAnOctaveDownScaledByVelocityAndLevel)
+{
+    struct Case { float velocity, gain; };
+    const Case cases[] = { { 1.0f, 1.0f }, { 0.0f, 0.6f }, { 0.5f, 0.8f }, { 100.0f / 127.0f, 0.6f + 0.4f * 100.0f / 127.0f } };
+    const Patch p = steadyPatch();
+    for (const Case& c : cases)
+    {
+        Voice v = steadyVoice(p, 57, c.velocity);
+        const std::vector<float> sub = writtenOutSub(v.frequency, v.sampleRate, 1000);
+        std::vector<float> l(1000), r(1000);
+        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1000);
+        for (int i = 0; i < 1000; i += 37)
+        {
+            EXPECT_NEAR(l[i], sub[i] * c.gain * 0.5f, 2e-5f) << "velocity " << c.velocity << ", sample " << i;
+            EXPECT_EQ(r[i], l[i]);
+        }
+    }
+}
+
+// A sub level of 0 adds nothing and holds the phase; raised again, the sine continues from there.
+TEST(Voice, SubHoldsItsPhaseAtLevelZero)
+{
+    Patch p = steadyPatch();
+    Voice v = steadyVoice(p, 60, 1.0f);
+    std::vector<float> l(300), r(300);
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 96);  // the next sample ticks
+    const float held = v.subPhase;
+    EXPECT_GT(held, 0.0f);
+    p.sub = 0.0f;
+    std::fill(l.begin(), l.end(), 0.0f);  // the voice adds into its outputs
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 300);
+    EXPECT_EQ(v.subPhase, held);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(l[i], 0.0f) << i;
+    p.sub = 1.0f;
+    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 5);  // the last sample ticks
+    EXPECT_FLOAT_EQ(v.subPhase, held + v.frequency * 0.5f / v.sampleRate);
+}
+
+// Noise is (2u - 1) x level x 0.5 with u the voice's next xorshift32 unit value, the same value on
+// both channels; at level 0 it draws nothing.
+TEST(Voice, NoiseDrawsOneValueForBothChannelsAtHalfItsLevel)
+{
+    for (const float level : { 0.0f, 0.2f, 1.0f })
+    {
+        Patch p = steadyPatch();
+        p.sub = 0.0f;
+        p.noise = level;
+        Voice v = steadyVoice(p, 60, 1.0f);
+        uint32_t state = v.rngState;
+        std::vector<float> l(64), r(64);
+        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 64);
+        for (int i = 0; i < 64 && level > 0.0f; ++i)
+        {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const float u = static_cast<float>(state & 0xFFFFFFu) / 16777216.0f;
+            EXPECT_FLOAT_EQ(l[i], (2.0f * u - 1.0f) * level * 0.5f * 0.5f) << "level " << level << ", sample " << i;
+            EXPECT_EQ(r[i], l[i]);
+        }
+        EXPECT_EQ(v.rngState, state) << "level " << level;
+    }
+}
+
+// Modulation runs on every 16th sample the voice renders, counted across calls, at the beat
+// position of that sample: beat + (i x bpm) / 60 / rate. A free LFO counts the ticks (its phase
+// moves by rate x 16 / sample rate on each); a lane whose every step is a hit, routed to the pan,
+// shows the beat position of the last one.
+TEST(Voice, ModulationTicksEverySixteenSamplesAtTheirBeatPosition)
+{
+    struct Case { int counter, count; double beat; float bpm, rate; };
+    const Case cases[] = {
+        { 0, 1, 0.0, 120.0f, 48000.0f },      // a tick on the first sample
+        { 5, 40, 3.3, 97.0f, 44100.0f },      // ticks at samples 11 and 27
+        { 15, 16, 1e3, 180.0f, 96000.0f },    // at sample 1 only
+        { 1, 15, 7.77, 120.0f, 48000.0f },    // none: the values stay
+        { 16, 333, 12.5, 133.0f, 48000.0f },  // at 0, 16, ..., 320
+    };
+    for (const Case& c : cases)
+    {
+        Patch p = steadyPatch();
+        p.lfo[0].sync = false;
+        p.lfo[0].rate = 1.0f;
+        p.lanes[0] = LaneSettings{ true, 16, 16, 0, 0, 0.05f };
+        p.addRoute(modSource::lane1, modDest::pan, 1.0f);
+        Voice v = steadyVoice(p, 60, 1.0f);
+        v.sampleRate = c.rate;
+        v.sampleCounter = c.counter;
+        v.destValue[modDest::pan] = -7.0f;  // no tick yet
+        std::vector<float> l(c.count), r(c.count);
+        v.render(p, silentBank(), c.bpm, c.beat, 0.0f, l.data(), r.data(), c.count);
+
+        int ticks = 0, last = -1;
+        for (int i = 0; i < c.count; ++i)
+            if ((c.counter + i) % 16 == 0)
+            {
+                ++ticks;
+                last = i;
+            }
+        SCOPED_TRACE(testing::Message() << "counter " << c.counter << ", " << c.count << " samples");
+        EXPECT_EQ(v.sampleCounter, c.counter + c.count);
+        EXPECT_NEAR(v.lfoPhase[0], ticks * 16.0 / c.rate, 1e-6);
+        if (last < 0)
+        {
+            EXPECT_EQ(v.destValue[modDest::pan], -7.0f);
+            continue;
+        }
+        // Every step of the lane is a hit: its value is exp(-t / 0.05) with t the time since the
+        // step began.
+        const double beat = c.beat + static_cast<double>(static_cast<float>(last) * c.bpm) / 60.0 / c.rate;
+        const double sinceStep = (beat * 4.0 - std::floor(beat * 4.0)) / 4.0 * 60.0 / c.bpm;
+        EXPECT_NEAR(v.destValue[modDest::pan], std::exp(-sinceStep / 0.05), 1e-5);
+    }
 }

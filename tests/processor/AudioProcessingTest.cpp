@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -41,6 +42,30 @@ juce::MidiBuffer oneEvent(const juce::MidiMessage& m, int position)
     midi.addEvent(m, position);
     return midi;
 }
+}
+
+// Every instance plays from the one bank of the process, which goes with the last instance.
+TEST(ProcessorLifecycle, InstancesShareOneBankThatGoesWithTheLast)
+{
+    std::weak_ptr<const WavetableBank> observed;
+    {
+        auto first = std::make_unique<VelmoranProcessor>();
+        VelmoranProcessor second;
+        observed = first->wavetables;
+        ASSERT_NE(first->wavetables, nullptr);
+        EXPECT_EQ(first->wavetables, second.wavetables);
+        EXPECT_EQ(second.wavetables->size(), 12u);
+
+        first->prepareToPlay(48000.0, 512);
+        second.prepareToPlay(44100.0, 512);
+        EXPECT_EQ(first->engine.bank, second.engine.bank);
+        EXPECT_EQ(second.engine.bank, second.wavetables.get());
+
+        first.reset();  // the other instance keeps the bank
+        EXPECT_FALSE(observed.expired());
+        EXPECT_EQ((*second.wavetables)[0].name, "Analog");
+    }
+    EXPECT_TRUE(observed.expired());
 }
 
 TEST(ProcessorAnswers, FixedAnswersAndLayouts)

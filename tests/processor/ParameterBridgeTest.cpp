@@ -401,7 +401,7 @@ TEST(PatchHandOver, ConstructionHandsTheParametersSoundOver)
     EXPECT_EQ(proc.pendingPatch.cutoff, proc.getParameterRaw("cutoff"));
     EXPECT_EQ(proc.pendingPatch.oscA.level, proc.getParameterRaw("aLevel"));
     EXPECT_EQ(proc.pendingPatch.routes.size(), proc.editPatch.routes.size());
-    EXPECT_EQ(proc.wavetables.size(), 12u);
+    EXPECT_EQ(proc.wavetables->size(), 12u);
     EXPECT_GE(proc.audioPatch.routes.capacity(), 20u);
     EXPECT_GE(proc.pendingPatch.routes.capacity(), 20u);
     EXPECT_GE(proc.editPatch.routes.capacity(), 20u);

@@ -1,3 +1,4 @@
+#include "PatchGenerator.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
 #include "VelmoranProcessor.h"
@@ -58,17 +59,32 @@ TEST(PresetLoading, IndicesAreClampedToTheBank)
     }
 }
 
+// Level, warmth and cutoff come from the generated sound with the bank entry's adjustments, the
+// warmth capped at 0.95 (sound 45 would reach 1.179) and the level at the parameter's 1.5 (sound
+// 376 has the bank's largest gain); the tempo stays.
 TEST(PresetLoading, LoadWritesTheAdjustedSoundButNeverTheTempo)
 {
-    VelmoranProcessor proc;
-    proc.setParameterValue("bpm", 99.0f);
-    proc.loadPreset(376);  // the bank's largest gain
-    const Patch expected = patchForPreset(presetBank()[376]);
-    EXPECT_FLOAT_EQ(raw(proc, "bpm"), 99.0f);
-    EXPECT_NEAR(raw(proc, "level"), std::min(expected.level, 1.5f), 1e-5f);
-    EXPECT_LE(raw(proc, "warmth"), 0.95f + 1e-6f);
-    EXPECT_NEAR(raw(proc, "cutoff"), std::max(expected.cutoff, 20.0f), expected.cutoff * 1e-4f);
-    EXPECT_NEAR(proc.pendingPatch.cutoff, raw(proc, "cutoff"), 1e-3f);
+    struct Case { int index; float uncappedWarmth; };
+    const Case cases[] = { { 376, 0.0f }, { 45, 1.179f } };
+    for (const Case& c : cases)
+    {
+        VelmoranProcessor proc;
+        proc.setParameterValue("bpm", 99.0f);
+        proc.loadPreset(c.index);
+        const PresetEntry& entry = presetBank()[c.index];
+        const Patch generated = generatePatch(entry.category, entry.seed);
+        const float warmth = generated.warmth + entry.warmthAdd;
+        if (c.uncappedWarmth > 0.0f)
+        {
+            ASSERT_NEAR(warmth, c.uncappedWarmth, 1e-3f) << "sound " << c.index << " no longer reaches the cap";
+        }
+        EXPECT_FLOAT_EQ(raw(proc, "bpm"), 99.0f);
+        EXPECT_NEAR(raw(proc, "level"), std::min(generated.level * entry.gain, 1.5f), 1e-5f) << c.index;
+        EXPECT_NEAR(raw(proc, "warmth"), std::min(warmth, 0.95f), 1e-5f) << c.index;
+        const float cutoff = generated.cutoff * entry.cutoffScale;
+        EXPECT_NEAR(raw(proc, "cutoff"), std::max(cutoff, 20.0f), cutoff * 1e-4f) << c.index;
+        EXPECT_NEAR(proc.pendingPatch.cutoff, raw(proc, "cutoff"), 1e-3f) << c.index;
+    }
 }
 
 TEST(PresetLoading, HistoryKeepsTheThirtyNewestSnapshots)

@@ -104,7 +104,7 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 
     randomizeSound(processor, 4242);
 
-    auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, processor.wavetables));
+    auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, *processor.wavetables));
     expected["bpm"] = 90.0f;
     EXPECT_EQ(parameterValues(processor), expected);
     EXPECT_EQ(processor.presetName, "Slumpat LEAD");

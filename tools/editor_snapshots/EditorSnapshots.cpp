@@ -1,5 +1,6 @@
 // Renders the whole editor to PNG files, in Swedish and in English, at the largest scale and
-// near the smallest, so that its look can be checked by eye. Needs a display (Xvfb will do).
+// near the smallest, and each section panel alone at twice its size, so that their look can be
+// checked by eye. Needs a display (Xvfb will do).
 //
 //   velmoran_editor_snapshots [output folder]
 
@@ -25,9 +26,39 @@ int ignoreXError(Display*, XErrorEvent*)
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out);
+    bool ok = false;
+    {
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat png;
+        ok = out.openedOk() && png.writeImageToStream(image, out);
+    }
+    std::cout << (ok ? "wrote " : "failed ") << file.getFullPathName() << " (" << image.getWidth() << " x "
+              << image.getHeight() << ")" << std::endl;
+    return ok;
+}
+
+// Each section panel of the content alone at twice its size; the LFO panel once per LFO.
+bool snapshotPanels(const juce::File& folder, VelmoranContent& content, const juce::String& language)
+{
+    bool ok = true;
+    const auto write = [&](juce::Component& panel, const juce::String& name) {
+        const auto image = panel.createComponentSnapshot(panel.getLocalBounds(), true, 2.0f);
+        ok = writePng(image, folder.getChildFile("panel_" + name + "_" + language + ".png")) && ok;
+    };
+    const std::pair<juce::Component*, const char*> panels[] = {
+        { &content.oscPanelA, "osc_a" }, { &content.oscPanelB, "osc_b" }, { &content.filterPanel, "filter" },
+        { &content.rytmPanel, "rytm" },  { &content.modPanel, "mod" },    { &content.envPanel, "env" },
+        { &content.fxPanel, "fx" },
+    };
+    for (const auto& [panel, name] : panels)
+        write(*panel, name);
+    for (int lfo = 0; lfo < 4; ++lfo)
+    {
+        content.lfoPanel.selectLfo(lfo);
+        content.lfoPanel.refresh();
+        write(content.lfoPanel, "lfo" + juce::String(lfo + 1));
+    }
+    return ok;
 }
 
 // Opens an editor at a scale in a language, lets its timer run once and renders it.
@@ -44,14 +75,13 @@ bool snapshot(const juce::File& folder, bool english, float scale, bool withAbou
         editor->content->aboutOverlay.toFront(false);
     }
 
-    const juce::String name = juce::String("editor_") + (english ? "en" : "sv") + "_"
-                              + juce::String(juce::roundToInt(scale * 100.0f)) + (withAboutCard ? "_about" : "")
-                              + ".png";
-    const auto file = folder.getChildFile(name);
+    const juce::String language = english ? "en" : "sv";
+    const juce::String name = "editor_" + language + "_" + juce::String(juce::roundToInt(scale * 100.0f))
+                              + (withAboutCard ? "_about" : "") + ".png";
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
-    const bool ok = writePng(image, file);
-    std::cout << (ok ? "wrote " : "failed ") << file.getFullPathName() << " (" << image.getWidth() << " x "
-              << image.getHeight() << ")" << std::endl;
+    bool ok = writePng(image, folder.getChildFile(name));
+    if (scale == 1.0f && !withAboutCard)
+        ok = snapshotPanels(folder, *editor->content, language) && ok;
     return ok;
 }
 } // namespace

@@ -31,7 +31,7 @@ struct EnvPanelFixture : ::testing::Test
     void choose(int index)
     {
         panel.selectorButtons[index]->triggerClick();
-        ASSERT_TRUE(pumpUntil([&] { return panel.selectedEnvelope == index; }));
+        ASSERT_TRUE(pumpMessagesUntil([&] { return panel.selectedEnvelope == index; }));
     }
 
     VelmoranProcessor processor;

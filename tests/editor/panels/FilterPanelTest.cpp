@@ -124,7 +124,7 @@ TEST_F(FilterPanelFixture, TypeButtonsWriteOnlyTheTypeAndLightTheirButton)
         processor.addListener(&host);
         auto& button = *panel.typeButtons[type];
         button.triggerClick();
-        pumpUntil([&] { return !host.changes.empty(); });
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !host.changes.empty(); })) << "the click was not handled";
         processor.removeListener(&host);
 
         ASSERT_EQ(host.changes.size(), 1u) << "one write, the type";
@@ -176,6 +176,5 @@ TEST_F(FilterPanelFixture, CurveFollowsItsParametersAndRepaintsWithItsKnobs)
 
     spy.clear();
     panel.typeButtons[1]->triggerClick();
-    pumpUntil([&] { return spy.repaints > 0; });
-    EXPECT_TRUE(spy.covered(panel.getLocalBounds()));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return spy.covered(panel.getLocalBounds()); }));
 }

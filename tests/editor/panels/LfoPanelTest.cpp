@@ -159,12 +159,4 @@ TEST_F(LfoPanelFixture, LayoutAtTheDesignSize)
                    { &panel.hitsKnob, { 410, 54, 52, 88 }, "hits" },
                    { &panel.stepsKnob, { 462, 54, 52, 88 }, "steps" } });
     expectTidyChildren(panel);
-    for (int tab = 0; tab < 4; ++tab)
-    {
-        panel.selectLfo(tab);
-        processor.setParameterValue(lfoParamId(tab, "Shape"), (float) (2 * tab));
-        processor.setParameterValue(lfoParamId(tab, "Smooth"), 0.3f * (float) tab);
-        panel.refresh();
-        writeSnapshotIfAsked(panel, "lfo" + juce::String(tab + 1));
-    }
 }

@@ -123,8 +123,6 @@ TEST_F(ModPanelFixture, RefreshColoursBarsBySourceGroupAndDimsEmptySlots)
 TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
 {
     content.setVisible(true);
-    content.addToDesktop(0);
-    pumpMessages(60);
 
     const struct
     {
@@ -139,13 +137,10 @@ TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
     }
     const auto withRoutes = parameterValues(processor);
     const auto undoDepth = processor.undoHistory.size();
-    const int paintsBefore = content.paints;
+    auto& spy = RepaintSpy::on(content);
 
     panel.clearButton.onClick();
-    pumpMessagesUntil([&] { return content.paints > paintsBefore; });
-    content.removeFromDesktop();
-
-    EXPECT_GT(content.paints, paintsBefore);
+    EXPECT_TRUE(spy.covered(content.getLocalBounds()));
     EXPECT_EQ(processor.undoHistory.size(), undoDepth + 1);
     auto expected = withRoutes;
     for (int n = 1; n <= 16; ++n)
@@ -195,12 +190,4 @@ TEST_F(ModPanelFixture, LayoutAtTheDesignSize)
                        { panel.amountSliders[j], { x + 210, y + 1, 90, 16 }, "amount" } });
     }
     expectTidyChildren(panel);
-
-    processor.setParameterValue(id(1, "Src"), 1.0f);
-    processor.setParameterValue(id(2, "Src"), 12.0f);
-    processor.setParameterValue(id(2, "Amt"), -0.5f);
-    processor.setParameterValue(id(9, "Src"), 17.0f);
-    processor.setParameterValue(id(9, "Amt"), 0.8f);
-    panel.refresh();
-    writeSnapshotIfAsked(panel, "mod");
 }

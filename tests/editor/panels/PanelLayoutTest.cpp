@@ -3,7 +3,6 @@
 #include "FxPanel.h"
 #include "OscPanel.h"
 #include "PanelTestSupport.h"
-#include "VelmoranLookAndFeel.h"
 
 #include <memory>
 
@@ -51,45 +50,6 @@ TEST(PanelLayout, ControlsNeitherOverlapNorLeaveThePanel)
             for (int j = i + 1; j < shown.size(); ++j)
                 EXPECT_FALSE(bounds.intersects(shown[j]->getBounds()))
                     << bounds.toString() << " overlaps " << shown[j]->getBounds().toString();
-        }
-    }
-}
-
-// With VELMORAN_PANEL_SNAPSHOTS naming a folder, writes each panel there as PNG, in Swedish and
-// in English, for a look by eye.
-TEST(PanelLayout, SnapshotsForALookByEye)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable("VELMORAN_PANEL_SNAPSHOTS", {});
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set VELMORAN_PANEL_SNAPSHOTS to a folder to write the snapshots";
-
-    const juce::File dir(folder);
-    ASSERT_TRUE(dir.createDirectory());
-    VelmoranProcessor processor;
-    VelLnF lnf;
-    for (const bool english : { false, true })
-    {
-        LanguageScope language(english, english);
-        for (const auto& placement : placements)
-        {
-            juce::Component content;
-            content.setLookAndFeel(&lnf);
-            content.setBounds(0, 0, placement.width, placement.height);
-            {
-                auto panel = placement.make(content, processor);
-                content.addAndMakeVisible(*panel);
-                panel->setBounds(content.getLocalBounds());
-                translateComponentTree(*panel);
-                panel->refresh();
-
-                const auto image = renderComponent(content, palette::background);
-                const auto file = dir.getChildFile(juce::String(placement.name) + (english ? "-en" : "-sv") + ".png");
-                file.deleteFile();
-                juce::FileOutputStream out(file);
-                ASSERT_TRUE(out.openedOk());
-                EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-            }
-            content.setLookAndFeel(nullptr);
         }
     }
 }

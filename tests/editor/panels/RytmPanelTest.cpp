@@ -172,7 +172,6 @@ TEST_F(RytmPanelFixture, LayoutAtTheDesignSize)
                        { panel.decayFields[lane], { 548, c + 2, 68, 22 }, "decay" } });
     }
     expectTidyChildren(panel);
-    writeSnapshotIfAsked(panel, "rytm");
 
     // A narrow, low panel cuts its columns and rows short without negative sizes.
     panel.setSize(150, 60);
@@ -185,23 +184,10 @@ TEST_F(RytmPanelFixture, LayoutAtTheDesignSize)
 
 TEST_F(RytmPanelFixture, RefreshRepaintsTheLaneViews)
 {
-    content.setVisible(true);
-    content.addToDesktop(0);
-    panel.setVisible(true);
-    pumpMessages(60);
-
-    struct PaintCounter : juce::Component
-    {
-        void paint(juce::Graphics&) override { ++paints; }
-        int paints = 0;
-    };
-    PaintCounter probe;
-    panel.laneViews[1]->addAndMakeVisible(probe);
-    probe.setBounds(0, 0, 4, 4);
-    pumpMessages(60);
-    const int before = probe.paints;
+    std::vector<RepaintSpy*> spies;
+    for (auto* view : panel.laneViews)
+        spies.push_back(&RepaintSpy::on(*view));
     panel.refresh();
-    pumpMessagesUntil([&] { return probe.paints > before; });
-    content.removeFromDesktop();
-    EXPECT_GT(probe.paints, before);
+    for (size_t lane = 0; lane < spies.size(); ++lane)
+        EXPECT_TRUE(spies[lane]->covered(panel.laneViews[(int) lane]->getLocalBounds())) << "lane " << lane;
 }

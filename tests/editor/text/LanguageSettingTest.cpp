@@ -153,56 +153,54 @@ TEST(LanguageChoice, StoredValueDecidesUnlessEmpty)
     EXPECT_TRUE(chooseEnglish("", englishSystem));
 }
 
-TEST(SettingsOptions, AreTheInstrumentsOwn)
+// Without a redirect the choice goes to Zemblatt/GLIMTVERKET.settings as a properties XML file
+// holding the one key: in $XDG_CONFIG_HOME when that names an absolute path (JUCE alone would not
+// look there), else in ~/.config.
+TEST(SettingsFile, UserFileIsAnXmlFileInTheConfigFolder)
 {
-    const auto options = makeSettingsOptions();
-    EXPECT_EQ(options.applicationName, "GLIMTVERKET");
-    EXPECT_EQ(options.folderName, "Zemblatt");
-    EXPECT_EQ(options.filenameSuffix, ".settings");
-    EXPECT_EQ(options.osxLibrarySubFolder, "Application Support");
-    EXPECT_FALSE(options.commonToAllUsers);
-    EXPECT_FALSE(options.ignoreCaseOfKeyNames);
-    EXPECT_FALSE(options.doNotSave);
-    EXPECT_EQ(options.millisecondsBeforeSaving, 3000);
-    EXPECT_EQ(options.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ(options.processLock, nullptr);
-}
-
-// The user's file is Zemblatt/GLIMTVERKET.settings in $XDG_CONFIG_HOME when that is an absolute
-// path, and in JUCE's application-data folder (~/.config) otherwise.
-TEST(SettingsOptions, UserFileLivesInTheConfigurationFolder)
-{
-    const auto previous = settingsFile();
-    redirectSettingsFile({});
-    const juce::TemporaryFile scratch;
-    const auto home = scratch.getFile().getFullPathName();
-    const auto juceFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    const auto home = juce::File::createTempFile("velmoran-home");
+    ASSERT_TRUE(home.createDirectory());
+    const auto xdgFolder = home.getChildFile("xdg");
+    const auto xdgPath = xdgFolder.getFullPathName();
     const struct
     {
         const char* xdgConfigHome;
         juce::File folder;
     } cases[] = {
-        { nullptr, juceFolder },
-        { "", juceFolder },
-        { "relative/config", juceFolder },
-        { home.toRawUTF8(), scratch.getFile() },
+        { nullptr, home.getChildFile(".config") },
+        { "", home.getChildFile(".config") },
+        { "relative/config", home.getChildFile(".config") },
+        { xdgPath.toRawUTF8(), xdgFolder },
     };
     for (const auto& c : cases)
     {
-        EnvironmentScope xdg("XDG_CONFIG_HOME", c.xdgConfigHome);
-        EXPECT_EQ(settingsFile(), c.folder.getChildFile("Zemblatt").getChildFile("GLIMTVERKET.settings"))
-            << (c.xdgConfigHome == nullptr ? "unset" : c.xdgConfigHome);
-    }
+        SCOPED_TRACE(c.xdgConfigHome == nullptr ? "XDG_CONFIG_HOME unset" : c.xdgConfigHome);
+        const auto expected = c.folder.getChildFile("Zemblatt").getChildFile("GLIMTVERKET.settings");
+        expected.deleteFile();
+        bool stored = false;
+        juce::String readBack;
+        {
+            EnvironmentScope homeScope("HOME", home.getFullPathName().toRawUTF8());
+            EnvironmentScope xdgScope("XDG_CONFIG_HOME", c.xdgConfigHome);
+            const auto previous = settingsFile();
+            redirectSettingsFile({});
+            EXPECT_EQ(settingsFile(), expected);
+            stored = storeLanguage(true);
+            readBack = readStoredLanguage();
+            redirectSettingsFile(previous);
+        }
 
-    // The choice is stored there and read back from there.
-    {
-        EnvironmentScope xdg("XDG_CONFIG_HOME", home.toRawUTF8());
-        ASSERT_TRUE(storeLanguage(true));
-        EXPECT_TRUE(scratch.getFile().getChildFile("Zemblatt/GLIMTVERKET.settings").existsAsFile());
-        EXPECT_EQ(readStoredLanguage(), "en");
+        EXPECT_TRUE(stored);
+        EXPECT_EQ(readBack, "en");
+        const auto xml = juce::parseXML(expected);
+        ASSERT_NE(xml, nullptr) << "no XML file at " << expected.getFullPathName();
+        EXPECT_TRUE(xml->hasTagName("PROPERTIES"));
+        EXPECT_EQ(xml->getNumChildElements(), 1);
+        const auto* value = xml->getChildByAttribute("name", "sprak");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->getStringAttribute("val"), "en");
     }
-    scratch.getFile().deleteRecursively();
-    redirectSettingsFile(previous);
+    home.deleteRecursively();
 }
 
 TEST_F(SettingsFileTest, StoredChoiceIsReadBackAndCreatesTheFolder)
@@ -280,8 +278,15 @@ TEST_F(SettingsFileTest, FailedSaveIsReportedAndHarmless)
     EXPECT_EQ(file.getParentDirectory().loadFileAsString(), "in the way");
 }
 
-TEST_F(SettingsFileTest, KeyNamesAreCaseSensitive)
+TEST_F(SettingsFileTest, HandWrittenFileIsReadByItsExactKey)
 {
-    writeRaw("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"SPRAK\" val=\"en\"/>\n</PROPERTIES>\n");
-    EXPECT_EQ(readStoredLanguage(), "");
+    const std::pair<const char*, const char*> cases[] = {
+        { "sprak", "en" }, { "SPRAK", "" }, { "Sprak", "" }, { "språk", "" }
+    };
+    for (const auto& [key, expected] : cases)
+    {
+        writeRaw("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"" + juce::String::fromUTF8(key)
+                 + "\" val=\"en\"/>\n</PROPERTIES>\n");
+        EXPECT_EQ(readStoredLanguage(), expected) << key;
+    }
 }

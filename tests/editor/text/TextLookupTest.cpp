@@ -133,6 +133,6 @@ TEST(TranslateComponentTree, ComboBoxKeepsSelectionWithoutRunningOnChange)
     EXPECT_EQ(box.getTextWhenNothingSelected(), "None");
     EXPECT_EQ(box.getSelectedId(), 4);
     EXPECT_EQ(box.getText(), "PAD");
-    pumpMessages(30);
+    pumpPendingMessages();
     EXPECT_EQ(changes, 0);
 }

@@ -9,17 +9,10 @@
 
 namespace
 {
-// Counts the repaints a content component is asked for.
-struct ContentStandIn : juce::Component
-{
-    void paint(juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
-
 struct PanelFixture : ::testing::Test
 {
     VelmoranProcessor processor;
-    ContentStandIn content;
+    juce::Component content;
 };
 } // namespace
 
@@ -72,15 +65,11 @@ TEST_F(PanelFixture, EnvelopePanelHasNoDie)
 TEST_F(PanelFixture, ClickRepaintsTheWholeContent)
 {
     content.setBounds(0, 0, 200, 100);
-    content.addToDesktop(0);
     content.setVisible(true);
     Panel osc(content, processor, "OSC A", oscASection);
-    pumpMessages(100);
-    const int paintsBefore = content.paints;
+    auto& spy = RepaintSpy::on(content);
     osc.sectionDie.onClick();
-    pumpMessagesUntil([&] { return content.paints > paintsBefore; });
-    content.removeFromDesktop();
-    EXPECT_GT(content.paints, paintsBefore);
+    EXPECT_TRUE(spy.covered(content.getLocalBounds()));
 }
 
 TEST(PanelFrame, TitleAndSubtitleAreDrawnOnlyWhereTheyBelong)

@@ -48,24 +48,6 @@ struct DragHost : juce::Component, juce::DragAndDropContainer
     int started = 0;
     juce::String lastDescription;
 };
-
-// Feeds mouse input to a peer the way the windowing system would.
-struct MouseFeed
-{
-    explicit MouseFeed(juce::ComponentPeer& p) : peer(p) {}
-
-    void send(juce::Point<float> position, bool buttonDown)
-    {
-        time += 20;
-        peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
-                              buttonDown ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
-                                         : juce::ModifierKeys(),
-                              juce::MouseInputSource::defaultPressure, 0.0f, time);
-    }
-
-    juce::ComponentPeer& peer;
-    juce::int64 time = juce::Time::currentTimeMillis();
-};
 } // namespace
 
 TEST(DiceButton, ShowsTheUsualPipsForEveryFace)
@@ -176,16 +158,39 @@ TEST(SourceTile, DraggingOntoAModKnobStartsOneDragAndAddsTheRoute)
     EXPECT_EQ(proc.getParameterRaw("m1Amt"), 0.5f);
     EXPECT_EQ(tile.getTooltip(), juce::String::fromUTF8("Dra till en ratt för att modulera den"));
 
-    pumpMessages(50);
+    pumpPendingMessages();
     host.removeFromDesktop();
 }
 
 TEST(SourceTile, WithoutAContainerNothingIsDragged)
 {
-    SourceTile tile(3);
-    tile.setBounds(0, 0, 80, 22);
-    tile.mouseDrag(mouseEvent(tile, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, { 1.0f, 1.0f }, true));
-    SUCCEED();
+    TreeProcessor proc;
+    juce::Component host;
+    SourceTile tile(14);
+    ModKnob knob(proc.parameters, 11);
+    host.addAndMakeVisible(tile);
+    host.addAndMakeVisible(knob);
+    tile.setBounds(10, 10, 80, 22);
+    knob.setBounds(150, 10, 60, 80);
+    host.setBounds(100, 100, 300, 120);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    auto* peer = host.getPeer();
+    ASSERT_NE(peer, nullptr);
+    MouseFeed mouse(*peer);
+
+    mouse.send({ 30.0f, 20.0f }, false);
+    mouse.send({ 30.0f, 20.0f }, true);
+    for (float x = 40.0f; x <= 180.0f; x += 20.0f)
+    {
+        mouse.send({ x, 40.0f }, true);
+        EXPECT_FALSE(knob.dragHover) << x;
+    }
+    mouse.send({ 180.0f, 40.0f }, false);
+
+    EXPECT_EQ(host.getNumChildComponents(), 2) << "no drag image";
+    EXPECT_EQ(proc.get("m1Src"), 0.0f);
+    host.removeFromDesktop();
 }
 
 TEST(LanguageButton, ActiveLanguageIsOrange)

@@ -109,7 +109,7 @@ TEST_F(ContentTest, BrowsingLoadsFromTheLists)
 TEST_F(ContentTest, StepButtonsWrapAroundTheBank)
 {
     content.prevButton.triggerClick();
-    pumpMessages(20);
+    pumpMessagesUntil([&] { return processor.presetIndex == 999; });
     EXPECT_EQ(processor.presetIndex, 999);
     content.nextButton.onClick();
     EXPECT_EQ(processor.presetIndex, 0);
@@ -198,7 +198,7 @@ TEST_F(ContentTest, RouteHashTracksTheSlots)
 TEST_F(ContentTest, ClockButtonDrivesTheInternalClockUnlessTheHostPlays)
 {
     content.clockButton.triggerClick();
-    pumpMessages(20);
+    pumpMessagesUntil([&] { return content.clockButton.getToggleState(); });
     EXPECT_TRUE(content.clockButton.getToggleState());
     EXPECT_TRUE(processor.internalClockRunning);
 

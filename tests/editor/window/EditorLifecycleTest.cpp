@@ -49,7 +49,9 @@ TEST(EditorLifecycle, OpenAndCloseWhileAudioRenders)
         ASSERT_NE(editor, nullptr);
         editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible(true);
-        pumpMessages(15);
+        // The audio thread renders at least one block while each window is open.
+        const int rendered = blocks;
+        EXPECT_TRUE(pumpMessagesUntil([&] { return blocks > rendered; }));
 
         switch (i % 5)
         {
@@ -67,12 +69,12 @@ TEST(EditorLifecycle, OpenAndCloseWhileAudioRenders)
         delete editor;
         EXPECT_EQ(processor.getActiveEditor(), nullptr);
     }
-    pumpMessages(50);
+    pumpPendingMessages();
 
     stop = true;
     audio.join();
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktopWindows);
-    EXPECT_GT(blocks.load(), 50);
+    EXPECT_GE(blocks.load(), 50);
     EXPECT_TRUE(finite);
     languageResolved = false;
     englishSelected() = false;

@@ -1,3 +1,4 @@
+#include "ChoiceLists.h"
 #include "EditorTestSupport.h"
 #include "LanguageSetting.h"
 #include "VelmoranContent.h"
@@ -6,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -16,6 +19,18 @@ using Area = std::optional<juce::Rectangle<int>>;
 std::unique_ptr<VelmoranEditor> openEditor(VelmoranProcessor& processor, Area area)
 {
     return std::make_unique<VelmoranEditor>(processor, [area] { return area; });
+}
+
+// Routes as (source choice, destination) pairs, slot by slot; an empty slot reads (0, 0).
+std::vector<std::pair<int, int>> routes(VelmoranProcessor& processor)
+{
+    std::vector<std::pair<int, int>> slots;
+    for (int slot = 0; slot < 16; ++slot)
+    {
+        const int source = truncatedToInt(processor.getParameterRaw(routeParamId(slot, "Src")));
+        slots.emplace_back(source, source == 0 ? 0 : truncatedToInt(processor.getParameterRaw(routeParamId(slot, "Dst"))));
+    }
+    return slots;
 }
 
 // Each test starts from a known language choice in the scratch settings file.
@@ -125,7 +140,7 @@ TEST_F(EditorWindowTest, LanguageSwitchRebuildsContentLater)
     EXPECT_EQ(readStoredLanguage(), "en");
     EXPECT_TRUE(editor->content->getProperties().contains("built before the switch")); // waits for the loop
 
-    pumpMessages(100);
+    pumpPendingMessages();
     ASSERT_NE(editor->content.get(), nullptr);
     EXPECT_FALSE(editor->content->getProperties().contains("built before the switch"));
     EXPECT_EQ(editor->content->getParentComponent(), editor.get());
@@ -138,7 +153,7 @@ TEST_F(EditorWindowTest, LanguageSwitchRebuildsContentLater)
     EXPECT_EQ(editor->getWidth(), 896);
 
     toggleLanguage(*editor);
-    pumpMessages(100);
+    pumpPendingMessages();
     EXPECT_FALSE(englishSelected());
     EXPECT_EQ(readStoredLanguage(), "sv");
     EXPECT_EQ(editor->content->undoButton.getButtonText(), juce::String::fromUTF8("Ångra"));
@@ -158,7 +173,7 @@ TEST_F(EditorWindowTest, TogglingTwiceReturnsAndClosingWhilePendingIsHarmless)
     EXPECT_EQ(readStoredLanguage(), first ? "en" : "sv");
 
     editor.reset(); // both rebuilds are still pending
-    pumpMessages(100);
+    pumpPendingMessages();
     EXPECT_EQ(englishSelected(), first);
 }
 
@@ -175,6 +190,45 @@ TEST_F(EditorWindowTest, StoredLanguageDecidesAtOpening)
         EXPECT_EQ(editor->content->undoButton.getButtonText(),
                   english ? juce::String("Undo") : juce::String::fromUTF8("Ångra"));
     }
+}
+
+TEST_F(EditorWindowTest, TileDraggedOntoAKnobThroughTheScaledContentAddsItsRoute)
+{
+    processor.uiScale = 0.6f;
+    auto editor = openEditor(processor, std::nullopt);
+    ASSERT_EQ(editor->getWidth(), 768);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+
+    // A tile of the matrix, bottom left, onto the filter's cutoff, top right: read without the
+    // scale, the drop point would lie on oscillator B's knobs.
+    auto& tile = *editor->content->modPanel.sourceTiles[4];
+    auto& knob = editor->content->filterPanel.cutoffKnob;
+    ASSERT_GE(knob.destination, 0);
+    const auto from = editor->getLocalPoint(&tile, tile.getLocalBounds().getCentre().toFloat());
+    const auto to = editor->getLocalPoint(&knob, knob.getLocalBounds().getCentre().toFloat());
+
+    auto expected = routes(processor);
+    const auto wanted = std::make_pair(tile.sourceIndex + 1, knob.destination);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), wanted), 0);
+    const auto freeSlot = std::find(expected.begin(), expected.end(), std::make_pair(0, 0));
+    ASSERT_NE(freeSlot, expected.end());
+    *freeSlot = wanted;
+
+    MouseFeed mouse(*peer);
+    mouse.send(from, false);
+    mouse.send(from, true);
+    for (int step = 1; step <= 10; ++step)
+        mouse.send(from + (to - from) * ((float) step / 10.0f), true);
+    EXPECT_TRUE(knob.dragHover);
+    mouse.send(to, false);
+
+    EXPECT_EQ(routes(processor), expected);
+    const int slot = (int) (freeSlot - expected.begin());
+    EXPECT_FLOAT_EQ(processor.getParameterRaw(routeParamId(slot, "Amt")), 0.5f);
+    editor->removeFromDesktop();
 }
 
 TEST_F(EditorWindowTest, CreateEditorMakesTheInstrumentsWindow)

@@ -14,15 +14,18 @@ namespace reference
 {
 namespace
 {
-// Sound k of seven that between them take every warp on both oscillators, every filter type,
-// every LFO shape with and without smoothing, glide, mono, a moving pan, high pitches and short
-// releases that end voices inside a stretch. Steps of more than a cycle per sample are left to the
-// oscillator's own tests: the phase then grows without bound and its rounding decides the sound.
+// Sound k of seven that between them take every warp (all on B, all but "Kross" on A), every
+// filter type, every LFO shape with and without smoothing, glide, mono, a moving pan, high pitches
+// and short releases that end voices inside a stretch. Steps of more than a cycle per sample are
+// left to the oscillator's own tests: the phase then grows without bound and its rounding decides
+// the sound.
 Patch coveragePatch(int k)
 {
     const float f = static_cast<float>(k);
     Patch p;
-    p.oscA.warp = k;
+    // "Kross" on A too (k = 6) would make the sound hang on the last bit of every pitch: it
+    // quantises seven detuned copies coarsely. B plays it in sound 3, through the same code.
+    p.oscA.warp = k % 6;
     p.oscA.warpAmt = 0.15f * f;
     p.oscA.uni = 1 + k;
     p.oscA.table = k;

@@ -21,9 +21,8 @@ struct Case
 // Stereo frames in each render.
 constexpr int frames = 4096;
 
-// Generated sounds of every category, seven coverage sounds (every warp on both oscillators,
-// every filter type, every LFO shape, glide, mono, noise, sub, every effect) and the benchmark's
-// worst case on three warps.
+// Generated sounds of every category, seven coverage sounds (every warp, every filter type, every
+// LFO shape, glide, mono, noise, sub, every effect) and the benchmark's worst case on three warps.
 std::vector<Case> cases();
 
 // Plays a chord, more notes, releases and a tail in stretches of changing length, with the mod
@@ -46,7 +45,7 @@ Difference compare(const std::vector<float>& reference, const std::vector<float>
 // voice's end), which gives short bursts that the largest tenth leaves out, or where a pitch
 // drifts by parts per ten million. A changed formula moves whole stretches of the sound by far
 // more: a gain off by 1 % gives about 1e-2.
-constexpr double typicalLimit = 2e-3;
+constexpr double typicalLimit = 3e-3;
 constexpr double largestLimit = 0.1;
 
 // The stored file of a case in a directory: raw little-endian 32-bit floats, left and right

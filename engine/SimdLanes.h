@@ -1,0 +1,330 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <immintrin.h>
+#define VELMORAN_SIMD_X86 1
+#endif
+
+// The engine's one vector type: Simd<N>::Float holds N single-precision lanes, with an integer
+// companion (Int) of the same lane count. A rule written once over these types (GCC and Clang
+// vector extensions: arithmetic, comparisons that give all-bits masks, `mask ? a : b` selection)
+// compiles to SSE2 code for N = 4 and, inside a function built for AVX2 (VELMORAN_TARGET_AVX2),
+// to AVX2 code for N = 8. Every lane operation is the IEEE operation it names, so the widths give
+// the same bits. The helpers below are written once for any width; a few have shorter forms for
+// four and eight lanes.
+
+#if defined(__GNUC__)
+#define VELMORAN_INLINE inline __attribute__((always_inline))
+#define VELMORAN_NOINLINE __attribute__((noinline))
+#else
+#define VELMORAN_INLINE inline
+#define VELMORAN_NOINLINE
+#endif
+
+// The eight-lane primitives below are built for AVX2; a function that uses eight lanes is built
+// for AVX2 with everything it calls inlined into it (VELMORAN_TARGET_AVX2).
+#if defined(VELMORAN_SIMD_X86) && defined(__GNUC__)
+#define VELMORAN_TARGET_AVX2 __attribute__((target("avx2"), flatten))
+#define VELMORAN_HAVE_AVX2 1
+#else
+#define VELMORAN_TARGET_AVX2
+#endif
+
+template <int N>
+struct Simd
+{
+    typedef float Float __attribute__((vector_size(4 * N)));
+    typedef int32_t Int __attribute__((vector_size(4 * N)));
+};
+
+namespace simd
+{
+template <typename V>
+using Lane = std::remove_cv_t<std::remove_reference_t<decltype(std::declval<V&>()[0])>>;
+
+template <typename V>
+constexpr int width = static_cast<int>(sizeof(V) / sizeof(Lane<V>));
+
+template <typename V>
+using IntOf = typename Simd<width<V>>::Int;
+
+template <typename V>
+VELMORAN_INLINE V splat(Lane<V> x)
+{
+    return V{} + x;
+}
+
+template <typename V>
+VELMORAN_INLINE V load(const Lane<V>* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+VELMORAN_INLINE void store(Lane<V>* p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <typename F>
+VELMORAN_INLINE F absOf(F x)
+{
+    return reinterpret_cast<F>(reinterpret_cast<IntOf<F>>(x) & 0x7FFFFFFF);
+}
+
+// Whole part towards zero for |x| < 2^31.
+template <typename F>
+VELMORAN_INLINE F truncSmall(F x)
+{
+    return __builtin_convertvector(__builtin_convertvector(x, IntOf<F>), F);
+}
+
+// std::floor of every lane for |x| < 2^31.
+template <typename F>
+VELMORAN_INLINE F floorSmall(F x)
+{
+    const F t = truncSmall(x);
+    return t > x ? t - 1.0f : t;
+}
+
+// std::floor of every lane (NaN stays NaN; from 2^23 on every float is whole).
+template <typename F>
+VELMORAN_INLINE F floorOf(F x)
+{
+    return absOf(x) < 8388608.0f ? floorSmall(x) : x;
+}
+
+// std::round of every lane: nearest whole number, halves away from zero.
+template <typename F>
+VELMORAN_INLINE F roundOf(F x)
+{
+    const F t = truncSmall(x);
+    const F away = t + reinterpret_cast<F>((reinterpret_cast<IntOf<F>>(x) & int32_t(0x80000000)) | 0x3F800000);
+    const F r = absOf(x - t) >= 0.5f ? away : t;
+    return absOf(x) < 8388608.0f ? r : x;
+}
+
+// The lanes of a and b at even positions, then those at odd ones: a followed by b unshuffled.
+template <typename V>
+VELMORAN_INLINE V evensOf(V a, V b)
+{
+    IntOf<V> mask;
+    for (int k = 0; k < width<V>; ++k)
+        mask[k] = 2 * k;
+    return __builtin_shuffle(a, b, mask);
+}
+
+template <typename V>
+VELMORAN_INLINE V oddsOf(V a, V b)
+{
+    IntOf<V> mask;
+    for (int k = 0; k < width<V>; ++k)
+        mask[k] = 2 * k + 1;
+    return __builtin_shuffle(a, b, mask);
+}
+
+// Count vectors holding (item, part) pairs item after item, Count parts each, rearranged into one
+// vector per part: the lanes, taken as one sequence, unshuffled log2(Count) times.
+template <typename F, int Count>
+VELMORAN_INLINE void unshuffle(F (&rows)[Count])
+{
+    for (int stage = 1; stage < Count; stage *= 2)
+    {
+        F next[Count];
+        for (int j = 0; j < Count / 2; ++j)
+        {
+            next[j] = evensOf(rows[2 * j], rows[2 * j + 1]);
+            next[j + Count / 2] = oddsOf(rows[2 * j], rows[2 * j + 1]);
+        }
+        std::copy(next, next + Count, rows);
+    }
+}
+
+// Transposes a square of vectors: lane k of row j becomes lane j of row k. Four and eight lanes
+// have shorter forms.
+template <typename F>
+VELMORAN_INLINE void transpose(F (&rows)[width<F>])
+{
+    unshuffle(rows);
+}
+
+#ifdef VELMORAN_SIMD_X86
+VELMORAN_INLINE void transpose(Simd<4>::Float (&rows)[4])
+{
+    __m128 r0 = reinterpret_cast<__m128>(rows[0]), r1 = reinterpret_cast<__m128>(rows[1]);
+    __m128 r2 = reinterpret_cast<__m128>(rows[2]), r3 = reinterpret_cast<__m128>(rows[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    rows[0] = reinterpret_cast<Simd<4>::Float>(r0);
+    rows[1] = reinterpret_cast<Simd<4>::Float>(r1);
+    rows[2] = reinterpret_cast<Simd<4>::Float>(r2);
+    rows[3] = reinterpret_cast<Simd<4>::Float>(r3);
+}
+#endif
+
+#ifdef VELMORAN_HAVE_AVX2
+VELMORAN_TARGET_AVX2 inline void transpose(Simd<8>::Float (&rows)[8])
+{
+    __m256 t[8], u[8];
+    for (int j = 0; j < 8; j += 2)
+    {
+        t[j] = _mm256_unpacklo_ps(reinterpret_cast<__m256>(rows[j]), reinterpret_cast<__m256>(rows[j + 1]));
+        t[j + 1] = _mm256_unpackhi_ps(reinterpret_cast<__m256>(rows[j]), reinterpret_cast<__m256>(rows[j + 1]));
+    }
+    for (int j = 0; j < 8; j += 4)
+    {
+        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], 0x44);
+        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], 0xEE);
+        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0x44);
+        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0xEE);
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        rows[j] = reinterpret_cast<Simd<8>::Float>(_mm256_permute2f128_ps(u[j], u[j + 4], 0x20));
+        rows[j + 4] = reinterpret_cast<Simd<8>::Float>(_mm256_permute2f128_ps(u[j], u[j + 4], 0x31));
+    }
+}
+#endif
+
+// True when any lane of a comparison mask is set.
+VELMORAN_INLINE bool anyOf(Simd<4>::Int mask)
+{
+#ifdef VELMORAN_SIMD_X86
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+#ifdef VELMORAN_HAVE_AVX2
+VELMORAN_TARGET_AVX2 inline bool anyOf(Simd<8>::Int mask)
+{
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)) != 0;
+}
+#endif
+
+template <typename I>
+VELMORAN_INLINE bool anyOf(I mask)
+{
+    int32_t any = 0;
+    for (int k = 0; k < width<I>; ++k)
+        any |= mask[k];
+    return any != 0;
+}
+
+// base[index[k]] of every lane.
+template <typename F>
+VELMORAN_INLINE F gather(const float* base, const uint32_t* index)
+{
+    F v;
+    for (int k = 0; k < width<F>; ++k)
+        v[k] = base[index[k]];
+    return v;
+}
+
+// base[index[k]] and base[index[k] + 1] of every lane, as two vectors.
+template <typename F>
+VELMORAN_INLINE void gatherPairs(const float* base, const uint32_t* index, F& first, F& second)
+{
+    for (int k = 0; k < width<F>; ++k)
+    {
+        first[k] = base[index[k]];
+        second[k] = base[index[k] + 1];
+    }
+}
+
+#ifdef VELMORAN_SIMD_X86
+// base[i], base[i + 1], base[k], base[k + 1]: two 64-bit loads.
+VELMORAN_INLINE __m128 twoPairs(const float* base, uint32_t i, uint32_t k)
+{
+    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(base + k));
+}
+
+VELMORAN_INLINE void gatherPairs(const float* base, const uint32_t* index, Simd<4>::Float& first,
+                                 Simd<4>::Float& second)
+{
+    const __m128 p01 = twoPairs(base, index[0], index[1]);
+    const __m128 p23 = twoPairs(base, index[2], index[3]);
+    first = reinterpret_cast<Simd<4>::Float>(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = reinterpret_cast<Simd<4>::Float>(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+#endif
+
+#ifdef VELMORAN_HAVE_AVX2
+VELMORAN_TARGET_AVX2 inline void gatherPairs(const float* base, const uint32_t* index, Simd<8>::Float& first,
+                                             Simd<8>::Float& second)
+{
+    const __m128 p01 = twoPairs(base, index[0], index[1]);
+    const __m128 p23 = twoPairs(base, index[2], index[3]);
+    const __m128 p45 = twoPairs(base, index[4], index[5]);
+    const __m128 p67 = twoPairs(base, index[6], index[7]);
+    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(p01), p45, 1);
+    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(p23), p67, 1);
+    first = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+#endif
+
+// sin(x) for |x| below about 10^4, within a few units in the last place: x = k pi + r with
+// |r| <= pi / 2 (pi in three parts, the first two exact in products with k), then a Taylor series.
+template <typename F>
+VELMORAN_INLINE F sinOf(F x)
+{
+    using I = IntOf<F>;
+    const F magic = F{} + 12582912.0f;  // 1.5 x 2^23: adding it rounds to a whole number
+    const F shifted = x * 0.318309886f + magic;
+    const F k = shifted - magic;
+    F r = x - k * 3.140625f;
+    r = r - k * 9.67502593994140625e-4f;
+    r = r - k * 1.509957990978376432e-7f;
+    const F r2 = r * r;
+    const F r4 = r2 * r2;
+    const F s = ((-1.0f / 6.0f + 1.0f / 120.0f * r2) + (-1.0f / 5040.0f + 1.0f / 362880.0f * r2) * r4)
+              + (-1.0f / 39916800.0f + 1.0f / 6227020800.0f * r2) * (r4 * r4);
+    const F sine = r + r * (r2 * s);
+    // sin(k pi + r) = (-1)^k sin r: the parity of k is the lowest bit of the shifted sum.
+    const I sign = reinterpret_cast<I>(shifted) << 31;
+    return reinterpret_cast<F>(reinterpret_cast<I>(sine) ^ sign);
+}
+
+// base^e for bases 0 to 1 and an exponent of at least 1, within a few units in the last place:
+// 2^(e log2 base). Bases below 2^-126 give 0 (the true value lies below it as well).
+template <typename F>
+VELMORAN_INLINE F powOf(F base, float e)
+{
+    using I = IntOf<F>;
+    // base = m 2^E with m in [sqrt(1/2), sqrt(2)).
+    const I bits = reinterpret_cast<I>(base);
+    const F m0 = reinterpret_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
+    const F e0 = __builtin_convertvector((bits >> 23) - 127, F);
+    const auto high = m0 > 1.41421356f;
+    const F m = high ? m0 * 0.5f : m0;
+    const F exponent = high ? e0 + 1.0f : e0;
+    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: series to s^9.
+    const F s = (m - 1.0f) / (m + 1.0f);
+    const F s2 = s * s;
+    const F s4 = s2 * s2;
+    const F series = ((1.0f + 1.0f / 3.0f * s2) + (1.0f / 5.0f + 1.0f / 7.0f * s2) * s4) + 1.0f / 9.0f * (s4 * s4);
+    const F y = e * (exponent + (2.0f * s * series) * 1.44269504f);
+    // 2^y = 2^n e^(f ln 2) with n whole and |f| <= 1/2: series to f^8.
+    const F magic = F{} + 12582912.0f;
+    const F shifted = (y > -127.0f ? y : F{} - 127.0f) + magic;
+    const F n = shifted - magic;
+    const F f = (y - n) * 0.693147181f;
+    const F f2 = f * f;
+    const F f4 = f2 * f2;
+    const F p = ((1.0f + f) + (0.5f + 1.0f / 6.0f * f) * f2)
+              + ((1.0f / 24.0f + 1.0f / 120.0f * f) + (1.0f / 720.0f + 1.0f / 5040.0f * f) * f2) * f4
+              + 1.0f / 40320.0f * (f4 * f4);
+    const F scale = reinterpret_cast<F>((reinterpret_cast<I>(shifted) - 0x4B400000 + 127) << 23);
+    return (n > -127.0f) & (base >= 1.17549435e-38f) ? p * scale : F{};
+}
+}
