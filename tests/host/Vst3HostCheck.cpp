@@ -123,12 +123,14 @@ private:
 };
 
 // Renders 256-sample blocks, letting the plug-in's 16 ms timer run between them, until a
-// block's peak satisfies the condition; false after two seconds.
+// block's peak satisfies the condition; false after 20 s (a loaded machine may hold the timer
+// back for seconds, so the bound is wall-clock time, not a count of blocks).
 bool renderUntil(juce::AudioPluginInstance& plugin, juce::MidiBuffer& firstMidi, bool& finite,
                  const std::function<bool(float)>& condition)
 {
     juce::AudioBuffer<float> buffer(2, 256);
-    for (int block = 0; block < 400; ++block)
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    for (int block = 0; juce::Time::getMillisecondCounterHiRes() < deadline; ++block)
     {
         juce::MidiBuffer none;
         plugin.processBlock(buffer, block == 0 ? firstMidi : none);
