@@ -5,6 +5,7 @@
 #include "Wavetable.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     float delayDamp[2] = {};
     float chorusPhase = 0.0f;
     float reverbDamp[8] = {};
-    int noteCounter = 0;
+    std::uint64_t noteCounter = 0;
     int delayWrite = 0;
     int chorusWrite = 0;
     int reverbWrite[8] = {};

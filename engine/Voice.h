@@ -48,7 +48,7 @@ public:
 
     int note = -1;
     bool gate = false;
-    int age = 0;
+    std::uint64_t age = 0;  // the note-on count when the voice started; 64 bits never wrap in practice
     float sampleRate = 48000.0f;
     float velocity = 0.8f;
     float targetFrequency = 220.0f;

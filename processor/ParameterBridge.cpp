@@ -181,6 +181,13 @@ void writePatchToParameters(const Patch& patch, const ParameterSetter& set)
     visitFieldsAfterRoutes(patch, writer);
 }
 
+ParameterValues parameterValuesOf(const Patch& patch)
+{
+    ParameterValues values;
+    writePatchToParameters(patch, [&values](const juce::String& id, float value) { values.emplace_back(id, value); });
+    return values;
+}
+
 int nearestIndex(const float* table, int count, float x)
 {
     float bestDistance = 1.0e9f;

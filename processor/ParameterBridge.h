@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Beat lengths behind the LFO "Beats" and the echo-time choices, by choice index.
 extern const float lfoBeatValues[9];
@@ -19,9 +21,15 @@ using ParameterSetter = std::function<void(const juce::String& id, float value)>
 // sixteen modulation slots (slots without a source add nothing). "bpm" is not part of a patch.
 void readPatchFromParameters(Patch& patch, const ParameterGetter& get);
 
+// Plain values for parameters by ID, in the order they are to be written.
+using ParameterValues = std::vector<std::pair<juce::String, float>>;
+
 // Writes every field of the patch into the parameters; the first sixteen routes fill the slots
 // in order, the remaining slots are emptied.
 void writePatchToParameters(const Patch& patch, const ParameterSetter& set);
 
 // Index of the entry nearest to x; the lowest index wins a tie, an empty table gives 0.
 int nearestIndex(const float* table, int count, float x);
+
+// The values writePatchToParameters would write for the patch, in its order.
+ParameterValues parameterValuesOf(const Patch& patch);

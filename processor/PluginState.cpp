@@ -1,55 +1,20 @@
 #include "PluginState.h"
+#include "PlainValue.h"
 #include "PresetBank.h"
 #include "VelmoranProcessor.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
 constexpr double smallestUiScale = 0.55;
 constexpr double largestUiScale = 1.0;
-
-// The plain value a parameter's raw value takes after a write of the normalised value n:
-// the value-tree state reads the parameter back through its normalised value.
-float plainAfterWrite(const juce::RangedAudioParameter& parameter, float n)
-{
-    return parameter.convertFrom0to1(parameter.convertTo0to1(parameter.convertFrom0to1(n)));
-}
-
-// The normalised value that gives exactly v: skewed ranges do not always map a plain value
-// back onto itself, so some neighbours of the direct conversion are tried as well.
-float normalisedFor(const juce::RangedAudioParameter& parameter, float v)
-{
-    const float direct = parameter.convertTo0to1(v);
-    float up = direct;
-    float down = direct;
-    for (int i = 0; i < 16; ++i)
-    {
-        if (plainAfterWrite(parameter, up) == v)
-            return up;
-        if (plainAfterWrite(parameter, down) == v)
-            return down;
-        up = std::min(1.0f, std::nextafter(up, 2.0f));
-        down = std::max(0.0f, std::nextafter(down, -1.0f));
-    }
-    return direct;
-}
 } // namespace
 
 void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
                             const std::map<juce::String, float>& values)
 {
     for (const auto& [id, value] : values)
-    {
-        auto* parameter = parameters.getParameter(id);
-        if (parameter == nullptr)
-            continue;
-        const float v = parameter->getNormalisableRange().snapToLegalValue(value);
-        if (parameters.getRawParameterValue(id)->load() == v)
-            continue;
-        parameter->setValueNotifyingHost(normalisedFor(*parameter, v));
-    }
+        if (!holdsPlainValue(parameters, id, value))
+            setPlainValue(parameters, id, value);
 }
 
 float restoredUiScale(double stored)
@@ -61,10 +26,14 @@ float restoredUiScale(double stored)
 
 void VelmoranProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    state.setProperty("name", presetName, nullptr);
-    state.setProperty("index", presetIndex, nullptr);
-    state.setProperty("uiScale", (double) uiScale, nullptr);
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock(stateLock);
+        state = parameters.copyState();
+        state.setProperty("name", presetName, nullptr);
+        state.setProperty("index", presetIndex.load(), nullptr);
+        state.setProperty("uiScale", (double) uiScale.load(), nullptr);
+    }
     if (const auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
 }
@@ -77,15 +46,10 @@ void VelmoranProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!stored)
         return;
 
+    const juce::ScopedLock lock(stateLock);
     restoreParameterValues(parameters, stored->values);
-    if (stored->name)
-        presetName = *stored->name;
-    if (stored->index)
-        presetIndex = juce::jlimit(0, (int) presetBank().size() - 1, *stored->index);
     if (stored->uiScale)
         uiScale = restoredUiScale(*stored->uiScale);
-    parameters.state.setProperty("name", presetName, nullptr);
-
-    timerCallback();
-    ++presetLoadCount;
+    finishLoad(stored->name.value_or(presetName),
+               stored->index ? juce::jlimit(0, (int) presetBank().size() - 1, *stored->index) : presetIndex.load());
 }

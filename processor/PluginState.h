@@ -6,9 +6,9 @@
 
 #include <map>
 
-// Sets every parameter named in values to its plain value, through the parameter's range
-// (clamped, snapped to its step) and telling the host. IDs without a parameter are
-// ignored; parameters not named, and those that already hold the value, are not touched.
+// Sets every parameter named in values exactly to its plain value (setPlainValue). IDs without
+// a parameter are ignored; parameters not named, and those that already hold the value, are
+// not touched.
 void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
                             const std::map<juce::String, float>& values);
 

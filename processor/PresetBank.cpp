@@ -11,11 +11,6 @@ namespace
 constexpr int bankSize = 1000;
 constexpr int entriesPerCategory = 125;
 
-// Darkening steps as (warmth addition, cutoff scale). Step 3 uses the rounded 0.4219
-// rather than 0.75 cubed.
-constexpr float stepWarmthAdd[4] = { 0.0f, 0.15f, 0.3f, 0.45f };
-constexpr float stepCutoffScale[4] = { 1.0f, 0.75f, 0.5625f, 0.4219f };
-
 // UTF-8 names in bank order.
 constexpr const char* entryNames[] = {
     // 0 BAS: entries 0-124
@@ -227,8 +222,8 @@ constexpr std::array<PresetEntry, bankSize> makeEntries()
         e.seed = 7 + 31 * (i % entriesPerCategory);
         e.name = entryNames[i];
         e.gain = t.gain;
-        e.warmthAdd = stepWarmthAdd[t.darkeningStep];
-        e.cutoffScale = stepCutoffScale[t.darkeningStep];
+        e.warmthAdd = darkeningSteps[t.darkeningStep].warmthAdd;
+        e.cutoffScale = darkeningSteps[t.darkeningStep].cutoffScale;
     }
     return entries;
 }

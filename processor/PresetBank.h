@@ -14,6 +14,18 @@ struct PresetEntry
     float cutoffScale = 1.0f;  // factor on the generated cutoff
 };
 
+// A darkening step: added to the generated warmth (held at 0.95 by loading) and a factor on the
+// generated cutoff.
+struct DarkeningStep
+{
+    float warmthAdd = 0.0f;
+    float cutoffScale = 1.0f;
+};
+
+// The bank's four darkening steps; step 0 leaves a sound as it is. Step 3 uses the rounded
+// 0.4219 rather than 0.75 cubed.
+inline constexpr DarkeningStep darkeningSteps[4] = { { 0.0f, 1.0f }, { 0.15f, 0.75f }, { 0.3f, 0.5625f }, { 0.45f, 0.4219f } };
+
 // Display names of the eight categories, indexed by PresetEntry::category.
 extern const char* const categoryNames[8];
 

@@ -4,10 +4,14 @@
 #include "ParameterBridge.h"
 #include "PatchGenerator.h"
 #include "PresetBank.h"
+#include "RandomSound.h"
 #include "VelmoranProcessor.h"
+
+#include <algorithm>
 
 namespace
 {
+const char* const randomSoundPrefix = "Slumpat";
 const char* const oscSuffixes[] = { "Table", "Pos",  "Warp",  "WarpAmt", "Oct",   "Semi",
                                     "Fine",  "Level", "Uni", "Detune",  "Blend", "Width" };
 const char* const lfoSuffixes[] = { "Shape", "Sync", "Beats", "Rate", "Retrig", "Smooth", "EuHits", "EuSteps" };
@@ -21,21 +25,16 @@ juce::StringArray oscIds(int osc)
     return ids;
 }
 
-// Writes the drawn values of the listed parameters (all of them for an empty list), renames
-// the sound and lets the audio thread and the editor know.
+// Writes the drawn values of the listed parameters (all of them for an empty list) as one
+// undo step and renames the sound.
 void applyVariation(VelmoranProcessor& processor, const Patch& drawn, const juce::StringArray& ids,
-                    const juce::String& newName)
+                    const VelmoranProcessor::Rename& rename)
 {
-    processor.pushUndoState();
-    writePatchToParameters(drawn, [&](const juce::String& id, float value) {
-        if (ids.isEmpty() || ids.contains(id))
-            processor.setParameterValue(id, value);
-    });
-    processor.timerCallback();
-
-    processor.presetName = newName;
-    processor.parameters.state.setProperty("name", newName, nullptr);
-    ++processor.presetLoadCount;
+    ParameterValues values = parameterValuesOf(drawn);
+    if (!ids.isEmpty())
+        values.erase(std::remove_if(values.begin(), values.end(), [&ids](const auto& v) { return !ids.contains(v.first); }),
+                     values.end());
+    processor.applyEdit(values, rename);
 }
 } // namespace
 
@@ -94,13 +93,18 @@ juce::String variedName(const juce::String& name)
 
 juce::String randomSoundName(int category)
 {
-    return "Slumpat " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, 7, category)]);
+    return juce::String(randomSoundPrefix) + " " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, 7, category)]);
+}
+
+bool isRandomSoundName(const juce::String& name)
+{
+    return name.startsWith(randomSoundPrefix);
 }
 
 int currentCategory(const VelmoranProcessor& processor)
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
     return bank[static_cast<size_t>(index)].category;
 }
 
@@ -112,13 +116,15 @@ int randomVariationSeed()
 void randomizeSound(VelmoranProcessor& processor, int seed)
 {
     const int category = currentCategory(processor);
-    applyVariation(processor, generatePatch(category, seed), {}, randomSoundName(category));
+    const juce::String name = randomSoundName(category);
+    // A click waits for the measurement: measured at once.
+    applyVariation(processor, tunedRandomPatch(category, seed, *processor.wavetables, Measuring::atOnce), {},
+                   [name](const juce::String&) { return name; });
 }
 
 void kickSound(VelmoranProcessor& processor, int seed)
 {
-    applyVariation(processor, generatePatch(currentCategory(processor), seed), movementParameterIds(),
-                   variedName(processor.presetName));
+    applyVariation(processor, generatePatch(currentCategory(processor), seed), movementParameterIds(), variedName);
 }
 
 void rerollSection(VelmoranProcessor& processor, int section, int seed)
@@ -126,5 +132,24 @@ void rerollSection(VelmoranProcessor& processor, int section, int seed)
     const juce::StringArray ids = sectionParameterIds(section);
     if (ids.isEmpty())
         return;
-    applyVariation(processor, generatePatch(currentCategory(processor), seed), ids, variedName(processor.presetName));
+    applyVariation(processor, generatePatch(currentCategory(processor), seed), ids, variedName);
+}
+
+void rollNewMagic(VelmoranProcessor& processor, juce::Random& random)
+{
+    ParameterValues values { { "magi", 0.25f + 0.65f * random.nextFloat() } };
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        const int steps = juce::jmax(0, truncatedToInt(processor.getParameterRaw(laneParamId(lane, "Steps"))));
+        values.emplace_back(laneParamId(lane, "Rot"), static_cast<float>(steps > 0 ? random.nextInt(steps) : 0));
+    }
+    processor.applyEdit(values);
+}
+
+void clearRoutes(VelmoranProcessor& processor)
+{
+    ParameterValues values;
+    for (int slot = 0; slot < 16; ++slot)
+        values.emplace_back(routeParamId(slot, "Src"), 0.0f);
+    processor.applyEdit(values);
 }

@@ -4,10 +4,10 @@
 
 class VelmoranProcessor;
 
-// Variations a musician asks for from the header and the section dice. Each one keeps an undo
-// snapshot first, draws from the patch generator in the category of the loaded sound, writes
-// the drawn values into the parameters, hands the sound to the audio thread at once and bumps
-// presetLoadCount so the editor's header follows. Message thread only.
+// Variations a musician asks for from the header and the section dice. Each one is one undo
+// step (VelmoranProcessor::applyEdit): it draws from the patch generator in the category of the
+// loaded sound, writes the drawn values into the parameters inside host change gestures, hands
+// the sound to the audio thread at once and renames it, so the editor's header follows.
 
 // Sections of the sound that a section die re-rolls, numbered as the panels number them.
 enum SoundSection
@@ -36,13 +36,17 @@ juce::String variedName(const juce::String& name);
 // The name of a completely new random sound of a category, e.g. "Slumpat BAS".
 juce::String randomSoundName(int category);
 
+// True for the name of a random sound or a variation of one ("Slumpat BAS", "Slumpat BAS*").
+bool isRandomSoundName(const juce::String& name);
+
 // Category (0-7) of the factory sound loaded last.
 int currentCategory(const VelmoranProcessor& processor);
 
 // A seed for the generator from the system's random source.
 int randomVariationSeed();
 
-// A whole new sound of the current category: every parameter but "bpm".
+// A whole new sound of the current category at the bank's loudness (tunedRandomPatch): every
+// parameter but "bpm".
 void randomizeSound(VelmoranProcessor& processor, int seed);
 
 // New movement for the same basic sound: LFOs, rhythm lanes, "magi" and routes.
@@ -50,3 +54,10 @@ void kickSound(VelmoranProcessor& processor, int seed);
 
 // Re-rolls one section; an unknown section changes nothing and keeps no snapshot.
 void rerollSection(VelmoranProcessor& processor, int section, int seed);
+
+// The new-magic die: "magi" anew within 0.25-0.9 and each lane's rotation anew within its steps (0
+// for a lane without steps). Draws "magi" first, then the lanes' rotations in lane order.
+void rollNewMagic(VelmoranProcessor& processor, juce::Random& random);
+
+// "Rensa": every route slot's source to none; destinations and amounts stay.
+void clearRoutes(VelmoranProcessor& processor);

@@ -76,12 +76,8 @@ float VelmoranProcessor::getParameterRaw(const juce::String& id) const
 
 void VelmoranProcessor::setParameterValue(const juce::String& id, float value)
 {
-    auto* parameter = parameters.getParameter(id);
-    if (parameter == nullptr || std::isnan(value))
-        return;
-
-    const float legal = parameter->getNormalisableRange().snapToLegalValue(value);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(legal));
+    const juce::ScopedLock lock(stateLock);
+    setPlainValue(parameters, id, value);
 }
 
 double VelmoranProcessor::internalTempo() const
@@ -95,9 +91,10 @@ double VelmoranProcessor::internalTempo() const
 void VelmoranProcessor::timerCallback()
 {
     // Hosts may restore a state from a thread of their own while the timer runs here.
-    const juce::ScopedLock lock(editPatchLock);
+    const juce::ScopedLock lock(stateLock);
     readPatchFromParameters(editPatch, [this](const juce::String& id) { return getParameterRaw(id); });
     handOverPatch();
+    syncStateName();
 }
 
 void VelmoranProcessor::handOverPatch()

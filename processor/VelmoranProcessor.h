@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ParameterBridge.h"
 #include "Patch.h"
+#include "PlainValue.h"
 #include "SynthEngine.h"
 #include "Wavetable.h"
 
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class VelmoranProcessor : public juce::AudioProcessor, public juce::Timer
@@ -36,27 +39,42 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void timerCallback() override;
 
+    // Every function below that is not marked otherwise may be called from any thread but the
+    // audio thread, at any time: each takes stateLock for as long as it works.
+
     // Plain value of a parameter, clamped to its range (NaN gives the default); 0 for an unknown ID.
+    // Lock-free, any thread.
     float getParameterRaw(const juce::String& id) const;
-    // Snaps the plain value into the parameter's range and sets it, notifying the host.
-    // Message thread only; an unknown ID or a NaN value is ignored.
+    // Sets a parameter to a plain value exactly (see setPlainValue), notifying the host. An unknown
+    // ID or a NaN value is ignored.
     void setParameterValue(const juce::String& id, float value);
 
-    // Makes factory sound `index` (clamped to the bank) the current sound; message thread.
+    // Makes factory sound `index` (clamped to the bank) the current sound, as one undo step.
     void loadPreset(int index);
     // Keeps a snapshot of the parameters (at most 30) so the change that follows can be undone.
     void pushUndoState();
     // Applies the newest snapshot (every parameter but "bpm"), with the name and index it had.
     void undo();
 
+    // Gives the current sound's name from the current one.
+    using Rename = std::function<juce::String(const juce::String& current)>;
+    // One sound-changing action of the musician as one undo step: keeps a snapshot, sets each
+    // value exactly inside a host change gesture of its own, hands the sound to the audio thread
+    // and, given a rename, renames the sound. An empty list changes nothing and keeps no snapshot.
+    void applyEdit(const ParameterValues& values, const Rename& rename = {});
+
+    // The loaded sound's name, and whether a snapshot waits to be undone.
+    juce::String currentPresetName() const;
+    bool canUndo() const;
+
     juce::AudioProcessorValueTreeState parameters;
-    juce::String presetName;
-    int presetIndex = 0;
+    juce::String presetName;  // guarded by stateLock; elsewhere read it through currentPresetName
+    std::atomic<int> presetIndex { 0 };
     std::atomic<int> presetLoadCount { 0 };
     std::atomic<bool> internalClockRunning { false };
     std::atomic<bool> hostPlaying { false };
     std::atomic<double> ppqPosition { 0.0 };
-    float uiScale = 0.0f;
+    std::atomic<float> uiScale { 0.0f };
     std::shared_ptr<const WavetableBank> wavetables;  // shared by every instance in the process
     SynthEngine engine;
     Patch editPatch;
@@ -67,16 +85,30 @@ public:
     double currentSampleRate = 48000.0;
     double internalPpq = 0.0;
     float modWheel = 0.0f;
-    std::deque<juce::ValueTree> undoHistory;
+    std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
+
+    // Guards presetName, undoHistory, editPatch and the parameter writes of whole changes, so
+    // that a host's state calls and the editor's actions never interleave. Never taken by the
+    // audio thread.
+    juce::CriticalSection stateLock;
 
 private:
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
     void handOverPatch();
+
+    // The three below run with stateLock held.
+    // Sets the values exactly, one after another.
+    void writeValues(const ParameterValues& values, HostGesture gesture);
+    // Hands the new sound over and makes it the loaded sound of that name and index, for the
+    // editor's header and the saved state.
+    void finishLoad(const juce::String& name, int index);
+    // Brings the state tree's "name" up to presetName. The tree is JUCE's to write on the
+    // message thread, so elsewhere this waits for the next timer tick.
+    void syncStateName();
     void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
     double internalTempo() const;
 
-    juce::CriticalSection editPatchLock;  // message-side only: the audio thread never takes it
     std::atomic<float>* bpmParameter = nullptr;
     float bpmStart = 0.0f;
     float bpmEnd = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "RouteDrop.h"
+#include "SoundVariation.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -50,9 +51,7 @@ ModPanel::~ModPanel() = default;
 
 void ModPanel::clearModulation()
 {
-    processor.pushUndoState();
-    for (int slot = 0; slot < routeSlotCount; ++slot)
-        processor.setParameterValue(routeParamId(slot, "Src"), 0.0f);
+    clearRoutes(processor);
     content->repaint();
 }
 

@@ -2,7 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Fonts.h"
-#include "RawParameter.h"
+#include "SoundVariation.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -127,21 +127,5 @@ void RytmPanel::newMagic()
     auto& random = juce::Random::getSystemRandom();
     newMagicButton.face = random.nextInt(6) + 1;
     newMagicButton.repaint();
-
-    const float u = random.nextFloat();
-    if (auto* magi = processor.parameters.getParameter("magi"))
-    {
-        const float normalised = magi->convertTo0to1(0.25f + 0.65f * u);
-        magi->setValue(normalised);
-        magi->sendValueChangedMessageToListeners(normalised);
-    }
-
-    for (int lane = 0; lane < laneCount; ++lane)
-    {
-        const juce::String rotId = laneParamId(lane, "Rot");
-        const float rawSteps = RawParameter(processor.parameters, laneParamId(lane, "Steps")).get();
-        const int steps = juce::jmax(0, truncatedToInt(rawSteps));
-        // A lane without steps (a missing or broken value) gets rotation 0.
-        processor.setParameterValue(rotId, (float) (steps > 0 ? random.nextInt(steps) : 0));
-    }
+    rollNewMagic(processor, random);
 }

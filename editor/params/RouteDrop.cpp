@@ -2,18 +2,13 @@
 
 #include "ChoiceLists.h"
 #include "RawParameter.h"
+#include "VelmoranProcessor.h"
 
 namespace
 {
 int readChoice(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
 {
     return truncatedToInt(RawParameter(parameters, id).get());
-}
-
-// Writes a plain value through the parameter's range and tells the host.
-void writePlain(juce::RangedAudioParameter& parameter, float plainValue)
-{
-    parameter.setValueNotifyingHost(parameter.convertTo0to1(plainValue));
 }
 } // namespace
 
@@ -34,8 +29,9 @@ int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sou
     return -1;
 }
 
-int addRouteForDrop(juce::AudioProcessorValueTreeState& parameters, int sourceIndex, int destination)
+int addRouteForDrop(VelmoranProcessor& processor, int sourceIndex, int destination)
 {
+    auto& parameters = processor.parameters;
     std::array<RouteSlot, routeSlotCount> slots;
     for (int i = 0; i < routeSlotCount; ++i)
         slots[(size_t) i] = { readChoice(parameters, routeParamId(i, "Src")),
@@ -45,15 +41,9 @@ int addRouteForDrop(juce::AudioProcessorValueTreeState& parameters, int sourceIn
     if (slot < 0)
         return -1;
 
-    auto* src = parameters.getParameter(routeParamId(slot, "Src"));
-    auto* dst = parameters.getParameter(routeParamId(slot, "Dst"));
-    auto* amt = parameters.getParameter(routeParamId(slot, "Amt"));
-    if (src == nullptr || dst == nullptr || amt == nullptr)
-        return -1;
-
     // Destination and amount first, so the route is complete when its source switches it on.
-    writePlain(*dst, (float) destination);
-    writePlain(*amt, droppedRouteAmount);
-    writePlain(*src, (float) (sourceIndex + 1));
+    processor.applyEdit({ { routeParamId(slot, "Dst"), (float) destination },
+                          { routeParamId(slot, "Amt"), droppedRouteAmount },
+                          { routeParamId(slot, "Src"), (float) (sourceIndex + 1) } });
     return slot;
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+class VelmoranProcessor;
+
 constexpr int routeSlotCount = 16;
 constexpr int modSourceCount = 18;
 constexpr int modDestinationCount = 16;
@@ -24,5 +26,6 @@ constexpr float droppedRouteAmount = 0.5f;
 int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sourceIndex, int destination);
 
 // Reads the slot parameters "m1Src" ... "m16Dst", applies routeSlotForDrop and writes the
-// chosen slot's source, destination and amount. Returns the slot written (0-15) or -1.
-int addRouteForDrop(juce::AudioProcessorValueTreeState& parameters, int sourceIndex, int destination);
+// chosen slot's destination, amount and source as one undo step of the processor. Returns the
+// slot written (0-15), or -1 when nothing changes; then no undo step is kept either.
+int addRouteForDrop(VelmoranProcessor& processor, int sourceIndex, int destination);

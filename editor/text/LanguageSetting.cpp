@@ -42,10 +42,14 @@ juce::File settingsFile()
 
     const auto options = makeSettingsOptions();
 #if JUCE_LINUX || JUCE_BSD
-    // JUCE would put the folder straight into the home directory; keep it with the other settings.
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(options.folderName)
-        .getChildFile(options.applicationName + options.filenameSuffix);
+    // JUCE would put the folder straight into the home directory; keep it with the other settings,
+    // in $XDG_CONFIG_HOME when that names an absolute path (a relative one is to be ignored), which
+    // JUCE itself does not read.
+    const auto xdgConfigHome = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    const auto folder = juce::File::isAbsolutePath(xdgConfigHome)
+                            ? juce::File(xdgConfigHome)
+                            : juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    return folder.getChildFile(options.folderName).getChildFile(options.applicationName + options.filenameSuffix);
 #else
     return options.getDefaultFile();
 #endif

@@ -8,7 +8,8 @@
 juce::PropertiesFile::Options makeSettingsOptions();
 
 // Where the settings file lives: Zemblatt/GLIMTVERKET.settings in the user's application-data
-// directory (~/.config on Linux, unless ~/.config/user-dirs.dirs names another), unless redirected.
+// directory (on Linux $XDG_CONFIG_HOME when it is an absolute path, else ~/.config), unless
+// redirected.
 juce::File settingsFile();
 
 // Redirects the settings file, for tests; an empty File returns to the user's file.

@@ -53,12 +53,12 @@ std::vector<ModRing> modRingsFor(juce::AudioProcessorValueTreeState& parameters,
 ModKnob::ModKnob(VelmoranProcessor& processor, int destinationIndex)
     : ModKnob(processor.parameters, destinationIndex)
 {
+    onSourceDropped = [&processor](int sourceIndex, int target) { addRouteForDrop(processor, sourceIndex, target); };
 }
 
 ModKnob::ModKnob(juce::AudioProcessorValueTreeState& tree, int destinationIndex)
     : parameters(tree), destination(destinationIndex)
 {
-    onSourceDropped = [this](int sourceIndex, int target) { addRouteForDrop(parameters, sourceIndex, target); };
 }
 
 ModKnob::~ModKnob() = default;

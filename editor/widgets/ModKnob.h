@@ -41,8 +41,9 @@ public:
     void itemDragExit(const SourceDetails&) override;
     void itemDropped(const SourceDetails&) override;
 
-    // Called with the dropped tile's source index (0-17) and this knob's destination.
-    // Adds a route through addRouteForDrop unless the owner sets another handler.
+    // Called with the dropped tile's source index (0-17) and this knob's destination. On a knob
+    // built on the processor it adds a route through addRouteForDrop unless the owner sets
+    // another handler; on one built on a bare parameter tree it is empty.
     std::function<void(int sourceIndex, int destination)> onSourceDropped;
 
     juce::AudioProcessorValueTreeState& parameters;

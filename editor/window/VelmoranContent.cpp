@@ -18,6 +18,19 @@ constexpr int numCategories = 8;
 constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
+
+// A sound's name as the header shows it: a random sound's name ("Slumpat BAS", with or without
+// its "*") word by word in the window's language, any other name as it is.
+juce::String shownSoundName(const juce::String& name)
+{
+    if (!isRandomSoundName(name))
+        return name;
+    const bool varied = name.endsWithChar('*');
+    auto words = juce::StringArray::fromTokens(name.trimCharactersAtEnd("*"), " ", "");
+    for (auto& word : words)
+        word = ::translate(word);
+    return words.joinIntoString(" ") + (varied ? "*" : "");
+}
 } // namespace
 
 VelmoranContent::VelmoranContent(VelmoranProcessor& p)
@@ -66,7 +79,7 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
 
     undoButton.setButtonText(::translate("Ångra"));
     undoButton.onClick = [this] { undo(); };
-    undoButton.setEnabled(!processor.undoHistory.empty());
+    undoButton.setEnabled(processor.canUndo());
 
     sizeButton.setTooltip(::translate("Fönstrets storlek. Du kan också dra i hörnet nere till höger"));
     sizeButton.onClick = [this] { cycleWindowScale(); };
@@ -111,7 +124,7 @@ VelmoranContent::~VelmoranContent()
 void VelmoranContent::refreshPresetHeader()
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
     const int category = bank[static_cast<size_t>(index)].category;
     categoryBox.setSelectedId(category + 1, juce::dontSendNotification);
 
@@ -126,16 +139,24 @@ void VelmoranContent::refreshPresetHeader()
         }
     }
 
-    const juce::String& name = processor.presetName;
+    const juce::String name = processor.currentPresetName();
     if (name.isNotEmpty() && name.getLastCharacter() == '*')
     {
-        soundBox.setText(name, juce::dontSendNotification);
+        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
         return;
     }
-    if (name.startsWith("Slumpat"))
-        soundBox.setText(name, juce::dontSendNotification);
+    if (isRandomSoundName(name))
+        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
     else
         soundBox.setSelectedId(processor.presetIndex + 1, juce::dontSendNotification);
+}
+
+juce::String VelmoranContent::soundCaption() const
+{
+    // A random sound is none of the bank's: it shows no number.
+    const juce::String number = isRandomSoundName(processor.currentPresetName()) ? juce::String::fromUTF8("\xe2\x80\x93")
+                                                                                 : juce::String(processor.presetIndex + 1);
+    return ::translate("LJUD  ·  ") + number + " / " + juce::String(static_cast<int>(presetBank().size()));
 }
 
 void VelmoranContent::selectCategory()
@@ -148,7 +169,7 @@ void VelmoranContent::selectCategory()
         return;
 
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex);
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
     if (id != bank[static_cast<size_t>(index)].category + 1)
         processor.loadPreset(presets.front());
 }
@@ -186,7 +207,7 @@ void VelmoranContent::undo()
 
 void VelmoranContent::cycleWindowScale()
 {
-    const float current = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const float current = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
     float next = windowScales[0];
     for (const float scale : windowScales)
         if (scale > current + 0.01f)
@@ -255,9 +276,9 @@ void VelmoranContent::timerCallback()
                           static_cast<Panel*>(&envPanel) })
         panel->refresh();
 
-    undoButton.setEnabled(!processor.undoHistory.empty());
+    undoButton.setEnabled(processor.canUndo());
 
-    const float scale = processor.uiScale > 0.0f ? processor.uiScale : 1.0f;
+    const float scale = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
     const juce::String sizeText = juce::String(juce::roundToInt(scale * 100.0f)) + " %";
     if (sizeButton.getButtonText() != sizeText)
         sizeButton.setButtonText(sizeText);
@@ -287,8 +308,7 @@ void VelmoranContent::paint(juce::Graphics& g)
         g.drawText(text, box.getX(), box.getY() - 14, box.getWidth(), 12, juce::Justification::centredLeft, true);
     };
     caption(categoryBox, ::translate("KATEGORI"));
-    caption(soundBox, ::translate("LJUD  ·  ") + juce::String(processor.presetIndex + 1) + " / "
-                          + juce::String(static_cast<int>(presetBank().size())));
+    caption(soundBox, soundCaption());
 }
 
 void VelmoranContent::resized()

@@ -35,6 +35,8 @@ public:
 
     // Brings both combo boxes in line with the processor's current sound.
     void refreshPresetHeader();
+    // The caption painted above the sound box: "LJUD  ·  " and the sound's number in the bank.
+    juce::String soundCaption() const;
 
     // Header actions.
     void selectCategory();

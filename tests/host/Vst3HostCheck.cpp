@@ -123,12 +123,14 @@ private:
 };
 
 // Renders 256-sample blocks, letting the plug-in's 16 ms timer run between them, until a
-// block's peak satisfies the condition; false after two seconds.
+// block's peak satisfies the condition; false after 20 s (a loaded machine may hold the timer
+// back for seconds, so the bound is wall-clock time, not a count of blocks).
 bool renderUntil(juce::AudioPluginInstance& plugin, juce::MidiBuffer& firstMidi, bool& finite,
                  const std::function<bool(float)>& condition)
 {
     juce::AudioBuffer<float> buffer(2, 256);
-    for (int block = 0; block < 400; ++block)
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    for (int block = 0; juce::Time::getMillisecondCounterHiRes() < deadline; ++block)
     {
         juce::MidiBuffer none;
         plugin.processBlock(buffer, block == 0 ? firstMidi : none);
@@ -432,15 +434,201 @@ void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::String& pat
     for (float s : heard)
         peak = std::max(peak, std::abs(s));
     checks.expect(peak > 0.01f, "the phrase sounds");
+}
 
-    // A damaged block leaves the sound as it was.
-    juce::MemoryBlock damaged(state);
-    static_cast<char*>(damaged.getData())[0] = 'X';
-    restored->setStateInformation(damaged.getData(), static_cast<int>(damaged.getSize()));
-    differing = 0;
-    for (int i = 0; i < original->getParameters().size(); ++i)
-        differing += original->getParameters()[i]->getValue() != restored->getParameters()[i]->getValue() ? 1 : 0;
-    checks.expect(differing == 0, "a damaged state block changes nothing");
+// The plug-in's own component state inside a block of JUCE's VST3 host, and the same host block
+// with another component state in its place.
+juce::MemoryBlock componentState(const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize()))
+        if (const auto* element = xml->getChildByName("IComponent"))
+            component.fromBase64Encoding(element->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState(const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    juce::MemoryBlock result;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize()))
+        if (auto* element = xml->getChildByName("IComponent"))
+        {
+            element->deleteAllTextElements();
+            element->addTextElement(component.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary(*xml, result);
+        }
+    return result;
+}
+
+// The plug-in's own block at the front of a component state: "VC2!", its XML length, the XML and
+// a zero byte; the VST3 wrapper's private data follows it.
+size_t ownBlockSize(const juce::MemoryBlock& component)
+{
+    const auto* b = static_cast<const unsigned char*>(component.getData());
+    if (component.getSize() < 8)
+        return 0;
+    return 9 + (size_t) (b[4] | (b[5] << 8) | (b[6] << 16) | ((juce::uint32) b[7] << 24));
+}
+
+std::vector<float> normalisedValues(juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (int i = 0; i < (int) expectedParameters().size(); ++i)
+        values.push_back(plugin.getParameters()[i]->getValue());
+    return values;
+}
+
+void setRandomValues(juce::AudioPluginInstance& plugin, juce::Random& random)
+{
+    for (int i = 0; i < (int) expectedParameters().size(); ++i)
+        plugin.getParameters()[i]->setValue(random.nextFloat());
+}
+
+// Whatever the host set before, a restore leaves every parameter at the normalised form of its
+// saved value, the form a fresh instance restored from the same block shows: exactly for
+// stepped parameters (an on/off switch set to 0.72 was saved as on and comes back as 1), within
+// 1e-6 for continuous ones.
+void checkExactRestore(juce::VST3PluginFormat& format, const juce::String& path, Checks& checks)
+{
+    auto plugin = loadPlugin(format, path, 48000.0, 256, checks);
+    if (plugin == nullptr)
+        return;
+
+    for (const int seed : { 11, 12, 13 })
+    {
+        juce::Random random(seed);
+        setRandomValues(*plugin, random);
+        juce::MemoryBlock saved;
+        plugin->getStateInformation(saved);
+        setRandomValues(*plugin, random);
+        plugin->setStateInformation(saved.getData(), (int) saved.getSize());
+
+        auto fresh = loadPlugin(format, path, 48000.0, 256, checks);
+        if (fresh == nullptr)
+            return;
+        fresh->setStateInformation(saved.getData(), (int) saved.getSize());
+
+        const auto restored = normalisedValues(*plugin);
+        const auto expected = normalisedValues(*fresh);
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const bool stepped = plugin->getParameters()[(int) i]->getNumSteps()
+                                 != juce::AudioProcessor::getDefaultNumParameterSteps();
+            if (stepped ? restored[i] != expected[i] : std::abs(restored[i] - expected[i]) > 1.0e-6f)
+            {
+                ++differing;
+                std::cout << "  seed " << seed << ": " << expectedParameters()[i].id << " restored as " << restored[i]
+                          << ", saved as " << expected[i] << std::endl;
+            }
+        }
+        checks.expect(differing == 0, "seed " + juce::String(seed) + ": every parameter restored exactly, "
+                                          + juce::String(differing) + " differ");
+    }
+}
+
+// A block that is not a readable state of the plug-in changes nothing, whether the damage is in
+// the plug-in's own block or in the private data the VST3 wrapper puts behind it.
+void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce::String& path, Checks& checks)
+{
+    auto plugin = loadPlugin(format, path, 48000.0, 256, checks);
+    if (plugin == nullptr)
+        return;
+
+    juce::Random random(31);
+    setRandomValues(*plugin, random);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto component = componentState(saved);
+    const size_t own = ownBlockSize(component);
+    checks.expect(own > 9 && own < component.getSize(), "the component state holds the plug-in's block and more");
+    if (!(own > 9 && own < component.getSize()))
+        return;
+
+    const auto damagedCopy = [&component](const std::function<void(juce::MemoryBlock&)>& damage) {
+        juce::MemoryBlock copy(component);
+        damage(copy);
+        return copy;
+    };
+    // A private-data trailer: zero word, the data, a size field, the identifier.
+    const auto withTrailer = [&component, own](const juce::MemoryBlock& data, juce::uint64 sizeField) {
+        juce::MemoryBlock block(component.getData(), own);
+        const juce::uint64 zero = 0;
+        block.append(&zero, sizeof(zero));
+        block.append(data.getData(), data.getSize());
+        block.append(&sizeField, sizeof(sizeField));
+        block.append("JUCEPrivateData", 15);
+        return block;
+    };
+    const juce::MemoryBlock abc("abc", 3);
+    const juce::uint64 wholeBlock = own + 8 + 3 + 8 + 15;
+    // A value tree that claims two billion children and brings a hundred.
+    juce::MemoryBlock manyChildren;
+    {
+        juce::MemoryOutputStream out(manyChildren, false);
+        out.writeString("JUCEPrivateData");
+        out.writeCompressedInt(0);
+        out.writeCompressedInt(0x7fffffff);
+        for (int i = 0; i < 100; ++i)
+        {
+            out.writeString("a");
+            out.writeCompressedInt(0);
+            out.writeCompressedInt(0);
+        }
+    }
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock component;
+    } cases[] = {
+        { "the plug-in's XML cut short by its length field",
+          damagedCopy([](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[4] -= 40; }) },
+        { "a broken closing tag in the plug-in's XML",
+          damagedCopy([own](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[own - 3] = 'X'; }) },
+        { "a broken closing tag and a last byte that UTF-8 would continue",
+          damagedCopy([own](juce::MemoryBlock& b) {
+              static_cast<char*>(b.getData())[own - 3] = 'X';
+              b.append("\xf0", 1);
+          }) },
+        { "private data claiming far more than the block", withTrailer(abc, 0x7fffffffffffffffull) },
+        { "private data claiming one byte more than the whole block", withTrailer(abc, wholeBlock + 1) },
+        { "private data claiming one byte more than there is room for", withTrailer(abc, own + 4) },
+        { "private data whose value tree claims two billion children",
+          damagedCopy([&](juce::MemoryBlock& b) {
+              b = withTrailer(manyChildren, manyChildren.getSize());
+              static_cast<char*>(b.getData())[own - 3] = 'X';
+          }) },
+    };
+
+    // Other values, settled by a restore of their own so the host reads back what the plug-in holds.
+    setRandomValues(*plugin, random);
+    juce::MemoryBlock current;
+    plugin->getStateInformation(current);
+    plugin->setStateInformation(current.getData(), (int) current.getSize());
+    const auto before = normalisedValues(*plugin);
+    for (const auto& c : cases)
+    {
+        const auto block = withComponentState(saved, c.component);
+        plugin->setStateInformation(block.getData(), (int) block.getSize());
+        checks.expect(normalisedValues(*plugin) == before, juce::String("nothing changes with ") + c.what);
+    }
+
+    // The undamaged block does reach the plug-in's reader along the same way.
+    const auto intact = withComponentState(saved, component);
+    plugin->setStateInformation(intact.getData(), (int) intact.getSize());
+    checks.expect(normalisedValues(*plugin) != before, "the intact block is restored");
+
+    // The bypass the wrapper keeps in its private data still comes back.
+    auto* bypass = plugin->getBypassParameter();
+    checks.expect(bypass != nullptr, "the host sees a bypass parameter");
+    if (bypass == nullptr)
+        return;
+    bypass->setValue(1.0f);
+    juce::MemoryBlock bypassed;
+    plugin->getStateInformation(bypassed);
+    bypass->setValue(0.0f);
+    plugin->setStateInformation(bypassed.getData(), (int) bypassed.getSize());
+    checks.expect(bypass->getValue() == 1.0f, "the bypass is restored from the wrapper's private data");
 }
 
 int main(int argc, char** argv)
@@ -489,6 +677,8 @@ int main(int argc, char** argv)
     }
 
     checkStateRoundTrip(format, path, checks);
+    checkExactRestore(format, path, checks);
+    checkDamagedStatesChangeNothing(format, path, checks);
 
     if (auto plugin = loadPlugin(format, path, 48000.0, 512, checks))
     {

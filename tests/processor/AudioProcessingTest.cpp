@@ -204,23 +204,30 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
         EXPECT_EQ(voice(i).envState[0], 0);
 }
 
+// Also after more note-ons than a 32-bit counter holds: the oldest voice is still the one taken.
 TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
 {
-    for (int n = 0; n < 8; ++n)
+    for (const std::uint64_t start : { std::uint64_t { 0 }, std::uint64_t { 0x7ffffffc }, std::uint64_t { 0xfffffffc } })
     {
-        auto on = oneEvent(juce::MidiMessage::noteOn(1, 60 + n, (juce::uint8) 100), 0);
-        run(on, 8);
-    }
-    for (int n = 0; n < 8; ++n)
-        EXPECT_EQ(voice(n).note, 60 + n);
+        SCOPED_TRACE(start);
+        proc.prepareToPlay(48000.0, 512);
+        proc.engine.noteCounter = start;
+        for (int n = 0; n < 8; ++n)
+        {
+            auto on = oneEvent(juce::MidiMessage::noteOn(1, 60 + n, (juce::uint8) 100), 0);
+            run(on, 8);
+        }
+        for (int n = 0; n < 8; ++n)
+            EXPECT_EQ(voice(n).note, 60 + n);
 
-    // Release voice 3: it still sounds, so the next note steals the oldest (voice 0).
-    auto off = oneEvent(juce::MidiMessage::noteOff(1, 63), 0);
-    run(off, 8);
-    auto next = oneEvent(juce::MidiMessage::noteOn(1, 80, (juce::uint8) 100), 0);
-    run(next, 8);
-    EXPECT_EQ(voice(0).note, 80);
-    EXPECT_EQ(voice(0).age, 9);
+        // Release voice 3: it still sounds, so the next note steals the oldest (voice 0).
+        auto off = oneEvent(juce::MidiMessage::noteOff(1, 63), 0);
+        run(off, 8);
+        auto next = oneEvent(juce::MidiMessage::noteOn(1, 80, (juce::uint8) 100), 0);
+        run(next, 8);
+        EXPECT_EQ(voice(0).note, 80);
+        EXPECT_EQ(voice(0).age, start + 9);
+    }
 
     // A silent voice is taken before any stealing.
     voice(5).envState[0] = 0;

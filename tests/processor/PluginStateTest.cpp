@@ -364,10 +364,14 @@ TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
     const int loads = proc.presetLoadCount.load();
     proc.patchReady = false;
 
-    const auto block = blockFromText(velmoran("uiScale=\"x\"", param("bpm", "fast") + param("unknown", "3")));
+    const float cutoff = raw(proc.parameters, "cutoff");
+    // A value text that is not a number, however close, counts as missing.
+    const auto block = blockFromText(velmoran("uiScale=\"x\"", param("bpm", "fast") + param("cutoff", "0.064\x0f" "99")
+                                                                   + param("unknown", "3")));
     proc.setStateInformation(block.getData(), (int) block.getSize());
 
     EXPECT_EQ(raw(proc.parameters, "bpm"), bpm);
+    EXPECT_EQ(raw(proc.parameters, "cutoff"), cutoff);
     EXPECT_EQ(proc.presetName, "kept");
     EXPECT_EQ(proc.presetIndex, 5);
     EXPECT_EQ(proc.uiScale, 0.9f);
@@ -402,6 +406,9 @@ TEST(PluginStateRestore, ValuesAreClampedAndSnappedByEachParameterKind)
     }
 }
 
+// Whatever the host left in a parameter, a restore leaves exactly the stored value: its raw value
+// reads back as that value and its normalised value is that value's normalised form (an on/off
+// switch the host left at 0.72, which reads as on, comes back as 1 when the state says on).
 TEST(PluginStateRestore, EveryReachableValueComesBackExactly)
 {
     KindsProcessor source, target;
@@ -415,9 +422,19 @@ TEST(PluginStateRestore, EveryReachableValueComesBackExactly)
             const auto id = ProcessorStateSnapshot::paramId(*p);
             values[id] = raw(source.parameters, id);
         }
+        for (auto* p : target.getParameters())
+            p->setValueNotifyingHost(nextUnit(seed));
+
         restoreParameterValues(target.parameters, values);
         for (const auto& [id, value] : values)
+        {
+            auto& p = *target.parameters.getParameter(id);
             ASSERT_EQ(raw(target.parameters, id), value) << id << " round " << round;
+            if (p.getNormalisableRange().interval > 0.0f)
+                ASSERT_EQ(p.getValue(), p.convertTo0to1(value)) << id << " round " << round;
+            else
+                ASSERT_NEAR(p.getValue(), p.convertTo0to1(value), 1.0e-6f) << id << " round " << round;
+        }
     }
 }
 

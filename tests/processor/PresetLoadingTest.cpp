@@ -5,9 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 float raw(VelmoranProcessor& p, const char* id) { return p.getParameterRaw(id); }
+
+std::map<juce::String, float> rawValues(VelmoranProcessor& p)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : p.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
+            values[withId->paramID] = p.getParameterRaw(withId->paramID);
+    return values;
+}
 }
 
 TEST(PresetLoading, FreshProcessorHoldsSoundZeroWithNothingToUndo)
@@ -117,4 +128,25 @@ TEST(PresetLoading, UndoRestoresParametersNameAndIndex)
     proc.undo();
     EXPECT_EQ(proc.presetIndex, 0);
     EXPECT_EQ(proc.presetLoadCount.load(), after);
+}
+
+// Whatever automation left in the parameters (skewed ranges included), a load and its undo bring
+// every value back exactly.
+TEST(PresetLoading, UndoAfterAutomationBringsEveryValueBackExactly)
+{
+    VelmoranProcessor proc;
+    juce::Random random(20240611);
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        for (auto* parameter : proc.getParameters())
+            parameter->setValueNotifyingHost(random.nextFloat());
+        const auto before = rawValues(proc);
+
+        proc.loadPreset(random.nextInt(1000));
+        proc.undo();
+
+        const auto after = rawValues(proc);
+        for (const auto& [id, value] : before)
+            EXPECT_EQ(after.at(id), value) << id << " trial " << trial;
+    }
 }

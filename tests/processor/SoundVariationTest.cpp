@@ -1,13 +1,12 @@
 #include "ParameterBridge.h"
 #include "PatchGenerator.h"
 #include "PresetBank.h"
+#include "RandomSound.h"
 #include "SoundVariation.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace
@@ -33,26 +32,17 @@ juce::StringArray changedIds(const Values& before, const Values& after)
     return ids;
 }
 
-// IDs whose values moved by more than the last few bits: a snapshot's plain value that comes
-// back through a skewed range may differ from the original in its last bits.
-juce::String movedIds(const Values& before, const Values& after)
-{
-    juce::StringArray ids;
-    for (const auto& [id, value] : before)
-        if (std::abs(after.at(id) - value) > 1.0e-5f * std::max(1.0f, std::abs(value)))
-            ids.add(id);
-    return ids.joinIntoString(" ");
-}
-
 struct SoundVariationTest : ::testing::Test
 {
-    // What the parameters hold after the generator's patch of (category, seed) is written.
-    Values drawn(int category, int seed)
+    // What the parameters hold after a patch is written.
+    Values written(const Patch& patch)
     {
-        writePatchToParameters(generatePatch(category, seed),
-                               [this](const juce::String& id, float v) { reference.setParameterValue(id, v); });
+        writePatchToParameters(patch, [this](const juce::String& id, float v) { reference.setParameterValue(id, v); });
         return parameterValues(reference);
     }
+
+    // The same for the generator's patch of (category, seed).
+    Values drawn(int category, int seed) { return written(generatePatch(category, seed)); }
 
     // Loads a LEAD sound with its tempo moved off the default.
     void SetUp() override
@@ -114,7 +104,7 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 
     randomizeSound(processor, 4242);
 
-    auto expected = drawn(presetBank()[130].category, 4242);
+    auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, *processor.wavetables));
     expected["bpm"] = 90.0f;
     EXPECT_EQ(parameterValues(processor), expected);
     EXPECT_EQ(processor.presetName, "Slumpat LEAD");
@@ -126,7 +116,7 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 
     ASSERT_EQ(processor.undoHistory.size(), 1u);
     processor.undo();
-    EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     EXPECT_EQ(processor.presetName, juce::String::fromUTF8(presetBank()[130].name));
 }
 
@@ -150,7 +140,7 @@ TEST_F(SoundVariationTest, KickRedrawsOnlyTheMovement)
     ASSERT_EQ(processor.undoHistory.size(), 2u);
     processor.undo();
     processor.undo();
-    EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+    EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     EXPECT_EQ(processor.presetName, name);
 }
 
@@ -174,7 +164,7 @@ TEST_F(SoundVariationTest, SectionRerollStaysInsideItsSection)
         EXPECT_EQ(processor.presetLoadCount, loads + 1);
 
         processor.undo();
-        EXPECT_EQ(movedIds(before, parameterValues(processor)), "");
+        EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     }
 
     const int loads = processor.presetLoadCount;

@@ -1,12 +1,15 @@
 // Measures every factory sound through the engine and writes the bank's tuning table:
 // a darkening step per entry (the brightest sounds of a category get the darker steps) and a
 // gain per entry (so the bank plays at an even loudness), fitted exactly to the bank's rules.
+// Also writes what random sounds need to be tuned the same way: the target loudness, the bank's
+// measured loudness spread and, per category, the brightness from which the bank's sounds take
+// each darkening step.
 //
-// Usage: velmoran_bank_tuning [output.inc]   (default: print to stdout)
-#include "OfflineRender.h"
+// Usage: velmoran_bank_tuning [table.inc [random-sound-tuning.inc]]   (default: print to stdout)
 #include "PatchGenerator.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
+#include "SoundMeasure.h"
 #include "WavetableBank.h"
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -24,8 +28,6 @@ namespace
 {
 constexpr int numCategories = 8;
 constexpr int perCategory = 125;
-constexpr float stepWarmth[4] = { 0.0f, 0.15f, 0.3f, 0.45f };
-constexpr float stepCutoff[4] = { 1.0f, 0.75f, 0.5625f, 0.4219f };
 
 // The bank's rules: step counts, the largest gain with its count, the smallest gain.
 struct CategoryRules
@@ -54,65 +56,6 @@ const std::map<int, std::pair<float, int>> fixedEntries = {
     { 806, { 0.2659f, 0 } }, { 928, { 1.6794f, 2 } }, { 999, { 1.9789f, 3 } },
 };
 
-struct Measurement
-{
-    double loudnessDb = 0.0;   // K-weighted mean square of the mid signal over the phrase, in dB
-    double brightness = 0.0;   // RMS of the first difference relative to RMS: grows with the spectral centroid
-};
-
-// A short phrase: a held chord and a higher note on top.
-const std::vector<offline::NoteEvent> phrase = {
-    { 48, 100, 0.0, 0.9 }, { 55, 100, 0.0, 0.9 }, { 60, 100, 0.0, 0.9 }, { 67, 110, 1.0, 0.5 },
-};
-
-// One direct-form biquad.
-struct Biquad
-{
-    double b0, b1, b2, a1, a2;
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-
-    double process(double x)
-    {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
-// The K-weighting of broadcast loudness meters at 48 kHz: a high shelf, then a high-pass,
-// so deep bass counts less and presence more, as the ear hears them.
-struct KWeighting
-{
-    Biquad shelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
-    Biquad highPass { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
-
-    double process(double x) { return highPass.process(shelf.process(x)); }
-};
-
-Measurement measure(const Patch& patch, const WavetableBank& bank)
-{
-    const auto audio = offline::renderNotes(patch, bank, phrase, 48000.0f, 126.0f, 0.4);
-    KWeighting weighting;
-    double sum = 0.0, weighted = 0.0, diff = 0.0, previous = 0.0;
-    for (size_t i = 0; i < audio.left.size(); ++i)
-    {
-        const double mid = 0.5 * (static_cast<double>(audio.left[i]) + audio.right[i]);
-        const double k = weighting.process(mid);
-        sum += mid * mid;
-        weighted += k * k;
-        diff += (mid - previous) * (mid - previous);
-        previous = mid;
-    }
-    const double n = static_cast<double>(audio.left.size());
-    Measurement m;
-    m.loudnessDb = weighted > 0.0 ? 10.0 * std::log10(weighted / n) : -200.0;
-    m.brightness = sum > 0.0 ? std::sqrt(diff / sum) : 0.0;
-    return m;
-}
-
 template <typename Fn>
 void forEachEntryParallel(Fn&& fn)
 {
@@ -133,7 +76,7 @@ float round4(double v)
 }
 
 // Darker steps for the brightest entries of one category, keeping the fixed entries' steps.
-void assignSteps(int category, const std::vector<Measurement>& bright, std::vector<int>& steps)
+void assignSteps(int category, const std::vector<SoundMeasurement>& bright, std::vector<int>& steps)
 {
     const CategoryRules& r = rules[category];
     int remaining[4] = { r.stepCounts[0], r.stepCounts[1], r.stepCounts[2], r.stepCounts[3] };
@@ -157,7 +100,7 @@ void assignSteps(int category, const std::vector<Measurement>& bright, std::vect
 }
 
 // Gains that bring each entry to the target loudness, fitted to the category's rules.
-void assignGains(int category, const std::vector<Measurement>& loud, double target, std::vector<float>& gains)
+void assignGains(int category, const std::vector<SoundMeasurement>& loud, double target, std::vector<float>& gains)
 {
     const CategoryRules& r = rules[category];
     int maxLeft = r.maxCount;
@@ -217,6 +160,58 @@ std::string tableText(const std::vector<float>& gains, const std::vector<int>& s
     return out.str();
 }
 
+// Per category, the brightness from which its free entries take darkening steps 1, 2 and 3:
+// the middle between the dullest entry of that step or a darker one and the brightest entry of a
+// lighter step. A step no entry takes starts at infinity.
+std::string randomTuningText(double target, double spread, const std::vector<SoundMeasurement>& raw,
+                             const std::vector<int>& steps)
+{
+    std::ostringstream out;
+    out.precision(9);
+    out << "// Tuning of random sounds, so they play like the factory bank: the loudness the bank is\n"
+           "// tuned to (dB, by measureSound) and the 10-90 % spread of its sounds' measured loudness,\n"
+           "// and per category the brightness from which its sounds take darkening steps 1, 2 and 3.\n"
+           "// Generated table: regenerate it with the bank's table rather than editing it by hand.\n\n"
+        << "constexpr double bankLoudnessDb = " << target << ";\n"
+        << "constexpr double bankLoudnessSpreadDb = " << spread << ";\n\n"
+        << "constexpr double darkeningFrom[8][3] = {\n";
+    for (int c = 0; c < numCategories; ++c)
+    {
+        out << "    {";
+        for (int step = 1; step <= 3; ++step)
+        {
+            double dullestDarker = std::numeric_limits<double>::infinity();
+            double brightestLighter = -std::numeric_limits<double>::infinity();
+            for (int i = c * perCategory; i < (c + 1) * perCategory; ++i)
+            {
+                if (fixedEntries.count(i) != 0)
+                    continue;
+                if (steps[i] >= step)
+                    dullestDarker = std::min(dullestDarker, raw[i].brightness);
+                else
+                    brightestLighter = std::max(brightestLighter, raw[i].brightness);
+            }
+            out << (step > 1 ? ", " : " ");
+            if (std::isinf(dullestDarker))
+                out << "never";
+            else
+                out << 0.5 * (dullestDarker + brightestLighter);
+        }
+        out << " }, // " << categoryNames[c] << "\n";
+    }
+    out << "};\n";
+    return out.str();
+}
+
+bool writeText(const char* path, const std::string& text)
+{
+    std::ofstream out(path);
+    out << text;
+    if (!out)
+        std::cerr << "cannot write " << path << "\n";
+    return static_cast<bool>(out);
+}
+
 double spreadDb(const std::vector<double>& values)
 {
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
@@ -230,19 +225,19 @@ int main(int argc, char** argv)
     const auto& entries = presetBank();
     const int total = numCategories * perCategory;
 
-    std::vector<Measurement> raw(total);
-    forEachEntryParallel([&](int i) { raw[i] = measure(generatePatch(entries[i].category, entries[i].seed), bank); });
+    std::vector<SoundMeasurement> raw(total);
+    forEachEntryParallel([&](int i) { raw[i] = measureSound(generatePatch(entries[i].category, entries[i].seed), bank); });
 
     std::vector<int> steps(total, 0);
     for (int c = 0; c < numCategories; ++c)
         assignSteps(c, raw, steps);
 
     // Loudness with the darkening applied, at gain 1.
-    std::vector<Measurement> darkened(total);
+    std::vector<SoundMeasurement> darkened(total);
     forEachEntryParallel([&](int i) {
         Patch p = generatePatch(entries[i].category, entries[i].seed);
-        applyPresetAdjustments(p, 1.0f, stepWarmth[steps[i]], stepCutoff[steps[i]]);
-        darkened[i] = measure(p, bank);
+        applyPresetAdjustments(p, 1.0f, darkeningSteps[steps[i]].warmthAdd, darkeningSteps[steps[i]].cutoffScale);
+        darkened[i] = measureSound(p, bank);
     });
 
     // Target: the median loudness each entry would have at its category's middle gain.
@@ -266,26 +261,28 @@ int main(int argc, char** argv)
         before[i] = darkened[i].loudnessDb;
         after[i] = darkened[i].loudnessDb + 20.0 * std::log10(static_cast<double>(gains[i]));
     }
-    auto interDecile = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() * 9 / 10] - v[v.size() / 10];
-    };
-    std::cerr << "target loudness " << target << " dB\n"
-              << "loudness range at gain 1: " << spreadDb(before) << " dB (10-90 %: " << interDecile(before) << " dB)\n"
-              << "loudness range with gains: " << spreadDb(after) << " dB (10-90 %: " << interDecile(after) << " dB)\n";
+    // The tuned sounds as loading makes them, measured again: the effects after the level are not
+    // linear, so this is the bank's real spread.
+    std::vector<double> tuned(total);
+    forEachEntryParallel([&](int i) {
+        Patch p = generatePatch(entries[i].category, entries[i].seed);
+        applyPresetAdjustments(p, gains[i], darkeningSteps[steps[i]].warmthAdd, darkeningSteps[steps[i]].cutoffScale);
+        tuned[i] = measureSound(p, bank).loudnessDb;
+    });
+    const double tunedSpread = interDecileSpread(tuned);
 
-    const std::string text = tableText(gains, steps);
-    if (argc > 1)
+    std::cerr << "target loudness " << target << " dB\n"
+              << "loudness range at gain 1: " << spreadDb(before) << " dB (10-90 %: " << interDecileSpread(before)
+              << " dB)\n"
+              << "loudness range with gains: " << spreadDb(after) << " dB (10-90 %: " << interDecileSpread(after)
+              << " dB; measured: " << tunedSpread << " dB)\n";
+
+    const std::string table = tableText(gains, steps);
+    const std::string randomTuning = randomTuningText(target, tunedSpread, raw, steps);
+    if (argc < 2)
     {
-        std::ofstream out(argv[1]);
-        out << text;
-        if (!out)
-        {
-            std::cerr << "cannot write " << argv[1] << "\n";
-            return 1;
-        }
+        std::cout << table << "\n" << randomTuning;
+        return 0;
     }
-    else
-        std::cout << text;
-    return 0;
+    return writeText(argv[1], table) && (argc < 3 || writeText(argv[2], randomTuning)) ? 0 : 1;
 }

@@ -149,9 +149,9 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
     EXPECT_LT(lowestMagi, 0.35f);
     EXPECT_GT(highestMagi, 0.8f);
     EXPECT_GT(highestRot, 25);
-    EXPECT_GE(listener.changes, 300);
-    EXPECT_EQ(listener.gestures, 0);
-    EXPECT_EQ(processor.undoHistory.size(), undoDepth);
+    EXPECT_EQ(listener.changes, 300 * 4);
+    EXPECT_EQ(listener.gestures, listener.changes) << "each write in a host change gesture of its own";
+    EXPECT_EQ(processor.undoHistory.size(), std::min<size_t>(30, undoDepth + 300)) << "one undo step per roll";
 }
 
 TEST_F(RytmPanelFixture, LayoutAtTheDesignSize)

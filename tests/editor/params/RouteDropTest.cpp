@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "RouteDrop.h"
+#include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -52,61 +53,41 @@ TEST(RouteSlotForDrop, ChangesNothingWhenFullOrOutOfRange)
 
 TEST(AddRouteForDrop, WritesSourceDestinationAndHalfAmountIntoTheParameters)
 {
-    TreeProcessor proc;
-    proc.set("m1Src", 4.0f);
-    proc.set("m1Dst", 0.0f);
-    proc.set("m1Amt", -0.3f);
+    VelmoranProcessor proc;
+    for (int n = 1; n <= 16; ++n)
+        proc.setParameterValue("m" + juce::String(n) + "Src", 0.0f);
+    proc.setParameterValue("m1Src", 4.0f);
+    proc.setParameterValue("m1Dst", 0.0f);
+    proc.setParameterValue("m1Amt", -0.3f);
+    proc.undoHistory.clear();
 
-    EXPECT_EQ(addRouteForDrop(proc.parameters, 14, 12), 1); // random -> drive, into slot 2
-    EXPECT_EQ(proc.get("m2Src"), 15.0f);
-    EXPECT_EQ(proc.get("m2Dst"), 12.0f);
-    EXPECT_FLOAT_EQ(proc.get("m2Amt"), 0.5f);
-    EXPECT_EQ(proc.get("m1Src"), 4.0f) << "the used slot is left alone";
-    EXPECT_FLOAT_EQ(proc.get("m1Amt"), -0.3f);
+    EXPECT_EQ(addRouteForDrop(proc, 14, 12), 1); // random -> drive, into slot 2
+    EXPECT_EQ(proc.getParameterRaw("m2Src"), 15.0f);
+    EXPECT_EQ(proc.getParameterRaw("m2Dst"), 12.0f);
+    EXPECT_EQ(proc.getParameterRaw("m2Amt"), 0.5f);
+    EXPECT_EQ(proc.getParameterRaw("m1Src"), 4.0f) << "the used slot is left alone";
+    EXPECT_FLOAT_EQ(proc.getParameterRaw("m1Amt"), -0.3f);
+    EXPECT_EQ(proc.undoHistory.size(), 1u);
 
-    // The same drop again changes nothing, not even an amount edited since.
-    proc.set("m2Amt", -1.0f);
-    EXPECT_EQ(addRouteForDrop(proc.parameters, 14, 12), -1);
-    EXPECT_FLOAT_EQ(proc.get("m2Amt"), -1.0f);
-    EXPECT_EQ(proc.get("m3Src"), 0.0f);
+    // The same drop again changes nothing, not even an amount edited since, and keeps no undo step.
+    proc.setParameterValue("m2Amt", -1.0f);
+    EXPECT_EQ(addRouteForDrop(proc, 14, 12), -1);
+    EXPECT_EQ(proc.getParameterRaw("m2Amt"), -1.0f);
+    EXPECT_EQ(proc.getParameterRaw("m3Src"), 0.0f);
+    EXPECT_EQ(proc.undoHistory.size(), 1u);
 }
 
-TEST(AddRouteForDrop, NotifiesTheHostOfEachWrite)
+TEST(AddRouteForDrop, FullMatrixChangesNothing)
 {
-    struct Counter : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged(int, float) override { ++changes; }
-        void parameterGestureChanged(int, bool) override { ++gestures; }
-        int changes = 0, gestures = 0;
-    } counter;
-
-    TreeProcessor proc;
-    for (const auto* id : { "m1Src", "m1Dst", "m1Amt" })
-        proc.parameters.getParameter(id)->addListener(&counter);
-
-    ASSERT_EQ(addRouteForDrop(proc.parameters, 0, 0), 0);
-    EXPECT_EQ(counter.changes, 3);
-    EXPECT_EQ(counter.gestures, 0);
-    for (const auto* id : { "m1Src", "m1Dst", "m1Amt" })
-        proc.parameters.getParameter(id)->removeListener(&counter);
-}
-
-TEST(AddRouteForDrop, FullMatrixOrMissingSlotsChangeNothing)
-{
-    TreeProcessor proc;
+    VelmoranProcessor proc;
     for (int n = 1; n <= 16; ++n)
     {
-        proc.set("m" + juce::String(n) + "Src", 1.0f);
-        proc.set("m" + juce::String(n) + "Dst", (float) (n - 1));
+        proc.setParameterValue("m" + juce::String(n) + "Src", 1.0f);
+        proc.setParameterValue("m" + juce::String(n) + "Dst", (float) (n - 1));
     }
-    EXPECT_EQ(addRouteForDrop(proc.parameters, 3, 0), -1);
+    proc.undoHistory.clear();
+    EXPECT_EQ(addRouteForDrop(proc, 3, 0), -1);
     for (int n = 1; n <= 16; ++n)
-        EXPECT_EQ(proc.get("m" + juce::String(n) + "Src"), 1.0f);
-
-    // A tree without route slots takes no route.
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { "bpm", 1 }, "Tempo",
-                                                           juce::NormalisableRange<float>(60.0f, 180.0f), 126.0f));
-    TreeProcessor bare(std::move(layout));
-    EXPECT_EQ(addRouteForDrop(bare.parameters, 0, 10), -1);
+        EXPECT_EQ(proc.getParameterRaw("m" + juce::String(n) + "Src"), 1.0f);
+    EXPECT_TRUE(proc.undoHistory.empty());
 }

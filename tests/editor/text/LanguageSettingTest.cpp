@@ -153,33 +153,53 @@ TEST(LanguageChoice, StoredValueDecidesUnlessEmpty)
     EXPECT_TRUE(chooseEnglish("", englishSystem));
 }
 
-// Without a redirect the choice goes to ~/.config/Zemblatt/GLIMTVERKET.settings as a properties
-// XML file holding the one key.
+// Without a redirect the choice goes to Zemblatt/GLIMTVERKET.settings as a properties XML file
+// holding the one key: in $XDG_CONFIG_HOME when that names an absolute path (JUCE alone would not
+// look there), else in ~/.config.
 TEST(SettingsFile, UserFileIsAnXmlFileInTheConfigFolder)
 {
     const auto home = juce::File::createTempFile("velmoran-home");
     ASSERT_TRUE(home.createDirectory());
-    const auto expected = home.getChildFile(".config").getChildFile("Zemblatt").getChildFile("GLIMTVERKET.settings");
-    bool stored = false;
-    juce::String readBack;
+    const auto xdgFolder = home.getChildFile("xdg");
+    const auto xdgPath = xdgFolder.getFullPathName();
+    const struct
     {
-        EnvironmentScope homeScope("HOME", home.getFullPathName().toRawUTF8());
-        const auto previous = settingsFile();
-        redirectSettingsFile({});
-        stored = storeLanguage(true);
-        readBack = readStoredLanguage();
-        redirectSettingsFile(previous);
-    }
+        const char* xdgConfigHome;
+        juce::File folder;
+    } cases[] = {
+        { nullptr, home.getChildFile(".config") },
+        { "", home.getChildFile(".config") },
+        { "relative/config", home.getChildFile(".config") },
+        { xdgPath.toRawUTF8(), xdgFolder },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.xdgConfigHome == nullptr ? "XDG_CONFIG_HOME unset" : c.xdgConfigHome);
+        const auto expected = c.folder.getChildFile("Zemblatt").getChildFile("GLIMTVERKET.settings");
+        expected.deleteFile();
+        bool stored = false;
+        juce::String readBack;
+        {
+            EnvironmentScope homeScope("HOME", home.getFullPathName().toRawUTF8());
+            EnvironmentScope xdgScope("XDG_CONFIG_HOME", c.xdgConfigHome);
+            const auto previous = settingsFile();
+            redirectSettingsFile({});
+            EXPECT_EQ(settingsFile(), expected);
+            stored = storeLanguage(true);
+            readBack = readStoredLanguage();
+            redirectSettingsFile(previous);
+        }
 
-    EXPECT_TRUE(stored);
-    EXPECT_EQ(readBack, "en");
-    const auto xml = juce::parseXML(expected);
-    ASSERT_NE(xml, nullptr) << "no XML file at " << expected.getFullPathName();
-    EXPECT_TRUE(xml->hasTagName("PROPERTIES"));
-    EXPECT_EQ(xml->getNumChildElements(), 1);
-    const auto* value = xml->getChildByAttribute("name", "sprak");
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->getStringAttribute("val"), "en");
+        EXPECT_TRUE(stored);
+        EXPECT_EQ(readBack, "en");
+        const auto xml = juce::parseXML(expected);
+        ASSERT_NE(xml, nullptr) << "no XML file at " << expected.getFullPathName();
+        EXPECT_TRUE(xml->hasTagName("PROPERTIES"));
+        EXPECT_EQ(xml->getNumChildElements(), 1);
+        const auto* value = xml->getChildByAttribute("name", "sprak");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->getStringAttribute("val"), "en");
+    }
     home.deleteRecursively();
 }
 

@@ -2,7 +2,9 @@
 #include "EditorTestSupport.h"
 #include "Knob.h"
 #include "ModKnob.h"
+#include "SoundVariation.h"
 #include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +171,9 @@ TEST(ModKnob, AcceptsOnlySourceDragsAndOnlyAsATarget)
 
 TEST(ModKnob, DropClearsTheHighlightAndAddsTheRoute)
 {
-    TreeProcessor proc;
-    ModKnob knob(proc.parameters, 13);
+    VelmoranProcessor proc;
+    clearRoutes(proc);
+    ModKnob knob(proc, 13);
 
     knob.itemDragEnter(dragOf("src:14"));
     EXPECT_TRUE(knob.dragHover);
@@ -180,9 +183,9 @@ TEST(ModKnob, DropClearsTheHighlightAndAddsTheRoute)
     knob.itemDragEnter(dragOf("src:14"));
     knob.itemDropped(dragOf("src:14"));
     EXPECT_FALSE(knob.dragHover);
-    EXPECT_EQ(proc.get("m1Src"), 15.0f);
-    EXPECT_EQ(proc.get("m1Dst"), 13.0f);
-    EXPECT_FLOAT_EQ(proc.get("m1Amt"), 0.5f);
+    EXPECT_EQ(proc.getParameterRaw("m1Src"), 15.0f);
+    EXPECT_EQ(proc.getParameterRaw("m1Dst"), 13.0f);
+    EXPECT_EQ(proc.getParameterRaw("m1Amt"), 0.5f);
 
     int calls = 0;
     knob.onSourceDropped = [&](int source, int destination) {
@@ -192,7 +195,7 @@ TEST(ModKnob, DropClearsTheHighlightAndAddsTheRoute)
     };
     knob.itemDropped(dragOf("src:7"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(proc.get("m2Src"), 0.0f) << "an owner's handler replaces the default";
+    EXPECT_EQ(proc.getParameterRaw("m2Src"), 0.0f) << "an owner's handler replaces the default";
 }
 
 TEST(ModRings, OneRingPerRouteOnTheKnobsDestination)

@@ -4,8 +4,10 @@
 #include "EditorTestSupport.h"
 #include "LanguageButton.h"
 #include "ModKnob.h"
+#include "SoundVariation.h"
 #include "SourceTile.h"
 #include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,43 @@ struct DragHost : juce::Component, juce::DragAndDropContainer
     }
     int started = 0;
     juce::String lastDescription;
+};
+
+// A source tile and a mod knob side by side in a window on the desktop, dragged from one to the
+// other with real mouse input.
+struct TileBesideKnob
+{
+    TileBesideKnob(juce::Component& h, SourceTile& tile, ModKnob& knob) : host(h)
+    {
+        host.addAndMakeVisible(tile);
+        host.addAndMakeVisible(knob);
+        tile.setBounds(10, 10, 80, 22);
+        knob.setBounds(150, 10, 60, 80);
+        host.setBounds(100, 100, 300, 120);
+        host.addToDesktop(0);
+        host.setVisible(true);
+        if (auto* peer = host.getPeer())
+            mouse = std::make_unique<MouseFeed>(*peer);
+    }
+    ~TileBesideKnob() { host.removeFromDesktop(); }
+
+    // Presses on the tile and moves onto the knob in steps; `afterStep` sees each step's x.
+    void dragToKnob(const std::function<void(float)>& afterStep = {})
+    {
+        mouse->send({ 30.0f, 20.0f }, false);
+        mouse->send({ 30.0f, 20.0f }, true);
+        for (float x = 40.0f; x <= 180.0f; x += 20.0f)
+        {
+            mouse->send({ x, 40.0f }, true);
+            if (afterStep)
+                afterStep(x);
+        }
+    }
+
+    void release() { mouse->send({ 180.0f, 40.0f }, false); }
+
+    juce::Component& host;
+    std::unique_ptr<MouseFeed> mouse;
 };
 } // namespace
 
@@ -124,39 +163,26 @@ TEST(SourceTile, ColourFollowsTheSourceGroup)
 
 TEST(SourceTile, DraggingOntoAModKnobStartsOneDragAndAddsTheRoute)
 {
-    TreeProcessor proc;
+    VelmoranProcessor proc;
+    clearRoutes(proc);
     DragHost host;
     SourceTile tile(14);
-    ModKnob knob(proc.parameters, 11);
-    host.addAndMakeVisible(tile);
-    host.addAndMakeVisible(knob);
-    tile.setBounds(10, 10, 80, 22);
-    knob.setBounds(150, 10, 60, 80);
-    host.setBounds(100, 100, 300, 120);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    auto* peer = host.getPeer();
-    ASSERT_NE(peer, nullptr);
-    MouseFeed mouse(*peer);
+    ModKnob knob(proc, 11);
+    TileBesideKnob rig(host, tile, knob);
+    ASSERT_NE(rig.mouse, nullptr);
 
-    mouse.send({ 30.0f, 20.0f }, false);
-    mouse.send({ 30.0f, 20.0f }, true);
-    for (float x = 40.0f; x <= 180.0f; x += 20.0f)
-        mouse.send({ x, 40.0f }, true);
-
+    rig.dragToKnob();
     EXPECT_EQ(host.started, 1) << "one gesture, one drag";
     EXPECT_EQ(host.lastDescription, "src:14");
     EXPECT_TRUE(knob.dragHover);
 
-    mouse.send({ 180.0f, 40.0f }, false);
+    rig.release();
     EXPECT_FALSE(knob.dragHover);
-    EXPECT_EQ(proc.get("m1Src"), 15.0f);
-    EXPECT_EQ(proc.get("m1Dst"), 11.0f);
-    EXPECT_FLOAT_EQ(proc.get("m1Amt"), 0.5f);
+    EXPECT_EQ(proc.getParameterRaw("m1Src"), 15.0f);
+    EXPECT_EQ(proc.getParameterRaw("m1Dst"), 11.0f);
+    EXPECT_EQ(proc.getParameterRaw("m1Amt"), 0.5f);
     EXPECT_EQ(tile.getTooltip(), juce::String::fromUTF8("Dra till en ratt för att modulera den"));
-
     pumpPendingMessages();
-    host.removeFromDesktop();
 }
 
 TEST(SourceTile, WithoutAContainerNothingIsDragged)
@@ -165,29 +191,13 @@ TEST(SourceTile, WithoutAContainerNothingIsDragged)
     juce::Component host;
     SourceTile tile(14);
     ModKnob knob(proc.parameters, 11);
-    host.addAndMakeVisible(tile);
-    host.addAndMakeVisible(knob);
-    tile.setBounds(10, 10, 80, 22);
-    knob.setBounds(150, 10, 60, 80);
-    host.setBounds(100, 100, 300, 120);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    auto* peer = host.getPeer();
-    ASSERT_NE(peer, nullptr);
-    MouseFeed mouse(*peer);
+    TileBesideKnob rig(host, tile, knob);
+    ASSERT_NE(rig.mouse, nullptr);
 
-    mouse.send({ 30.0f, 20.0f }, false);
-    mouse.send({ 30.0f, 20.0f }, true);
-    for (float x = 40.0f; x <= 180.0f; x += 20.0f)
-    {
-        mouse.send({ x, 40.0f }, true);
-        EXPECT_FALSE(knob.dragHover) << x;
-    }
-    mouse.send({ 180.0f, 40.0f }, false);
-
+    rig.dragToKnob([&](float x) { EXPECT_FALSE(knob.dragHover) << x; });
+    rig.release();
     EXPECT_EQ(host.getNumChildComponents(), 2) << "no drag image";
     EXPECT_EQ(proc.get("m1Src"), 0.0f);
-    host.removeFromDesktop();
 }
 
 TEST(LanguageButton, ActiveLanguageIsOrange)

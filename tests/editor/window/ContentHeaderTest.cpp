@@ -142,6 +142,33 @@ TEST_F(ContentTest, FreeTextNamesAreShownAsTheSoundBoxText)
     }
 }
 
+// A random sound's name follows the window's language, and the caption shows no bank number for
+// it (the number of the factory sound it came from would be wrong).
+TEST_F(ContentTest, RandomSoundsAreNamedInTheWindowsLanguageAndCarryNoNumber)
+{
+    processor.loadPreset(130);
+    const struct
+    {
+        const char* name;
+        bool english;
+        const char* shown;
+        const char* caption;
+    } cases[] = {
+        { "Slumpat LEAD", false, "Slumpat LEAD", "LJUD  \xc2\xb7  \xe2\x80\x93 / 1000" },
+        { "Slumpat BAS", true, "Random BASS", "SOUND  \xc2\xb7  \xe2\x80\x93 / 1000" },
+        { "Slumpat MATTA*", true, "Random PAD*", "SOUND  \xc2\xb7  \xe2\x80\x93 / 1000" },
+        { "Sur Press*", true, "Sur Press*", "SOUND  \xc2\xb7  131 / 1000" },
+    };
+    for (const auto& c : cases)
+    {
+        LanguageScope language(true, c.english);
+        processor.presetName = juce::String::fromUTF8(c.name);
+        content.refreshPresetHeader();
+        EXPECT_EQ(content.soundBox.getText(), juce::String::fromUTF8(c.shown)) << c.name;
+        EXPECT_EQ(content.soundCaption(), juce::String::fromUTF8(c.caption)) << c.name;
+    }
+}
+
 TEST_F(ContentTest, RouteHashTracksTheSlots)
 {
     EXPECT_NE(content.lastModHash, 0); // the default slots (destination 10) hash to non-zero

@@ -1,0 +1,50 @@
+# JUCE 7.0.5's VST3 wrapper trusts the 8-byte size written in front of a trailing
+# "JUCEPrivateData" in a component state: a wrong size makes it read outside the block, so a
+# damaged project file crashes the host before the plug-in's own reader sees anything. It also
+# reads the private data with JUCE's general value-tree reader, which trusts the counts inside
+# it. The VST3 client is therefore built from a copy of Debian's module with a bounds check
+# added and only the private data the wrapper itself writes read back; the rest of JUCE is used
+# as Debian ships it.
+
+set(velmoran_client_root ${CMAKE_BINARY_DIR}/juce_client)
+set(velmoran_client ${velmoran_client_root}/juce_audio_plugin_client)
+set(velmoran_wrapper_path VST3/juce_VST3_Wrapper.cpp)
+
+file(COPY ${JUCE_MODULES_DIR}/juce_audio_plugin_client DESTINATION ${velmoran_client_root}
+     PATTERN juce_VST3_Wrapper.cpp EXCLUDE)
+file(READ ${JUCE_MODULES_DIR}/juce_audio_plugin_client/${velmoran_wrapper_path} velmoran_wrapper)
+
+# Replaces one piece of the wrapper's text and stops the configuration when it is not there
+# (another JUCE than the one this guard was written for).
+function(velmoran_patch_wrapper pattern replacement)
+    string(REGEX REPLACE "${pattern}" "${replacement}" patched "${velmoran_wrapper}")
+    if(patched STREQUAL velmoran_wrapper)
+        message(FATAL_ERROR "juce_VST3_Wrapper.cpp is not the JUCE 7.0.5 text the state guard expects")
+    endif()
+    set(velmoran_wrapper "${patched}" PARENT_SCOPE)
+endfunction()
+
+# The identifier is compared byte for byte: decoding it as UTF-8 reads past the block's end
+# when its last bytes look like the start of a character.
+velmoran_patch_wrapper(
+    "String magic \\(CharPointer_UTF8 \\(buffer \\+ size - jucePrivDataIdentifierSize\\),[\r\n ]+CharPointer_UTF8 \\(buffer \\+ size\\)\\);"
+    "const bool hasPrivateData = std::memcmp (buffer + size - jucePrivDataIdentifierSize, kJucePrivateDataIdentifier, jucePrivDataIdentifierSize) == 0;")
+velmoran_patch_wrapper("if \\(magic == kJucePrivateDataIdentifier\\)" "if (hasPrivateData)")
+# The private data and the zero word in front of it must lie inside the block; otherwise the
+# block is not one this wrapper wrote and is refused whole.
+velmoran_patch_wrapper(
+    "privateDataSize = ByteOrder::swapIfBigEndian \\(privateDataSize\\);"
+    "privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);\n\n                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)\n                    || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))\n                    return;")
+
+# The private data is read back only when it is one of the two forms the wrapper writes (bypass
+# off or on); anything else leaves the bypass as it is.
+velmoran_patch_wrapper(
+    "auto privateData = ValueTree::readFromData \\(data, static_cast<size_t> \\(sizeInBytes\\)\\);[\r\n ]+setBypassed \\(static_cast<bool> \\(privateData.getProperty \\(\"Bypass\", var \\(false\\)\\)\\)\\);"
+    "for (const bool bypassed : { false, true })\n                {\n                    MemoryOutputStream form;\n                    ValueTree privateData (kJucePrivateDataIdentifier);\n                    privateData.setProperty (\"Bypass\", var (bypassed), nullptr);\n                    privateData.writeToStream (form);\n\n                    if (form.getDataSize() == (size_t) sizeInBytes && std::memcmp (form.getData(), data, form.getDataSize()) == 0)\n                        setBypassed (bypassed);\n                }")
+
+file(WRITE ${velmoran_client_root}/wrapper.cpp.in "${velmoran_wrapper}")
+configure_file(${velmoran_client_root}/wrapper.cpp.in ${velmoran_client}/${velmoran_wrapper_path} COPYONLY)
+
+get_target_property(velmoran_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+list(TRANSFORM velmoran_client_sources REPLACE "^${JUCE_MODULES_DIR}/juce_audio_plugin_client/" "${velmoran_client}/")
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES ${velmoran_client_sources})

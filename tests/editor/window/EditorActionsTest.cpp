@@ -1,0 +1,149 @@
+#include "EditorTestSupport.h"
+#include "SoundVariation.h"
+#include "VelmoranContent.h"
+#include "VelmoranProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace
+{
+// What a host hears of an action: value changes, and change gestures per parameter; a change
+// outside an open gesture of its parameter is counted apart.
+struct HostRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        ++changes;
+        outside += open[index] > 0 ? 0 : 1;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        ++begins;
+        ++open[index];
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        ++ends;
+        --open[index];
+    }
+
+    std::map<int, int> open;
+    int changes = 0, begins = 0, ends = 0, outside = 0;
+};
+
+// Everything an undo is to bring back.
+struct Sound
+{
+    std::map<juce::String, float> values;
+    juce::String name;
+    int index = 0;
+
+    explicit Sound(VelmoranProcessor& processor) : name(processor.currentPresetName()), index(processor.presetIndex)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::AudioProcessorParameterWithID&>(*parameter).paramID;
+            values[id] = processor.getParameterRaw(id);
+        }
+    }
+
+    bool operator==(const Sound& o) const { return values == o.values && name == o.name && index == o.index; }
+};
+
+struct EditorActions : ::testing::Test
+{
+    EditorActions() : scope(true, false), content(processor) {}
+
+    // Runs an action with the host listening and returns what it heard.
+    HostRecorder heard(const std::function<void()>& action)
+    {
+        HostRecorder host;
+        processor.addListener(&host);
+        action();
+        processor.removeListener(&host);
+        return host;
+    }
+
+    static void expectGesturesAroundEveryWrite(const HostRecorder& host, const char* what)
+    {
+        EXPECT_GT(host.changes, 0) << what;
+        EXPECT_EQ(host.begins, host.changes) << what << ": one gesture per write";
+        EXPECT_EQ(host.ends, host.begins) << what;
+        EXPECT_EQ(host.outside, 0) << what << ": every write inside its gesture";
+    }
+
+    LanguageScope scope;
+    VelmoranProcessor processor;
+    VelmoranContent content;
+};
+} // namespace
+
+// Every editor action that changes the sound keeps exactly one undo snapshot, wraps each of its
+// writes in a host change gesture, and "Ångra" right after it brings back exactly the values,
+// the name and the index from before it, again inside gestures.
+TEST_F(EditorActions, EachSoundChangeIsOneUndoStepInsideHostGestures)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> action;
+    } cases[] = {
+        { "a sound from the menu", {}, [&] { content.soundBox.setSelectedId(content.soundBox.getItemId(5), juce::sendNotificationSync); } },
+        { "a category from the menu", {}, [&] { content.categoryBox.setSelectedId(4, juce::sendNotificationSync); } },
+        { "<", {}, [&] { content.prevButton.onClick(); } },
+        { ">", {}, [&] { content.nextButton.onClick(); } },
+        { "ALLT", {}, [&] { content.randomButton.onClick(); } },
+        { "SPARKA", {}, [&] { content.kickButton.onClick(); } },
+        { "the OSC A die", {}, [&] { content.oscPanelA.sectionDie.onClick(); } },
+        { "the OSC B die", {}, [&] { content.oscPanelB.sectionDie.onClick(); } },
+        { "the FILTER die", {}, [&] { content.filterPanel.sectionDie.onClick(); } },
+        { "the FILTERRYTM die", {}, [&] { content.rytmPanel.sectionDie.onClick(); } },
+        { "the LFO die", {}, [&] { content.lfoPanel.sectionDie.onClick(); } },
+        { "the MOD-MATRIS die", {}, [&] { content.modPanel.sectionDie.onClick(); } },
+        { "the FX die", {}, [&] { content.fxPanel.sectionDie.onClick(); } },
+        { "the new-magic die", [&] { processor.setParameterValue("eu1Steps", 16.0f); },
+          [&] { content.rytmPanel.newMagicButton.onClick(); } },
+        { "Rensa", [&] { processor.setParameterValue("m1Src", 3.0f); }, [&] { content.modPanel.clearButton.onClick(); } },
+        { "a tile dropped on the cutoff", [&] { clearRoutes(processor); },
+          [&] { content.filterPanel.cutoffKnob.onSourceDropped(4, content.filterPanel.cutoffKnob.destination); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare();
+        processor.undoHistory.clear();
+        const Sound before(processor);
+
+        const auto action = heard(c.action);
+        EXPECT_FALSE(Sound(processor) == before) << "the action changes the sound";
+        EXPECT_EQ(processor.undoHistory.size(), 1u);
+        expectGesturesAroundEveryWrite(action, c.what);
+
+        const auto undo = heard([&] { content.undoButton.onClick(); });
+        EXPECT_TRUE(Sound(processor) == before);
+        EXPECT_TRUE(processor.undoHistory.empty());
+        expectGesturesAroundEveryWrite(undo, "its undo");
+    }
+}
+
+// A drop that cannot add a route changes nothing, keeps no snapshot and tells the host nothing.
+TEST_F(EditorActions, ADropThatAddsNoRouteIsNoStep)
+{
+    auto& knob = content.filterPanel.cutoffKnob;
+    clearRoutes(processor);
+    knob.onSourceDropped(4, knob.destination);
+    processor.undoHistory.clear();
+    const Sound before(processor);
+
+    const auto again = heard([&] { knob.onSourceDropped(4, knob.destination); });
+    EXPECT_TRUE(Sound(processor) == before);
+    EXPECT_TRUE(processor.undoHistory.empty());
+    EXPECT_EQ(again.changes + again.begins + again.ends, 0);
+}
