@@ -84,6 +84,8 @@ struct FilterCoefficients
     alignas(32) float driveGain[lanes];  // 1 + 3 drive
     alignas(32) float driveDiv[lanes];   // 1 + drive
     alignas(32) float stage[4][lanes];   // one-pole coefficients: ladder g / (1 + g); diode c / (1 + c)
+    alignas(32) float hold[4][lanes];    // 1 - stage coefficient
+    alignas(32) float through[lanes];    // product of the four stage coefficients
     alignas(32) float feedback[lanes];   // ladder 4 res; diode 3.6 res
     alignas(32) float outGain[lanes];    // ladder 1 + 2 res; diode 1 + 0.35 feedback
     alignas(32) float a1[lanes];         // state-variable gains
@@ -142,8 +144,12 @@ struct FilterCoefficients
         {
             driveGain[lane] = 1.0f + 3.0f * in.drive;
             driveDiv[lane] = 1.0f + in.drive;
+            through[lane] = stages[0] * stages[1] * stages[2] * stages[3];
             for (int n = 0; n < 4; ++n)
+            {
                 stage[n][lane] = stages[n];
+                hold[n][lane] = 1.0f - stages[n];
+            }
             feedback[lane] = fb;
             outGain[lane] = out;
             a1[lane] = g1;
@@ -167,7 +173,7 @@ struct FilterState
 // The coefficients of one vector of lanes, as vectors.
 struct LaneCoefficients
 {
-    Lanes driveGain, driveDiv, stage[4], feedback, outGain, a1, a2, a3, warmth;
+    Lanes driveGain, driveDiv, stage[4], hold[4], through, feedback, outGain, a1, a2, a3, warmth;
 
     template <int Vectors>
     VELMORAN_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
@@ -181,7 +187,11 @@ struct LaneCoefficients
         l.driveGain = at(c.driveGain);
         l.driveDiv = at(c.driveDiv);
         for (int n = 0; n < 4; ++n)
+        {
             l.stage[n] = at(c.stage[n]);
+            l.hold[n] = at(c.hold[n]);
+        }
+        l.through = at(c.through);
         l.feedback = at(c.feedback);
         l.outGain = at(c.outGain);
         l.a1 = at(c.a1);
@@ -191,6 +201,22 @@ struct LaneCoefficients
         return l;
     }
 };
+
+// The four one-pole stages of the ladder types from input v; returns the fourth stage's output.
+// Stage n gives G_n v + (1 - G_n) s_n, so the fourth output is the product of the coefficients
+// times v plus a sum of the states formed before v is known: the feedback loop through s3 then
+// waits on one product and one sum instead of four stages in series.
+VELMORAN_INLINE Lanes ladderStages(const LaneCoefficients& c, Lanes (&s)[4], Lanes v)
+{
+    const Lanes rest =
+        c.stage[3] * (c.stage[2] * (c.stage[1] * (c.hold[0] * s[0]) + c.hold[1] * s[1]) + c.hold[2] * s[2]) +
+        c.hold[3] * s[3];
+    const Lanes y4 = c.through * v + rest;
+    for (int n = 0; n < 3; ++n)
+        v = onePole(v, s[n], c.stage[n]);
+    s[3] = flushTinyLanes((y4 + y4) - s[3]);
+    return y4;
+}
 
 // The drive stage of every lane.
 VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
@@ -206,16 +232,14 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
     {
         case 0:
         {
-            Lanes y = saturateLanes(K - c.feedback * f.s[3]);
-            for (int n = 0; n < 4; ++n)
-                y = onePole(y, f.s[n], c.stage[n]);
-            out = c.outGain * y;
+            out = c.outGain * ladderStages(c, f.s, saturateLanes(K - c.feedback * f.s[3]));
             break;
         }
         case 1:
         {
             // The slow average of s3 is removed from the feedback.
             f.dc = flushTinyLanes(f.dc + (f.s[3] - f.dc) * 0.004f);
+            // The stages in series: under its feedback the shorter form's rounding would grow.
             Lanes y = saturateLanes(1.3f * (K - c.feedback * (f.s[3] - f.dc)));
             for (int n = 0; n < 4; ++n)
                 y = onePole(y, f.s[n], c.stage[n]);
