@@ -302,42 +302,50 @@ VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, const floa
     }
 }
 
-// One sample pair up to the reverb: distortion, follower, chorus, send and echo. Gives the send
-// and, where echo or reverb use it, the duck gain.
-VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, float& left, float& right, float& send,
-                                  float& duck)
+// The stages up to the reverb over a piece of at most a block, stage after stage: distortion,
+// mid, follower, send, chorus and echo. Each sample passes the stages in the chain's order, and no
+// stage reads what a later one writes, so this is the chain's order sample by sample. Gives the
+// sends and, where echo or reverb use them, the duck gains.
+VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, float* left, float* right, float* send,
+                                  float* duck, int count)
 {
-    float l = left;
-    float r = right;
-
     if (s.distortion)
-    {
-        l = saturate(s.distGain * l) / s.distDiv;
-        r = saturate(s.distGain * r) / s.distDiv;
-    }
+        for (int k = 0; k < count; ++k)
+        {
+            left[k] = saturate(s.distGain * left[k]) / s.distDiv;
+            right[k] = saturate(s.distGain * right[k]) / s.distDiv;
+        }
 
-    const float mid = flushTiny((l + r) * 0.5f);
-    const float level = std::fabs(mid);
-    if (level > st.duckLevel)
-        st.duckLevel += (level - st.duckLevel) * 0.01f;
-    else
-        st.duckLevel *= 0.9997f;
-    st.duckLevel = flushTiny(st.duckLevel);
+    float mid[reverbBlock];
+    for (int k = 0; k < count; ++k)
+        mid[k] = flushTiny((left[k] + right[k]) * 0.5f);
+
+    // The follower and the send run on every sample, whatever the settings.
+    float duckLevel = st.duckLevel;
+    float sendLow = st.sendLow;
+    for (int k = 0; k < count; ++k)
+    {
+        const float level = std::fabs(mid[k]);
+        duckLevel = flushTiny(level > duckLevel ? duckLevel + (level - duckLevel) * 0.01f : duckLevel * 0.9997f);
+        duck[k] = duckLevel;
+        sendLow = flushTiny(sendLow + (mid[k] - sendLow) * s.sendCoef);
+        send[k] = mid[k] - sendLow;
+    }
+    st.duckLevel = duckLevel;
+    st.sendLow = sendLow;
 
     if (s.chorus)
-        chorus(s, st, mid, l, r);
-
-    st.sendLow = flushTiny(st.sendLow + (mid - st.sendLow) * s.sendCoef);
-    send = mid - st.sendLow;
+        for (int k = 0; k < count; ++k)
+            chorus(s, st, mid[k], left[k], right[k]);
 
     if (s.echo || s.reverb)
     {
-        duck = 1.0f / (1.0f + 5.0f * st.duckLevel);
+        for (int k = 0; k < count; ++k)
+            duck[k] = 1.0f / (1.0f + 5.0f * duck[k]);
         if (s.echo)
-            echo(s, st, send, duck, l, r);
+            for (int k = 0; k < count; ++k)
+                echo(s, st, send[k], duck[k], left[k], right[k]);
     }
-    left = l;
-    right = r;
 }
 }
 
@@ -350,9 +358,10 @@ namespace
 {
 // The stretch in pieces of at most a reverb block: the dry stages and the echo sample by sample,
 // the reverb over the piece, then the soft clip.
-VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& state, float* left, float* right,
-                                int count)
+VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& runningState, float* left,
+                                float* right, int count)
 {
+    EffectState state = runningState;  // a local the compiler can hold in registers
     int block = reverbBlock;
     for (int j = 0; j < 8 && settings.reverb; ++j)
         block = std::min(block, std::max(settings.reverbTap[j], 1));
@@ -363,8 +372,7 @@ VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& sta
         float* r = right + start;
         alignas(32) float send[reverbBlock] = {};
         float duck[reverbBlock];
-        for (int k = 0; k < n; ++k)
-            beforeReverb(settings, state, l[k], r[k], send[k], duck[k]);
+        beforeReverb(settings, state, l, r, send, duck, n);
         if (settings.reverb)
             reverb(settings, state, send, duck, l, r, n);
         for (int k = 0; k < n; ++k)
@@ -373,6 +381,7 @@ VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& sta
             r[k] = flushTiny(softClip(r[k]));
         }
     }
+    runningState = state;
 }
 
 void runEffectsPortable(const EffectSettings& settings, EffectState& state, float* left, float* right, int count)
