@@ -225,5 +225,10 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
     destValue[volume] = clampTo(1.0f + m[volume], 0.0f, 2.0f);
     destValue[pan] = m[pan];
 
-    filterCoef = std::tan(fc * 3.14159274f / sampleRate);
+    if (fc != filterCoefCutoff || sampleRate != filterCoefRate)
+    {
+        filterCoef = std::tan(fc * 3.14159274f / sampleRate);
+        filterCoefCutoff = fc;
+        filterCoefRate = sampleRate;
+    }
 }

@@ -89,6 +89,10 @@ public:
     // Oscillator values held between samples while their inputs stay the same: A, then B.
     OscillatorCache oscCache[2];
 
+    // Modulation: the filter coefficient, with the cutoff and rate it came from.
+    float filterCoefCutoff = -1.0f;
+    float filterCoefRate = 0.0f;
+
     // Modulation: the last hit each rhythm lane found.
     LaneHitCache laneCache[3];
     // Modulation: the cutoff's key tracking, with the bits of the amount and frequency it came from.
