@@ -375,6 +375,18 @@ VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& run
         beforeReverb(settings, state, l, r, send, duck, n);
         if (settings.reverb)
             reverb(settings, state, send, duck, l, r, n);
+        if (n == reverbBlock)
+        {
+            // Nothing above the clipper's knee: the block passes with tiny values flushed.
+            const Block bl = simd::load<Block>(l);
+            const Block br = simd::load<Block>(r);
+            if (!simd::anyOf<simd::IntOf<Block>>((simd::absOf(bl) > 0.8f) | (simd::absOf(br) > 0.8f)))
+            {
+                simd::store(l, flushTinyLanes(bl));
+                simd::store(r, flushTinyLanes(br));
+                continue;
+            }
+        }
         for (int k = 0; k < n; ++k)
         {
             l[k] = flushTiny(softClip(l[k]));
