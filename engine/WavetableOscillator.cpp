@@ -362,11 +362,12 @@ bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* 
 
 // Advances the copies' phases over count samples; phase[k x L + i] receives copy i's phase at
 // sample k (0 for lanes beyond the count, whose stored phases stand still). Vectors of at most
-// N lanes. Returns whether every playing copy's phase started within [0, 1).
+// N lanes and at least four, the lanes past L idle. Returns whether every playing copy's phase
+// started within [0, 1).
 template <int N, int L>
 VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, float* phase, int count)
 {
-    constexpr int W = L < N ? L : N;
+    constexpr int W = L < 4 ? 4 : (L < N ? L : N);
     using F = typename Simd<W>::Float;
     using I = typename Simd<W>::Int;
     I outside = {};
@@ -382,7 +383,12 @@ VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, floa
         {
             const F p = old + inc;
             old = p >= wrapAt ? p - 1.0f : p;
-            simd::store(phase + k * L + h, active ? old : F{});
+            const F kept = active ? old : F{};
+            if constexpr (W > L)
+                for (int i = 0; i < L; ++i)
+                    phase[k * L + i] = kept[i];
+            else
+                simd::store(phase + k * L + h, kept);
         }
         simd::store(phases + h, old);
     }
