@@ -310,11 +310,17 @@ VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, floa
                                   float* duck, int count)
 {
     if (s.distortion)
-        for (int k = 0; k < count; ++k)
-        {
-            left[k] = saturate(s.distGain * left[k]) / s.distDiv;
-            right[k] = saturate(s.distGain * right[k]) / s.distDiv;
-        }
+    {
+        if (count == reverbBlock)
+            for (float* x : { left, right })
+                simd::store(x, saturate(s.distGain * simd::load<Block>(x)) / s.distDiv);
+        else
+            for (int k = 0; k < count; ++k)
+            {
+                left[k] = saturate(s.distGain * left[k]) / s.distDiv;
+                right[k] = saturate(s.distGain * right[k]) / s.distDiv;
+            }
+    }
 
     float mid[reverbBlock];
     for (int k = 0; k < count; ++k)

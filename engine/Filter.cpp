@@ -20,20 +20,6 @@ constexpr int width = 8;  // lanes per vector
 
 using Lanes = Simd<width>::Float;
 
-VELMORAN_INLINE Lanes all(float x)
-{
-    return simd::splat<Lanes>(x);
-}
-
-// saturate() lane by lane, with std::clamp's comparisons (a NaN passes through).
-VELMORAN_INLINE Lanes saturateLanes(Lanes v)
-{
-    v = all(-4.0f) > v ? all(-4.0f) : v;
-    v = all(4.0f) < v ? all(4.0f) : v;
-    const Lanes v2 = v * v;
-    return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
-}
-
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
 VELMORAN_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
 {
@@ -221,7 +207,7 @@ VELMORAN_INLINE Lanes ladderStages(const LaneCoefficients& c, Lanes (&s)[4], Lan
 // The drive stage of every lane.
 VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
 {
-    return saturateLanes(c.driveGain * x) / c.driveDiv;
+    return saturate(c.driveGain * x) / c.driveDiv;
 }
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
@@ -232,7 +218,7 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
     {
         case 0:
         {
-            out = c.outGain * ladderStages(c, f.s, saturateLanes(K - c.feedback * f.s[3]));
+            out = c.outGain * ladderStages(c, f.s, saturate(K - c.feedback * f.s[3]));
             break;
         }
         case 1:
@@ -240,7 +226,7 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
             // The slow average of s3 is removed from the feedback.
             f.dc = flushTinyLanes(f.dc + (f.s[3] - f.dc) * 0.004f);
             // The stages in series: under its feedback the shorter form's rounding would grow.
-            Lanes y = saturateLanes(1.3f * (K - c.feedback * (f.s[3] - f.dc)));
+            Lanes y = saturate(1.3f * (K - c.feedback * (f.s[3] - f.dc)));
             for (int n = 0; n < 4; ++n)
                 y = onePole(y, f.s[n], c.stage[n]);
             out = c.outGain * y;
@@ -255,9 +241,9 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
             const Lanes e = K - f.s[1];
             const Lanes band = c.a1 * f.s[0] + c.a2 * e;
             const Lanes low = f.s[1] + c.a2 * f.s[0] + c.a3 * e;
-            f.s[0] = flushTinyLanes(2.0f * (saturating ? saturateLanes(band) : band) - f.s[0]);
+            f.s[0] = flushTinyLanes(2.0f * (saturating ? saturate(band) : band) - f.s[0]);
             f.s[1] = flushTinyLanes(2.0f * low - f.s[1]);
-            out = saturating ? saturateLanes(1.2f * low) : 1.3f * band;
+            out = saturating ? saturate(1.2f * low) : 1.3f * band;
             break;
         }
         default: break;

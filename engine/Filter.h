@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-// Rational saturator shared by the filter and the distortion. Clamps to -4..4; odd and never
+// Rational saturator shared by the filter and the distortion, of a float or of every lane of a
+// vector. Clamps to -4..4 with std::clamp's comparisons (a NaN passes through); odd and never
 // falling: about v for small v, exactly 1 at 3 with zero slope, 172/171 at 4.
-inline float saturate(float v)
+template <typename F>
+VELMORAN_INLINE F saturate(F v)
 {
-    v = std::clamp(v, -4.0f, 4.0f);
-    const float v2 = v * v;
+    const F low = F{} - 4.0f;
+    const F high = F{} + 4.0f;
+    v = low > v ? low : v;
+    v = high < v ? high : v;
+    const F v2 = v * v;
     return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
 }
