@@ -48,20 +48,26 @@ namespace
 {
 constexpr int tickLength = 16;
 
-// The per-sample factors of one envelope; they follow the settings and the rate alone.
-struct EnvelopeSteps
+// The per-sample factors of the three envelopes, formed again only when the settings or the rate
+// change.
+const EnvelopeSteps* envelopeSteps(Voice& voice, const Patch& patch)
 {
-    float attack;   // added per sample in the attack
-    float decay;    // distance to the sustain level kept per sample
-    float release;  // level kept per sample in the release
-
-    EnvelopeSteps(const EnvSettings& e, float sampleRate)
-        : attack(1.0f / std::max(e.attack * sampleRate, 1.0f)),
-          decay(std::exp(-4.6f / std::max(e.decay * sampleRate, 1.0f))),
-          release(std::exp(-4.6f / std::max(e.release * sampleRate, 1.0f)))
+    if (std::memcmp(voice.envStepsKey, patch.env, sizeof voice.envStepsKey) != 0
+        || voice.envStepsRate != voice.sampleRate)
     {
+        const float sampleRate = voice.sampleRate;
+        for (int n = 0; n < 3; ++n)
+        {
+            const EnvSettings& e = patch.env[n];
+            voice.envSteps[n] = { 1.0f / std::max(e.attack * sampleRate, 1.0f),
+                                  std::exp(-4.6f / std::max(e.decay * sampleRate, 1.0f)),
+                                  std::exp(-4.6f / std::max(e.release * sampleRate, 1.0f)) };
+        }
+        std::memcpy(voice.envStepsKey, patch.env, sizeof voice.envStepsKey);
+        voice.envStepsRate = sampleRate;
     }
-};
+    return voice.envSteps;
+}
 
 // Advances one envelope by up to count samples, writing its level after each step to level[j]
 // when Store. With StopAtEnd it stops after the step that ends it (envOff). Returns the steps
@@ -165,8 +171,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
     // small, and 1 - exp would keep only its first few digits.
     const float k = patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
     const bool haveTables = !bank.empty();
-    const EnvelopeSteps steps[3] = { { patch.env[0], sampleRate }, { patch.env[1], sampleRate },
-                                     { patch.env[2], sampleRate } };
+    const EnvelopeSteps* steps = envelopeSteps(voice, patch);
     const float velocityGain = 0.6f + 0.4f * voice.velocity;
     const uint32_t read = sourcesRead(patch);
 

@@ -23,6 +23,14 @@ enum EnvelopeState : int
     envRelease = 4
 };
 
+// The per-sample factors of one envelope; they follow the settings and the rate alone.
+struct EnvelopeSteps
+{
+    float attack;   // added per sample in the attack
+    float decay;    // distance to the sustain level kept per sample
+    float release;  // level kept per sample in the release
+};
+
 // One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
 class Voice
 {
@@ -88,6 +96,12 @@ public:
 
     // Oscillator values held between samples while their inputs stay the same: A, then B.
     OscillatorCache oscCache[2];
+
+    // Envelopes: the per-sample factors, with the settings and rate they came from.
+    EnvelopeSteps envSteps[3] = {};
+    EnvSettings envStepsKey[3] = { { -1.0f, -1.0f, -1.0f, -1.0f }, { -1.0f, -1.0f, -1.0f, -1.0f },
+                                   { -1.0f, -1.0f, -1.0f, -1.0f } };
+    float envStepsRate = 0.0f;
 
     // Modulation: the filter coefficient, with the cutoff and rate it came from.
     float filterCoefCutoff = -1.0f;
