@@ -17,6 +17,22 @@ struct ContentStandIn : juce::Component
     VelLnF lnf;
 };
 
+// A section panel in a stand-in content at the design size, at its place in the window.
+template <class PanelType>
+struct SectionPanelFixture : ::testing::Test
+{
+    explicit SectionPanelFixture(juce::Rectangle<int> bounds)
+    {
+        content.setSize(1280, 820);
+        content.addChildComponent(panel);
+        panel.setBounds(bounds);
+    }
+
+    VelmoranProcessor processor;
+    ContentStandIn content;
+    PanelType panel { content, processor };
+};
+
 // Every parameter's plain value by ID.
 inline std::map<juce::String, float> parameterValues(VelmoranProcessor& processor)
 {

@@ -6,18 +6,9 @@
 
 namespace
 {
-struct LfoPanelFixture : ::testing::Test
+struct LfoPanelFixture : SectionPanelFixture<LfoPanel>
 {
-    LfoPanelFixture()
-    {
-        content.setSize(1280, 820);
-        content.addChildComponent(panel);
-        panel.setBounds(740, 390, 528, 170);
-    }
-
-    VelmoranProcessor processor;
-    ContentStandIn content;
-    LfoPanel panel { content, processor };
+    LfoPanelFixture() : SectionPanelFixture({ 740, 390, 528, 170 }) {}
 };
 
 // One control of the panel, in the parameter's plain values, with two values to try.

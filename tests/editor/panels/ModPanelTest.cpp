@@ -5,20 +5,11 @@
 
 namespace
 {
-struct ModPanelFixture : ::testing::Test
+struct ModPanelFixture : SectionPanelFixture<ModPanel>
 {
-    ModPanelFixture()
-    {
-        content.setSize(1280, 820);
-        content.addChildComponent(panel);
-        panel.setBounds(12, 568, 640, 240);
-    }
+    ModPanelFixture() : SectionPanelFixture({ 12, 568, 640, 240 }) {}
 
     juce::String id(int slot, const char* suffix) { return "m" + juce::String(slot) + suffix; }
-
-    VelmoranProcessor processor;
-    ContentStandIn content;
-    ModPanel panel { content, processor };
 };
 } // namespace
 

@@ -6,18 +6,9 @@
 
 namespace
 {
-struct RytmPanelFixture : ::testing::Test
+struct RytmPanelFixture : SectionPanelFixture<RytmPanel>
 {
-    RytmPanelFixture()
-    {
-        content.setSize(1280, 820);
-        content.addChildComponent(panel);
-        panel.setBounds(12, 390, 720, 170);
-    }
-
-    VelmoranProcessor processor;
-    ContentStandIn content;
-    RytmPanel panel { content, processor };
+    RytmPanelFixture() : SectionPanelFixture({ 12, 390, 720, 170 }) {}
 };
 
 // One control as a user sees and moves it, in the parameter's plain values.
