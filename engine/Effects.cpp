@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
-// The effect chain, one sample pair at a time. What stays the same over a stretch (the settings,
-// the line lengths, the echo delay, the reverb taps and gains) is gathered once per stretch, and
-// the running states are held in locals while the stretch runs.
+// The effect chain, with each sample pair's result that of the chain run one pair at a time. What
+// stays the same over a stretch (the settings, the line lengths, the echo delay, the reverb taps
+// and gains) is gathered once per stretch, and the running states are held in locals while the
+// stretch runs.
 
 namespace
 {
@@ -362,8 +364,8 @@ void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, flo
 
 namespace
 {
-// The stretch in pieces of at most a reverb block: the dry stages and the echo sample by sample,
-// the reverb over the piece, then the soft clip.
+// The stretch in pieces of at most a reverb block: the dry stages and the echo, the reverb over
+// the piece, then the soft clip.
 VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& runningState, float* left,
                                 float* right, int count)
 {

@@ -114,9 +114,9 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
                 }
                 // Near a sustain level of 1e-6 or more, two different floats lie more than 1e-18
                 // apart and a step keeps at least 1 % of the distance: nothing there is small
-                // enough to flush, so the test leaves the chain of steps.
-                // A step that leaves the level as it was leaves it so from then on: the level
-                // often settles a few units in the last place off the sustain level.
+                // enough to flush, so the test leaves the chain of steps. A step that leaves the
+                // level as it was leaves it so from then on (the level often settles a few units
+                // in the last place off the sustain level), so the steps stop there.
                 const bool mayFlush = !(std::fabs(sustain) >= 1e-6f);
                 while (j < count)
                 {
