@@ -389,7 +389,7 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
     for (int v = 0; v < Vectors; ++v)
         c[v] = LaneCoefficients::load(coefficients, v);
 
-    for (int i = 0;; ++i)
+    for (int i = 0;;)
     {
         if (changes[i] != 0)
         {
@@ -411,25 +411,34 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
         if (i == length)
             break;
 
-        for (int v = 0; v < Vectors; ++v)
-        {
-            float* x = signal[i] + v * width;
-            const Lanes K = driveLanes(c[v], simd::load<Lanes>(x));
-            Lanes out = K;
-            if (type == 4)
+        // Up to the next change: the drive stage, which keeps no state, in a pass of its own, then
+        // the filters sample by sample.
+        int end = i + 1;
+        while (end < length && changes[end] == 0)
+            ++end;
+        for (int j = i; j < end; ++j)
+            for (int v = 0; v < Vectors; ++v)
+                simd::store(signal[j] + v * width, driveLanes(c[v], simd::load<Lanes>(signal[j] + v * width)));
+        for (; i < end; ++i)
+            for (int v = 0; v < Vectors; ++v)
             {
-                // The comb line of each channel, lane by lane, for the voices still playing.
-                for (int lane = 0; lane < width; ++lane)
+                float* x = signal[i] + v * width;
+                const Lanes K = simd::load<Lanes>(x);
+                Lanes out = K;
+                if (type == 4)
                 {
-                    const int k = (v * width + lane) / 2;
-                    if (k < count && (playing >> k & 1u))
-                        out[lane] = comb(K[lane], coefficients.combGain[v * width + lane],
-                                         coefficients.combDelays[v * width + lane], voices[k]->combLine[lane & 1],
-                                         voices[k]->combWrite[lane & 1]);
+                    // The comb line of each channel, lane by lane, for the voices still playing.
+                    for (int lane = 0; lane < width; ++lane)
+                    {
+                        const int k = (v * width + lane) / 2;
+                        if (k < count && (playing >> k & 1u))
+                            out[lane] = comb(K[lane], coefficients.combGain[v * width + lane],
+                                             coefficients.combDelays[v * width + lane], voices[k]->combLine[lane & 1],
+                                             voices[k]->combWrite[lane & 1]);
+                    }
                 }
+                simd::store(x, filterLanes(type, c[v], state[v], K, out));
             }
-            simd::store(x, filterLanes(type, c[v], state[v], K, out));
-        }
     }
 
     transposeChunks<Vectors, false>(chunks, count, signal, blocks);
