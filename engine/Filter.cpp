@@ -4,6 +4,7 @@
 #include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <cstdint>
+#include <type_traits>
 
 // The drive stage, the five filter types and the warmth stage. The filter of every sounding voice
 // runs side by side with the others: each channel of each voice is one lane of an eight-lane
@@ -255,6 +256,22 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
     return f.w2;
 }
 
+// Calls visit with the filter type as a constant (any type that is not one of the five as -1), so
+// that a loop over samples is built for the one type it runs.
+template <typename Visit>
+VELMORAN_INLINE void withFilterType(int type, Visit visit)
+{
+    switch (type)
+    {
+        case 0: return visit(std::integral_constant<int, 0>{});
+        case 1: return visit(std::integral_constant<int, 1>{});
+        case 2: return visit(std::integral_constant<int, 2>{});
+        case 3: return visit(std::integral_constant<int, 3>{});
+        case 4: return visit(std::integral_constant<int, 4>{});
+        default: return visit(std::integral_constant<int, -1>{});
+    }
+}
+
 // Voice k's channels sit in lanes 2k and 2k + 1; the other lanes hold zeros.
 template <int Vectors>
 void loadStates(Voice* const* voices, int count, FilterState* state)
@@ -419,26 +436,29 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
         for (int j = i; j < end; ++j)
             for (int v = 0; v < Vectors; ++v)
                 simd::store(signal[j] + v * width, driveLanes(c[v], simd::load<Lanes>(signal[j] + v * width)));
-        for (; i < end; ++i)
-            for (int v = 0; v < Vectors; ++v)
-            {
-                float* x = signal[i] + v * width;
-                const Lanes K = simd::load<Lanes>(x);
-                Lanes out = K;
-                if (type == 4)
+        withFilterType(type, [&](auto kind) {
+            constexpr int known = decltype(kind)::value;
+            for (; i < end; ++i)
+                for (int v = 0; v < Vectors; ++v)
                 {
-                    // The comb line of each channel, lane by lane, for the voices still playing.
-                    for (int lane = 0; lane < width; ++lane)
+                    float* x = signal[i] + v * width;
+                    const Lanes K = simd::load<Lanes>(x);
+                    Lanes out = K;
+                    if (known == 4)
                     {
-                        const int k = (v * width + lane) / 2;
-                        if (k < count && (playing >> k & 1u))
-                            out[lane] = comb(K[lane], coefficients.combGain[v * width + lane],
-                                             coefficients.combDelays[v * width + lane], voices[k]->combLine[lane & 1],
-                                             voices[k]->combWrite[lane & 1]);
+                        // The comb line of each channel, lane by lane, for the voices still playing.
+                        for (int lane = 0; lane < width; ++lane)
+                        {
+                            const int k = (v * width + lane) / 2;
+                            if (k < count && (playing >> k & 1u))
+                                out[lane] = comb(K[lane], coefficients.combGain[v * width + lane],
+                                                 coefficients.combDelays[v * width + lane],
+                                                 voices[k]->combLine[lane & 1], voices[k]->combWrite[lane & 1]);
+                        }
                     }
+                    simd::store(x, filterLanes(known, c[v], state[v], K, out));
                 }
-                simd::store(x, filterLanes(type, c[v], state[v], K, out));
-            }
+        });
     }
 
     transposeChunks<Vectors, false>(chunks, count, signal, blocks);
