@@ -77,8 +77,11 @@ struct WarpLanes
 // with a long chain of operations may split it in two (twoPass): first(p) gives an intermediate
 // value of every lane, second(p, first(p)) the warped phase, and phase(p) is the two in turn.
 // Each runs in a pass of its own over a run, so the processor overlaps more of its iterations.
+// warpsPhase and warpsSample say which of the two a warp acts on; the passes of the other are skipped.
 struct NoWarp
 {
+    static constexpr bool warpsPhase = false;
+    static constexpr bool warpsSample = false;
     static constexpr bool twoPass = false;
 
     static WarpCoefficients coefficients(float) { return {}; }
@@ -102,6 +105,7 @@ struct NoWarp
 // first pass gives e log2 x, the second the power and the warped phase.
 struct BendWarp : NoWarp
 {
+    static constexpr bool warpsPhase = true;
     static constexpr bool twoPass = true;
 
     static WarpCoefficients coefficients(float a) { return { 1.0f + 3.0f * (0.95f * a), 0.0f, 1.0f }; }
@@ -137,6 +141,7 @@ struct BendWarp : NoWarp
 // "Sync": q = (1 + 7a) p; p = q - floor(q); levels chosen for (1 + 7a) F.
 struct SyncWarp : NoWarp
 {
+    static constexpr bool warpsPhase = true;
     static WarpCoefficients coefficients(float a)
     {
         const float g = 1.0f + 7.0f * a;
@@ -154,6 +159,7 @@ struct SyncWarp : NoWarp
 // "Spegel": t = 2p below the middle, else 2 - 2p; p = (0.5 + 0.5 (1 - a)) t + 0.25 a.
 struct MirrorWarp : NoWarp
 {
+    static constexpr bool warpsPhase = true;
     static WarpCoefficients coefficients(float a) { return { 0.5f + 0.5f * (1.0f - a), 0.25f * a, 1.0f }; }
 
     template <typename F, typename W>
@@ -167,6 +173,7 @@ struct MirrorWarp : NoWarp
 // "FM" (oscillator A only): q = p + 0.3 a x fmSource; p = q - floor(q).
 struct FmWarp : NoWarp
 {
+    static constexpr bool warpsPhase = true;
     static WarpCoefficients coefficients(float a) { return { 0.3f * a, 0.0f, 1.0f }; }
 
     template <typename F, typename W>
@@ -180,6 +187,7 @@ struct FmWarp : NoWarp
 // "Vik": s = sin(1.57 (1 + 4a) s).
 struct FoldWarp : NoWarp
 {
+    static constexpr bool warpsSample = true;
     static WarpCoefficients coefficients(float a) { return { 1.57f * (1.0f + 4.0f * a), 0.0f, 1.0f }; }
 
     template <typename F, typename W>
@@ -192,6 +200,7 @@ struct FoldWarp : NoWarp
 // "Kross": S = 2^(8 - 6a); s = round(S s) / S, halves away from zero.
 struct CrushWarp : NoWarp
 {
+    static constexpr bool warpsSample = true;
     static WarpCoefficients coefficients(float a) { return { std::exp2(8.0f - 6.0f * a), 0.0f, 1.0f }; }
 
     template <typename F, typename W>
@@ -477,9 +486,6 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     // The run in passes, each loop short enough for the processor to overlap many of its
     // iterations: a long phase warp's two halves, the phase warp (or its second half's result)
     // with the read positions, the loads and interpolation, the sample warp.
-    using Lanes = WarpLanes<F, AnyPhase>;
-    constexpr bool phaseWarp = &Warp::template phase<F, Lanes> != &NoWarp::template phase<F, Lanes>;
-    constexpr bool sampleWarp = &Warp::template sample<F, Lanes> != &NoWarp::template sample<F, Lanes>;
     alignas(32) float warped[maxRun * OscillatorCache::maxCopies];
     const float* read = phase;
     if constexpr (Warp::twoPass)
@@ -496,7 +502,7 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     for (int v = 0; v < items; v += N)
     {
         F p = simd::load<F>(read + v);
-        if constexpr (phaseWarp && !Warp::twoPass)
+        if constexpr (Warp::warpsPhase && !Warp::twoPass)
         {
             if (std::is_same<Warp, FmWarp>::value)
                 w.shift = simd::load<F>(shift + v);
@@ -510,7 +516,7 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
         simd::store(value + v, fetch(table, index + v, simd::load<F>(fraction + v), simd::load<I>(last + v), keep, mix,
                                      simd::load<F>(c.startA + lane), simd::load<F>(c.startB + lane)));
     }
-    if constexpr (sampleWarp)
+    if constexpr (Warp::warpsSample)
         for (int v = 0; v < items; v += N)
             simd::store(value + v, Warp::sample(simd::load<F>(value + v), w));
 }
