@@ -473,7 +473,8 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB), F{} };
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
-    const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
+    // Lanes repeat their copies with this period (4 or 8): a constant when N covers every copy.
+    const int period = N >= OscillatorCache::maxCopies ? N : std::max(c.lanes, N);
     // The run in passes, each loop short enough for the processor to overlap many of its
     // iterations: a long phase warp's two halves, the phase warp (or its second half's result)
     // with the read positions, the loads and interpolation, the sample warp.
