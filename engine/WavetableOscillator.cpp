@@ -311,8 +311,12 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
         level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
         simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
     }
-    for (int k = 0; k < OscillatorCache::maxCopies; ++k)
-        c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
+    // Lane k reads copy k % lanes: with eight lanes the copies in order, else repeated.
+    if (c.lanes == OscillatorCache::maxCopies)
+        std::memcpy(c.laneOffset, c.readOffset, sizeof c.laneOffset);
+    else
+        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+            c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
     c.stepsWithinACycle = !simd::anyOf(outside);
 }
 
@@ -567,11 +571,17 @@ VELMORAN_INLINE void sumStage(const OscillatorCache& c, const float* value, floa
         }
 
         F left = {}, right = {};
-        for (int i = 0; i < c.count; ++i)
-        {
-            left = left + c.gainLeft[i] * copy[i];
-            right = right + c.gainRight[i] * copy[i];
-        }
+        auto addCopies = [&](int copies) {
+            for (int i = 0; i < copies; ++i)
+            {
+                left = left + c.gainLeft[i] * copy[i];
+                right = right + c.gainRight[i] * copy[i];
+            }
+        };
+        if (c.count == L)
+            addCopies(L);  // unrolled: every lane plays
+        else
+            addCopies(c.count);
         left = scale * left;
         right = scale * right;
         if (count - g >= N)
