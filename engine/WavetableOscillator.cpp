@@ -320,8 +320,12 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
         level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
         simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
     }
-    for (int k = 0; k < OscillatorCache::maxCopies; ++k)
-        c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
+    // Lane k reads copy k % lanes: with eight lanes the copies in order, else repeated.
+    if (c.lanes == OscillatorCache::maxCopies)
+        std::memcpy(c.laneOffset, c.readOffset, sizeof c.laneOffset);
+    else
+        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+            c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
     c.stepsWithinACycle = !simd::anyOf(outside);
 }
 
@@ -482,7 +486,8 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB), F{} };
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
-    const int period = std::max(c.lanes, N);  // lanes repeat their copies with this period (4 or 8)
+    // Lanes repeat their copies with this period (4 or 8): a constant when N covers every copy.
+    const int period = N >= OscillatorCache::maxCopies ? N : std::max(c.lanes, N);
     // The run in passes, each loop short enough for the processor to overlap many of its
     // iterations: a long phase warp's two halves, the phase warp (or its second half's result)
     // with the read positions, the loads and interpolation, the sample warp.
@@ -572,11 +577,17 @@ VELMORAN_INLINE void sumStage(const OscillatorCache& c, const float* value, floa
         }
 
         F left = {}, right = {};
-        for (int i = 0; i < c.count; ++i)
-        {
-            left = left + c.gainLeft[i] * copy[i];
-            right = right + c.gainRight[i] * copy[i];
-        }
+        auto addCopies = [&](int copies) {
+            for (int i = 0; i < copies; ++i)
+            {
+                left = left + c.gainLeft[i] * copy[i];
+                right = right + c.gainRight[i] * copy[i];
+            }
+        };
+        if (c.count == L)
+            addCopies(L);  // unrolled: every lane plays
+        else
+            addCopies(c.count);
         left = scale * left;
         right = scale * right;
         if (count - g >= N)
