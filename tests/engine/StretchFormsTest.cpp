@@ -1,7 +1,7 @@
 // The stretch forms the engine renders with. Oscillators over a stretch against the per-sample
 // calls they stand for, bit for bit; the filters of several voices side by side and the effect
-// chain over a stretch, with their per-sample calls, against the stages as the specification
-// writes them, to rounding.
+// chain over a stretch, with their per-sample calls, against the stages written out
+// plainly, to rounding.
 #include "Filter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -30,7 +30,7 @@ struct VectorWidth
 };
 
 
-// The effect chain as the specification writes it, one sample pair at a time, with its own lines
+// The effect chain written out plainly, one sample pair at a time, with its own lines
 // and states: the engine's per-sample and stretch forms are both checked against it.
 struct WrittenOutEffects
 {
@@ -131,7 +131,7 @@ struct WrittenOutEffects
     }
 };
 
-// One channel of the filter and warmth stage as the specification writes it.
+// One channel of the filter and warmth stage, written out plainly.
 struct WrittenOutFilter
 {
     float s[4] = {}, dc = 0.0f, warm1 = 0.0f, warm2 = 0.0f;
@@ -279,8 +279,8 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 }
 
 // One to eight voices with filter inputs that change at different samples, voices that end early,
-// every filter type with warmth: filterVoiceChunks and processFilter against the filter as the
-// specification writes it, left then right, sample by sample, voice by voice.
+// every filter type with warmth: filterVoiceChunks and processFilter against the filter written
+// out plainly, left then right, sample by sample, voice by voice.
 TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
 {
     for (const bool wide : { false, true })
@@ -380,8 +380,8 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
             }
 }
 
-// Every effect on, at two rates: effectsStretch and processEffects against the effect chain as the
-// specification writes it, sample by sample, and their states against each other.
+// Every effect on, at two rates: effectsStretch and processEffects against the effect chain
+// written out plainly, sample by sample, and their states against each other.
 TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
 {
     for (const float rate : { 44100.0f, 48000.0f })
