@@ -10,6 +10,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <system_error>
 
 namespace
 {
@@ -51,8 +52,17 @@ Patch tunedRandomPatch(int category, int seed, const WavetableBank& bank, Measur
 
     std::array<Patch, 4> darkened;
     std::array<std::future<SoundMeasurement>, 4> measured;
+    // Without a thread to spare, a measurement runs when it is asked for.
     const auto measure = [&](size_t step, std::launch policy) {
-        measured[step] = std::async(policy, [&bank, &patch = darkened[step]] { return measureSound(patch, bank); });
+        const auto task = [&bank, &patch = darkened[step]] { return measureSound(patch, bank); };
+        try
+        {
+            measured[step] = std::async(policy, task);
+        }
+        catch (const std::system_error&)
+        {
+            measured[step] = std::async(std::launch::deferred, task);
+        }
     };
     for (size_t step = 0; step < darkened.size(); ++step)
     {
