@@ -139,13 +139,9 @@ void VelmoranContent::refreshPresetHeader()
         }
     }
 
+    // A varied or random sound is none of the list's items: its name stands in the box.
     const juce::String name = processor.currentPresetName();
-    if (name.isNotEmpty() && name.getLastCharacter() == '*')
-    {
-        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
-        return;
-    }
-    if (isRandomSoundName(name))
+    if (name.endsWithChar('*') || isRandomSoundName(name))
         soundBox.setText(shownSoundName(name), juce::dontSendNotification);
     else
         soundBox.setSelectedId(processor.presetIndex + 1, juce::dontSendNotification);
