@@ -37,24 +37,27 @@ TEST(ReferenceRenders, EngineMatchesTheStoredSignals)
     for (const reference::Case& c : reference::cases())
     {
         const std::vector<float> stored = reference::readSignal(reference::filePath(VELMORAN_REFERENCE_SIGNALS, c));
-        ASSERT_EQ(stored.size(), 2u * reference::frames) << c.name << ": missing or short reference file";
-        const reference::Difference d = reference::compare(stored, reference::render(c, bank()));
+        ASSERT_EQ(stored.size(), 2u * static_cast<size_t>(c.frames)) << c.name << ": missing or short reference file";
+        const std::vector<float> fresh = reference::render(c, bank());
+        const reference::Difference d = reference::compare(stored, fresh);
         EXPECT_LT(d.typical, reference::typicalLimit) << c.name;
         EXPECT_LT(d.largest, reference::largestLimit) << c.name;
+        EXPECT_NEAR(reference::level(stored, fresh), 1.0, reference::levelLimit) << c.name;
     }
 }
 
-// The limits tell a changed formula from rounding: a gain 1 % off fails, a difference in the last
-// bit of every sample passes, and so does a burst in one window.
+// The limits tell a changed formula from rounding: a gain 1 % off fails the windows, 0.1 % the
+// level; a difference in the last bit of every sample passes, and so does a burst in one window.
 TEST(ReferenceRenders, ComparisonSeparatesChangesFromRounding)
 {
     const reference::Case c = reference::cases().front();
     const std::vector<float> stored = reference::render(c, bank());
 
-    std::vector<float> louder = stored, rounded = stored, burst = stored;
+    std::vector<float> louder = stored, slightlyLouder = stored, rounded = stored, burst = stored;
     for (size_t i = 0; i < stored.size(); ++i)
     {
         louder[i] *= 1.01f;
+        slightlyLouder[i] *= 1.001f;
         rounded[i] = std::nextafter(stored[i], 1.0f);
     }
     for (size_t i = 1000; i < 1010; ++i)
@@ -65,6 +68,9 @@ TEST(ReferenceRenders, ComparisonSeparatesChangesFromRounding)
     EXPECT_LT(reference::compare(stored, rounded).largest, 1e-5);
     EXPECT_LT(reference::compare(stored, burst).typical, reference::typicalLimit);
     EXPECT_LT(reference::compare(stored, burst).largest, reference::largestLimit);
+    EXPECT_NEAR(reference::level(stored, slightlyLouder), 1.001, 1e-5);
+    EXPECT_NEAR(reference::level(stored, rounded), 1.0, 1e-6);
+    EXPECT_NEAR(reference::level(stored, burst), 1.0, 1e-6);
 
     std::vector<float> broken = stored;
     broken[2000] = NAN;

@@ -7,13 +7,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace reference
 {
 namespace
 {
+constexpr float bpm = 126.0f;
+
+// A dry sound renders its notes and release. With echo or reverb on, the render holds at least
+// half a second, for the reverb's build-up, and the echo of the notes twice over.
+int framesFor(const Patch& p, float rate)
+{
+    if (p.delayMix <= 0.0f && p.revMix <= 0.0f)
+        return shortFrames;
+    const int echo = p.delayMix > 0.0f ? static_cast<int>(p.delayTime * 60.0f / bpm * rate) : 0;
+    return std::max(shortFrames + 2 * echo, static_cast<int>(0.5f * rate));
+}
+
 // Sound k of seven that between them take every warp (all on B, all but "Kross" on A), every
 // filter type, every LFO shape with and without smoothing, glide, mono, a moving pan, high pitches
 // and short releases that end voices inside a stretch. Steps of more than a cycle per sample are
@@ -96,24 +110,25 @@ std::vector<Case> cases()
 {
     const float rates[] = { 44100.0f, 48000.0f, 96000.0f };
     std::vector<Case> list;
+    auto add = [&list](std::string name, const Patch& p, float rate) {
+        list.push_back({ std::move(name), p, rate, framesFor(p, rate) });
+    };
     for (int category = 0; category < 8; ++category)
-        list.push_back({ "generated-" + std::to_string(category), generatePatch(category, 11 + 97 * category),
-                         rates[category % 2] });
+        add("generated-" + std::to_string(category), generatePatch(category, 11 + 97 * category), rates[category % 2]);
     for (int k = 0; k < 7; ++k)
-        list.push_back({ "coverage-" + std::to_string(k), coveragePatch(k), rates[(k + 1) % 3] });
-    list.push_back({ "worst", worstPatch(), 48000.0f });
-    list.push_back({ "worst-bend", worstOnWarp(1), 44100.0f });
-    list.push_back({ "worst-fold", worstOnWarp(5), 48000.0f });
+        add("coverage-" + std::to_string(k), coveragePatch(k), rates[(k + 1) % 3]);
+    add("worst", worstPatch(), 48000.0f);
+    add("worst-bend", worstOnWarp(1), 44100.0f);
+    add("worst-fold", worstOnWarp(5), 48000.0f);
     return list;
 }
 
-std::vector<float> render(const Case& c, const WavetableBank& bank)
+std::vector<float> render(const Case& c, const WavetableBank& bank, int frames)
 {
     const float rate = c.sampleRate;
     const Patch& patch = c.patch;
     auto engine = std::make_unique<SynthEngine>();
     engine->prepare(rate, &bank);
-    const float bpm = 126.0f;
     const int stretches[] = { 256, 100, 33, 1, 160, 256, 64, 15, 17 };
     std::vector<float> left(256), right(256), signal;
     signal.reserve(2 * frames);
@@ -182,17 +197,93 @@ Difference compare(const std::vector<float>& reference, const std::vector<float>
     return { sum / static_cast<double>(kept), windows.back() };
 }
 
+double level(const std::vector<float>& reference, const std::vector<float>& signal)
+{
+    constexpr size_t window = 2 * 64;
+    const size_t length = std::min({ reference.size(), signal.size(), size_t{ 2 * shortFrames } });
+    std::vector<double> gains;
+    for (size_t start = 0; start + window <= length; start += window)
+    {
+        double cross = 0.0, power = 0.0;
+        for (size_t i = start; i < start + window; ++i)
+        {
+            cross += static_cast<double>(signal[i]) * reference[i];
+            power += static_cast<double>(reference[i]) * reference[i];
+        }
+        if (power > window * 1e-6)
+            gains.push_back(std::isfinite(cross) ? cross / power : HUGE_VAL);
+    }
+    if (gains.empty())
+        return 1.0;
+    auto middle = gains.begin() + static_cast<std::ptrdiff_t>(gains.size() / 2);
+    std::nth_element(gains.begin(), middle, gains.end());
+    return *middle;
+}
+
 std::string filePath(const std::string& directory, const Case& c)
 {
-    return directory + "/" + c.name + ".f32";
+    return directory + "/" + c.name + ".f16";
+}
+
+namespace
+{
+// IEEE half precision, rounded to nearest even; values beyond its range become infinite.
+uint16_t toHalf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const int exponent = static_cast<int>((bits >> 23) & 0xFFu) - 127 + 15;
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    if (((bits >> 23) & 0xFFu) == 0xFFu)
+        return static_cast<uint16_t>(sign | 0x7C00u | (mantissa != 0 ? 0x200u : 0u));
+    if (exponent >= 31)
+        return static_cast<uint16_t>(sign | 0x7C00u);
+    int shift = 13;
+    uint32_t half = 0;
+    if (exponent <= 0)
+    {
+        if (exponent < -10)
+            return static_cast<uint16_t>(sign);
+        mantissa |= 0x800000u;
+        shift = 14 - exponent;
+    }
+    else
+        half = static_cast<uint32_t>(exponent) << 10;
+    half |= mantissa >> shift;
+    const uint32_t rest = mantissa & ((1u << shift) - 1u), halfway = 1u << (shift - 1);
+    if (rest > halfway || (rest == halfway && (half & 1u) != 0))
+        ++half;  // a carry into the exponent is the next value up
+    return static_cast<uint16_t>(sign | half);
+}
+
+float fromHalf(uint16_t half)
+{
+    const float sign = (half & 0x8000u) != 0 ? -1.0f : 1.0f;
+    const int exponent = (half >> 10) & 0x1F;
+    const int mantissa = half & 0x3FF;
+    if (exponent == 31)
+        return mantissa != 0 ? NAN : sign * HUGE_VALF;
+    if (exponent == 0)
+        return sign * std::ldexp(static_cast<float>(mantissa), -24);
+    return sign * std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
+}
 }
 
 bool writeSignal(const std::string& path, const std::vector<float>& signal)
 {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(2 * signal.size());
+    for (float x : signal)
+    {
+        const uint16_t h = toHalf(x);
+        bytes.push_back(static_cast<unsigned char>(h & 0xFFu));
+        bytes.push_back(static_cast<unsigned char>(h >> 8));
+    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    const bool written = std::fwrite(signal.data(), sizeof(float), signal.size(), file) == signal.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
 
@@ -202,10 +293,11 @@ std::vector<float> readSignal(const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return signal;
-    float block[1024];
+    unsigned char block[2048];
     size_t n;
-    while ((n = std::fread(block, sizeof(float), 1024, file)) > 0)
-        signal.insert(signal.end(), block, block + n);
+    while ((n = std::fread(block, 1, sizeof block, file)) > 1)
+        for (size_t i = 0; i + 1 < n; i += 2)
+            signal.push_back(fromHalf(static_cast<uint16_t>(block[i] | (block[i + 1] << 8))));
     std::fclose(file);
     return signal;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Short renders of a set of sounds through SynthEngine, kept as reference signals: the engine's
+// Renders of a set of sounds through SynthEngine, kept as reference signals: the engine's
 // tests compare fresh renders with the stored ones within a tolerance that a different maths
 // library or compiler stays inside and a changed formula does not.
 namespace reference
@@ -16,18 +16,24 @@ struct Case
     std::string name;  // also the file name, without extension
     Patch patch;
     float sampleRate;
+    int frames;  // stereo frames in the render
 };
 
-// Stereo frames in each render.
-constexpr int frames = 4096;
+// Stereo frames of a dry sound's render: the notes and their release. A sound with echo or reverb
+// renders on for its tail (see cases()).
+constexpr int shortFrames = 4096;
 
 // Generated sounds of every category, seven coverage sounds (every warp, every filter type, every
 // LFO shape, glide, mono, noise, sub, every effect) and the benchmark's worst case on three warps.
 std::vector<Case> cases();
 
 // Plays a chord, more notes, releases and a tail in stretches of changing length, with the mod
-// wheel moving; returns left and right interleaved.
-std::vector<float> render(const Case& c, const WavetableBank& bank);
+// wheel moving; returns left and right interleaved. A shorter render is the start of the longer.
+std::vector<float> render(const Case& c, const WavetableBank& bank, int frames);
+inline std::vector<float> render(const Case& c, const WavetableBank& bank)
+{
+    return render(c, bank, c.frames);
+}
 
 // How far a render lies from its reference, window by window: in each window of 64 frames the RMS
 // of the difference over the RMS of the reference (taken as at least 1e-3, so near-silent windows
@@ -48,7 +54,16 @@ Difference compare(const std::vector<float>& reference, const std::vector<float>
 constexpr double typicalLimit = 3e-3;
 constexpr double largestLimit = 0.1;
 
-// The stored file of a case in a directory: raw little-endian 32-bit floats, left and right
+// The level of a render against its reference while the notes play (the first shortFrames): the
+// median over the 64-frame windows louder than -60 dB of the least-squares gain that maps the
+// reference onto the render, so a whole output 0.1 % louder gives 1.001 while bursts of rounding
+// in a few windows leave it alone. The tails are left out: a per-sample decay factor one ulp off
+// compounds over a second of release or reverb into parts per thousand.
+double level(const std::vector<float>& reference, const std::vector<float>& signal);
+constexpr double levelLimit = 3e-4;  // largest |level - 1| of a match
+
+// The stored file of a case in a directory: little-endian IEEE half-precision floats (11 significant
+// bits, a relative rounding of at most 2^-11, far inside the limits above), left and right
 // interleaved.
 std::string filePath(const std::string& directory, const Case& c);
 bool writeSignal(const std::string& path, const std::vector<float>& signal);
