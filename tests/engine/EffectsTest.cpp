@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -161,6 +162,11 @@ TEST(Effects, EchoDelayInSamplesFromBeatsAndTempo)
         { 44100.0f, 60.0f, 2.0f, 88200 },
         { 48000.0f, 48.0f, 2.0f, 100799 - 1 },  // 120000 exceeds the line: its length minus 1
         { 44100.0f, 48.0f, 2.0f, 92609 - 1 },
+        { 48000.0f, 48.0f, 1.6799f, 100794 },  // inside the line
+        { 48000.0f, 48.0f, 1.67997f, 100799 - 1 },  // just the line's length minus 1
+        { 48000.0f, 48.0f, 1.68f, 100799 - 1 },  // 100799 is one too many
+        { 48000.0f, 120.0f, 0.00005f, 1 },  // 1.2 samples
+        { 48000.0f, 120.0f, 0.0f, 1 },  // no delay counts as one sample
     };
     for (const auto& c : cases)
     {
@@ -176,29 +182,33 @@ TEST(Effects, EchoDelayInSamplesFromBeatsAndTempo)
 
 TEST(Effects, EchoPingPongsLeftThenRight)
 {
-    SynthEngine engine;
-    engine.prepare(48000.0f, nullptr);
-    Patch p = dryPatch();
-    p.delayMix = 0.5f;
-    p.delayFb = 0.5f;
-    p.delayTime = 0.25f;  // 6000 samples at 120 bpm
-    const int d = 6000;
-    const Stereo out = impulseResponse(engine, p, 120.0f, 4 * d);
+    for (float feedback : { 0.5f, 0.64f, 0.66f })
+    {
+        SynthEngine engine;
+        engine.prepare(48000.0f, nullptr);
+        Patch p = dryPatch();
+        p.delayMix = 0.5f;
+        p.delayFb = feedback;
+        p.delayTime = 0.25f;  // 6000 samples at 120 bpm
+        const int d = 6000;
+        const Stereo out = impulseResponse(engine, p, 120.0f, 4 * d);
 
-    EXPECT_EQ(firstNonZero(out.left), d);
-    EXPECT_EQ(firstNonZero(out.right), 2 * d);
+        EXPECT_EQ(firstNonZero(out.left), d);
+        EXPECT_EQ(firstNonZero(out.right), 2 * d);
 
-    // Each repeat is the previous one fed back (0.5) through the damping (0.6 of a new sample) on the other
-    // side; the first echo is a single damped sample, so its peak ratio is exact. Later repeats are
-    // spread by the damping, and their peaks fall a little less.
-    const float first = peakIn(out.left, d, d + 100);
-    const float second = peakIn(out.right, 2 * d, 2 * d + 100);
-    const float third = peakIn(out.left, 3 * d, 3 * d + 100);
-    EXPECT_GT(first, 0.05f);
-    EXPECT_NEAR(second / first, 0.6f * 0.5f, 0.3f * 0.02f);
-    EXPECT_GT(third / second, 0.3f);
-    EXPECT_LT(third / second, 0.4f);
-    EXPECT_LT(peakIn(out.left, 2 * d - 100, 2 * d + 100), 1e-3f * first);
+        // Each repeat is the previous one fed back (at most 0.65) through the damping (0.6 of a new
+        // sample) on the other side; the first echo is a single damped sample, so its peak ratio is
+        // exact. Later repeats are spread by the damping, and their peaks fall a little less.
+        const float fb = std::min(feedback, 0.65f);
+        const float first = peakIn(out.left, d, d + 100);
+        const float second = peakIn(out.right, 2 * d, 2 * d + 100);
+        const float third = peakIn(out.left, 3 * d, 3 * d + 100);
+        EXPECT_GT(first, 0.05f);
+        EXPECT_NEAR(second / first, 0.6f * fb, 0.6f * fb * 5e-3f) << feedback;
+        EXPECT_GT(third / second, 0.6f * fb) << feedback;
+        EXPECT_LT(third / second, 0.8f * fb) << feedback;
+        EXPECT_LT(peakIn(out.left, 2 * d - 100, 2 * d + 100), 1e-3f * first);
+    }
 }
 
 TEST(Effects, EchoFeedbackAbove065ActsAs065)

@@ -139,8 +139,10 @@ TEST(Filter, WarmthIsTwoOnePolesAtItsCorner)
         EXPECT_NEAR(v.processFilter(p, 3.0f, 0), first, 2e-6) << c.rate << " " << c.warmth;
         EXPECT_NEAR(v.processFilter(p, 3.0f, 0), second, 2e-6) << c.rate << " " << c.warmth;
     }
-    // About 2.3 kHz at full warmth.
-    EXPECT_NEAR(14000.0 * std::pow(2.0, -2.6), 2309.0, 1.0);
+    // About 2.3 kHz at full warmth: the first output lies within one hertz of the corner's.
+    Voice v = filterVoice(48000.0f, 1000.0f, 0.0f, 0.0f);
+    const double a = std::exp(-2.0 * M_PI * 2309.0 / 48000.0);
+    EXPECT_NEAR(v.processFilter(filterPatch(passThrough, 1.0f), 3.0f, 0), (1 - a) * (1 - a), 5e-5);
 }
 
 TEST(Filter, DcResponseOfEachType)

@@ -148,6 +148,39 @@ TEST(Modulation, RoutesSumPerDestinationAndClamp)
     }
 }
 
+// Each clamped destination a hundredth inside and a hundredth outside each of its bounds.
+TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
+{
+    struct Case { int dest; float base, lo, hi; };
+    const Case cases[] = {
+        { 0, 0.3f, 0.0f, 1.0f }, { 1, 0.2f, 0.0f, 1.0f }, { 3, 0.8f, 0.0f, 1.5f }, { 4, 0.6f, 0.0f, 1.0f },
+        { 5, 0.1f, 0.0f, 1.0f }, { 7, 0.5f, 0.0f, 1.5f }, { 8, 0.25f, 0.0f, 1.0f }, { 9, 0.125f, 0.0f, 1.0f },
+        { 11, 0.4f, 0.0f, 0.98f }, { 12, 0.3f, 0.0f, 1.0f }, { 13, 1.0f, 0.0f, 2.0f },
+    };
+    for (const auto& c : cases)
+        for (float target : { c.lo - 0.01f, c.lo + 0.01f, c.hi - 0.01f, c.hi + 0.01f })
+        {
+            Patch p = macroPatch();
+            p.oscA.pos = 0.3f;
+            p.oscA.warpAmt = 0.2f;
+            p.oscA.level = 0.8f;
+            p.oscB.pos = 0.6f;
+            p.oscB.warpAmt = 0.1f;
+            p.oscB.level = 0.5f;
+            p.sub = 0.25f;
+            p.noise = 0.125f;
+            p.res = 0.4f;
+            p.drive = 0.3f;
+            const float amount = target - c.base;
+            p.addRoute(10, c.dest, amount);  // macro 1 holds 1
+            auto v = makeVoice();
+            v->updateModulation(p, 120.0f, 0.0, 0.0f);
+            const float sum = c.base + amount;
+            EXPECT_FLOAT_EQ(v->destValue[c.dest], sum > c.hi ? c.hi : sum < c.lo ? c.lo : sum)
+                << "destination " << c.dest << " towards " << target;
+        }
+}
+
 TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
 {
     struct Case { const char* what; float rate, cutoff, keytrack, frequency, fenvAmt, env2, route, expected; };
@@ -161,6 +194,12 @@ TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
         { "top at 44.1 kHz", 44100.0f, 16000.0f, 0.4f, 440.0f, 0.0f, 0.0f, 1.0f, 19845.0f },
         { "top at 48 kHz", 48000.0f, 16000.0f, 1.0f, 4000.0f, 1.0f, 1.0f, 0.0f, 21600.0f },
         { "floor 20 Hz", 48000.0f, 20.0f, 0.0f, 440.0f, 0.0f, 0.0f, -1.0f, 20.0f },
+        { "just below the top", 44100.0f, 19800.0f, 0.0f, 440.0f, 0.0f, 0.0f, 0.0f, 19800.0f },
+        { "just above the top", 44100.0f, 19900.0f, 0.0f, 440.0f, 0.0f, 0.0f, 0.0f, 0.45f * 44100.0f },
+        { "just above the floor", 48000.0f, 20.1f, 0.0f, 440.0f, 0.0f, 0.0f, 0.0f, 20.1f },
+        { "just below the floor", 48000.0f, 19.9f, 0.0f, 440.0f, 0.0f, 0.0f, 0.0f, 20.0f },
+        { "frequency just above 20 Hz", 48000.0f, 1000.0f, 1.0f, 20.5f, 0.0f, 0.0f, 0.0f, 1000.0f * 20.5f / 261.6f },
+        { "frequency just below 20 Hz", 48000.0f, 1000.0f, 1.0f, 19.5f, 0.0f, 0.0f, 0.0f, 1000.0f * 20.0f / 261.6f },
     };
     for (const auto& c : cases)
     {
@@ -185,6 +224,8 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
         { true, 1.0f, 7.0f, 120.0f, 2.0f },
         { true, 4.0f, 7.0f, 90.0f, 0.375f },
         { true, 0.01f, 7.0f, 120.0f, 2.0f / 0.03f },  // below 0.03 beats counts as 0.03
+        { true, 0.029f, 7.0f, 120.0f, 2.0f / 0.03f },
+        { true, 0.031f, 7.0f, 120.0f, 2.0f / 0.031f },
         { true, 0.0f, 7.0f, 180.0f, 3.0f / 0.03f },
         { false, 1.0f, 7.0f, 120.0f, 7.0f },
     };

@@ -48,10 +48,12 @@ Rendered renderSamples(SynthEngine& engine, const Patch& patch, int count)
 
 TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
 {
+    // 2.1 x 48000 and 2.1 x 44100 lie just below whole numbers in single precision and are
+    // truncated: each echo line is one sample short of 2.1 seconds.
     struct Case { float rate; size_t echo, reverb, chorus; };
     const Case cases[] = {
-        { 48000.0f, static_cast<size_t>(48000.0f * 2.1f), 9608, 2400 },
-        { 44100.0f, static_cast<size_t>(44100.0f * 2.1f), 8828, 2205 },
+        { 48000.0f, 100800 - 1, 9608, 2400 },
+        { 44100.0f, 92610 - 1, 8828, 2205 },
     };
     for (const auto& c : cases)
     {
@@ -70,8 +72,6 @@ TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
             EXPECT_EQ(v->rngState, 0x92D68CA2u);
         }
     }
-    // 2.1 x 48000 lies just below 100800 in single precision and is truncated.
-    EXPECT_EQ(static_cast<size_t>(48000.0f * 2.1f), 100799u);
 }
 
 TEST(SynthEngine, LowerRatePrepareKeepsWriteIndicesInsideTheLines)
