@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -145,10 +146,11 @@ TEST(RhythmLanes, DecaysInRealTimeSinceTheLastHit)
     // Rest steps keep decaying from the hit: step 3 starts 0.375 s after step 0.
     EXPECT_EQ(laneValue(lane(16, 4, 0), 0, 0.75, 120.0f, 0.0f), static_cast<float>(std::exp(-0.375 / static_cast<double>(0.15f))));
 
-    // Decay below 0.01 s counts as 0.01 s.
-    EXPECT_EQ(laneValue(lane(16, 4, 0, 0, 0.001f), 0, 0.001, 120.0f, 0.0f),
-              laneValue(lane(16, 4, 0, 0, 0.01f), 0, 0.001, 120.0f, 0.0f));
-    EXPECT_GT(laneValue(lane(16, 4, 0, 0, 0.01f), 0, 0.001, 120.0f, 0.0f), 0.0f);
+    // Decay below 0.01 s counts as 0.01 s: 0.001 beats into a hit step at 120 bpm is 0.5 ms.
+    for (float decay : { 0.001f, 0.0099f, 0.01f, 0.0101f, 0.02f })
+        EXPECT_FLOAT_EQ(laneValue(lane(16, 4, 0, 0, decay), 0, 0.001, 120.0f, 0.0f),
+                        static_cast<float>(std::exp(-0.0005 / static_cast<double>(std::max(decay, 0.01f)))))
+            << decay;
 
     // At tempo 0 the beat does not move: the start of a hit step gives 1, never a NaN.
     EXPECT_EQ(laneValue(lane(16, 4, 0), 0, 0.0, 0.0f, 0.0f), 1.0f);
@@ -174,6 +176,21 @@ TEST(RhythmLanes, RatesOffAndNegativeBeats)
     EXPECT_EQ(laneValue(off, 0, 1.0, 120.0f, 0.0f), 0.0f);
     EXPECT_EQ(laneValue(lane(16, 16, 0), 0, -0.001, 120.0f, 0.0f), 0.0f);
     EXPECT_EQ(laneValue(lane(16, 16, 0), 0, -8.0, 120.0f, 0.5f), 0.0f);
+}
+
+// The look-back spans 64 steps: a lone hit is still heard 63 steps later, no longer 64 steps later.
+// Hits above the pattern length count as the length, up to it as themselves.
+TEST(RhythmLanes, LookBackWindowAndHitClampOnBothSides)
+{
+    const LaneSettings lone = lane(100, 1, 0, 0, 10.0f);
+    for (int step : { 62, 63, 64, 65 })
+    {
+        const double seconds = step / 4.0 * 0.5;
+        const float expected = step < 64 ? static_cast<float>(std::exp(-seconds / 10.0)) : 0.0f;
+        EXPECT_FLOAT_EQ(laneValue(lone, 0, step / 4.0, 120.0f, 0.0f), expected) << "step " << step;
+    }
+    for (int hits : { 15, 16, 17 })
+        EXPECT_EQ(hitSteps(lane(16, hits, 0), 0, 0.0f, 16).size(), static_cast<size_t>(std::min(hits, 16))) << hits;
 }
 
 TEST(RhythmLanes, VariedBarsUseTheirOwnPattern)

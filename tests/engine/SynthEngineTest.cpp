@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -163,6 +164,75 @@ TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
     const float before = v.envValue[0];
     v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 9600);
     EXPECT_NEAR(v.envValue[0] / before, std::exp(-4.6f), 1e-3f);
+}
+
+// One envelope step on each side of its edges: the one-sample floor of every time, the end of the
+// attack at 1 and the end of the release below 0.00001; for each of the three envelopes.
+TEST(Voice, EnvelopeStepOnBothSidesOfItsEdges)
+{
+    const float rate = 1000.0f;
+    const float threshold = 0.00001f;
+    const float releaseStep = std::exp(-4.6f / (0.1f * rate));
+    struct Case { const char* what; int state; float value, time; };
+    const Case cases[] = {
+        { "attack under one sample", 1, 0.0f, 0.0009f },
+        { "attack over one sample", 1, 0.0f, 0.0011f },
+        { "attack reaching 1", 1, 0.5f, 0.002f },
+        { "attack just short of 1", 1, 0.49f, 0.002f },
+        { "decay under one sample", 2, 1.0f, 0.0009f },
+        { "decay over one sample", 2, 1.0f, 0.0011f },
+        { "release under one sample", 4, 0.5f, 0.0009f },
+        { "release over one sample", 4, 0.5f, 0.0011f },
+        { "release ending just below the threshold", 4, threshold / releaseStep * 0.999f, 0.1f },
+        { "release staying just above the threshold", 4, threshold / releaseStep * 1.001f, 0.1f },
+    };
+    const float sustain = 0.5f;
+    for (int n = 0; n < 3; ++n)
+        for (const auto& c : cases)
+        {
+            Voice v;
+            v.sampleRate = rate;
+            Patch p = subOnlyPatch();
+            p.sub = 0.0f;
+            for (int e = 0; e < 3; ++e)
+            {
+                p.env[e] = EnvSettings{ 1.0f, 1.0f, 1.0f, 1.0f };  // the others hold at 1
+                v.envState[e] = 2;
+                v.envValue[e] = 1.0f;
+            }
+            p.env[n] = EnvSettings{ c.time, c.time, sustain, c.time };
+            v.gate = true;
+            v.envState[n] = c.state;
+            v.envValue[n] = c.value;
+            std::vector<float> l(1), r(1);
+            v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+
+            const float samples = std::max(c.time * rate, 1.0f);
+            float value = c.value;
+            int state = c.state;
+            if (state == 1)
+            {
+                value += 1.0f / samples;
+                if (value >= 1.0f)
+                {
+                    value = 1.0f;
+                    state = 2;
+                }
+            }
+            else if (state == 2)
+                value = sustain + (value - sustain) * std::exp(-4.6f / samples);
+            else
+            {
+                value *= std::exp(-4.6f / samples);
+                if (value < threshold)
+                {
+                    value = 0.0f;
+                    state = 0;
+                }
+            }
+            EXPECT_EQ(v.envState[n], state) << "envelope " << n << ": " << c.what;
+            EXPECT_NEAR(v.envValue[n], value, 1e-6f * std::max(value, threshold)) << "envelope " << n << ": " << c.what;
+        }
 }
 
 TEST(Voice, ReleaseEndSilencesTheVoiceMidStretch)
