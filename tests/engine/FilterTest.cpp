@@ -291,6 +291,12 @@ TEST(Filter, CombDelayFollowsCutoff)
         { 48000.0f, 21600.0f, 2 },      // 0.45 x rate: 2.22 samples
         { 44100.0f, 1000.0f, 44 },
         { 48000.0f, 1000.0f, 48 },
+        { 48000.0f, 41.0f, 1170 },      // just above 40 Hz
+        { 48000.0f, 39.0f, 1200 },      // just below
+        { 96000.0f, 46.92f, 2046 },     // just inside the line
+        { 96000.0f, 46.8f, 2047 },      // 2051 just outside
+        { 48000.0f, 16000.0f, 3 },
+        { 48000.0f, 30000.0f, 2 },      // 1.6 samples: at least 2
     };
     for (const auto& c : cases)
     {

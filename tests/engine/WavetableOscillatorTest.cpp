@@ -338,6 +338,9 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
         { 0, 0.0f, 5120.0f, 0, 0.0f, 800.0f },   // a single sine from 5120 Hz on
         { 0, 0.0f, 10240.0f, 0, 0.0f, 900.0f },
         { 0, 0.0f, 20000.0f, 0, 0.0f, 900.0f },
+        { 0, 0.0f, 30000.0f, 0, 0.0f, 900.0f },  // level 10 by the rule, at most 9
+        { 11, 0.0f, 30.0f, 0, 0.0f, 11000.0f },  // the last and first tables are their own
+        { 0, 0.0f, 30.0f, 0, 0.0f, 0.0f },
         { 0, 0.0f, 40.0f, 2, 1.0f, 400.0f },     // "Sync" at 1 chooses the level for 8 x F
     };
     for (const bool wide : { false, true })
