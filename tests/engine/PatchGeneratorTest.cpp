@@ -266,7 +266,7 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
               fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
 }
 
-TEST(PatchGenerator, PickRuleAtBoundaryDraws)
+TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
 {
     constexpr uint32_t half = 0x800000u, largest = 0xFFFFFFu;
     struct Case
@@ -285,6 +285,7 @@ TEST(PatchGenerator, PickRuleAtBoundaryDraws)
     auto hitsBelowMax = [](const Patch& p) { return p.lanes[0].steps / 2 + 1 - p.lanes[0].hits; };
     auto rotBelowMax = [](const Patch& p) { return p.lanes[0].steps - 1 - p.lanes[0].rot; };
     auto laneRate = [](const Patch& p) { return p.lanes[0].rate; };
+    auto oscBOn = [](const Patch& p) { return p.oscB.on ? 1 : 0; };  // chance 0.6 at draw 8
     const Case cases[] = {
         { 0, largest, euHits0, 7 },
         { 1, largest, euSteps0, 13 },
@@ -305,6 +306,9 @@ TEST(PatchGenerator, PickRuleAtBoundaryDraws)
         { 31, half, laneRate, 0 },
         { 31, half + 3, laneRate, 1 },
         { 0, 1, euHits0, 2 },
+        // A chance is true below its probability only: 0.6f is 10066330 x 2^-24.
+        { 8, 10066329u, oscBOn, 1 },
+        { 8, 10066330u, oscBOn, 0 },
     };
     for (const auto& c : cases)
     {
