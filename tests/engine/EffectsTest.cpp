@@ -335,6 +335,12 @@ TEST(Effects, ReverbTapsScaleWithSize)
         { 48000.0f, 1.0f, 2138, 2671 },
         { 44100.0f, 0.0f, 654, 818 },
         { 44100.0f, 1.0f, 1964, 2454 },
+        // Sizes beyond the parameter's range reach the cap of each line's length minus 2 (9606 at
+        // 48 kHz): the right side's shortest line first, then both.
+        { 48000.0f, 4.8f, 7555, 9438 },
+        { 48000.0f, 5.5f, 8553, 9606 },
+        { 48000.0f, 6.2f, 9551, 9606 },
+        { 48000.0f, 6.3f, 9606, 9606 },
     };
     for (const auto& c : cases)
     {
@@ -345,7 +351,7 @@ TEST(Effects, ReverbTapsScaleWithSize)
         p.revSize = 1.0f - c.size;  // a few samples at another size first
         impulseResponse(engine, p, 120.0f, 10, 0.0f);
         p.revSize = c.size;
-        const Stereo out = impulseResponse(engine, p, 120.0f, 3000);
+        const Stereo out = impulseResponse(engine, p, 120.0f, 9700);
         EXPECT_EQ(firstNonZero(out.left), c.left) << c.rate << " " << c.size;
         EXPECT_EQ(firstNonZero(out.right), c.right) << c.rate << " " << c.size;
     }

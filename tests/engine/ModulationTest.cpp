@@ -336,6 +336,33 @@ TEST(Modulation, BouncingBallStartsAtRestAndStaysInRange)
         lowest = std::min(lowest, out);
     }
     EXPECT_LT(lowest, -0.9f);  // the ball reaches the floor
+
+    // Three cycles against the ball written out: falling under gravity 30 r^2, bouncing back with
+    // 0.72 of its speed, dropped again from height 1 at every new cycle.
+    s.rate = 2.5f;
+    auto ball = makeVoice();
+    float phase = 0.0f, height = 1.0f, velocity = 0.0f;
+    int bounces = 0;
+    for (int t = 0; t < 3 * 1200; ++t)
+    {
+        phase += s.rate * 16.0f / 48000.0f;
+        if (phase >= 1.0f)
+        {
+            phase -= std::floor(phase);
+            height = 1.0f;
+            velocity = 0.0f;
+        }
+        velocity -= s.rate * 30.0f * s.rate * dt;
+        height += velocity * dt;
+        if (height < 0.0f)
+        {
+            height = -height;
+            velocity = -velocity * 0.72f;
+            ++bounces;
+        }
+        ASSERT_NEAR(ball->lfoValue(s, 0, 120.0f, 0.0), 2.0f * height - 1.0f, 1e-4f) << "tick " << t;
+    }
+    EXPECT_GT(bounces, 6);
 }
 
 TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
@@ -471,6 +498,7 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
         { 8, 8, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 } },
         { 16, 8, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 } },
         { 1, 4, { 0, 4 } },
+        { 7, 8, { 0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15 } },  // q 1: 7 rem 8 is not below 7
     };
     const float decay = std::exp(-16.0f / (48000.0f * 0.12f));
     for (const auto& c : cases)

@@ -331,10 +331,10 @@ TEST(Voice, PanBeyondOneIsClamped)
 {
     Patch p = subOnlyPatch();
     p.env[0] = EnvSettings{ 0.001f, 5.0f, 1.0f, 1.0f };
-    struct Case { float pan; float leftGain, rightGain; };
-    const Case cases[] = { { -3.0f, 2.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 5.0f, 0.0f, 2.0f } };
-    for (const auto& c : cases)
+    for (float pan : { -3.0f, -1.01f, -0.99f, 0.0f, 0.99f, 1.01f, 5.0f })
     {
+        const float clamped = std::min(std::max(pan, -1.0f), 1.0f);
+        const struct { float pan, leftGain, rightGain; } c = { pan, 1.0f - clamped, 1.0f + clamped };
         Voice v;
         v.startNote(p, 69, 1.0f, 0.0f);
         v.sampleCounter = 1;  // keep the hand-set destination values for this stretch
