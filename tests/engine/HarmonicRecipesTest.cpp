@@ -171,6 +171,22 @@ TEST(MetallRecipe, HarmonicsAppearAsMorphGrows)
         }
 }
 
+// The presence threshold is strict: at the morph where 0.6 m + 0.25 equals the fundamental's
+// random value the fundamental is absent, one step of the morph above it is present.
+TEST(MetallRecipe, PresenceThresholdOnBothSides)
+{
+    const float r = recipeRandom(1, 0x53929F28u);
+    float m = (r - 0.25f) / 0.6f;
+    for (int i = 0; i < 64 && 0.6f * m + 0.25f != r; ++i)
+        m = std::nextafter(m, 0.6f * m + 0.25f < r ? 1.0f : 0.0f);
+    ASSERT_EQ(0.6f * m + 0.25f, r);
+    float above = std::nextafter(m, 1.0f);
+    while (!(0.6f * above + 0.25f > r))
+        above = std::nextafter(above, 1.0f);
+    EXPECT_EQ(evaluate(metallRecipe, m, 1).amplitude, 0.0f);
+    EXPECT_EQ(evaluate(metallRecipe, above, 1).amplitude, recipeRandom(1, 0x77195DF2u) + 0.5f);
+}
+
 TEST(KorpaskRecipe, EveryHarmonicSoundsUnderAFlatteningSlope)
 {
     for (float m : { 0.0f, 0.5f, 1.0f })
@@ -198,6 +214,10 @@ TEST(AdditivRecipe, AddsPartialsThatFadeIn)
     EXPECT_EQ(amp(0.3f, 15), 1.0f / std::sqrt(15.0f));
     EXPECT_NEAR(amp(0.3f, 16), 0.4f / 4.0f, 1e-5f);
     EXPECT_EQ(amp(0.3f, 17), 0.0f);
+
+    // 48 x 0.3125 + 1 = 16 exactly: harmonic 16 is full, 17 the fading one at 0.
+    EXPECT_EQ(amp(0.3125f, 16), 0.25f);
+    EXPECT_EQ(amp(0.3125f, 17), 0.0f);
 }
 
 TEST(SyncRecipe, PeaksAtTheMovingCentre)
