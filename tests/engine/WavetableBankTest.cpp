@@ -191,15 +191,22 @@ TEST(RenderWavetable, CallsTheRecipePerFrameInHarmonicOrder)
 
 TEST(RenderWavetable, SilentFramesStayZeroBesideNormalisedOnes)
 {
-    const Wavetable table = renderWavetable("x", [](float morph, int n, float& amplitude, float& phase) {
-        amplitude = (morph >= 0.5f && n == 5) ? 0.001f : 0.0f;
+    // Frames 0-7 silent, 8-15 peaking below the divisor's floor of 0.000001 (divided by the floor),
+    // 16-23 just above it and 24-31 well above (both normalised to 1).
+    auto amplitudeOf = [](int frame) { return frame < 8 ? 0.0f : frame < 16 ? 4e-7f : frame < 24 ? 2e-6f : 0.001f; };
+    const Wavetable table = renderWavetable("x", [&](float morph, int n, float& amplitude, float& phase) {
+        amplitude = n == 5 ? amplitudeOf(static_cast<int>(std::lround(morph * 31.0f))) : 0.0f;
         phase = 0.0f;
     });
+    double sinePeak = 0.0;
+    for (int i = 0; i < frameSize; ++i)
+        sinePeak = std::max(sinePeak, std::fabs(std::sin(5.0 * twoPi * i / frameSize)));
     EXPECT_EQ(table.name, "x");
     for (int f = 0; f < 32; ++f)
     {
-        EXPECT_EQ(levelZeroPeak(table, f), f >= 16 ? 1.0f : 0.0f) << f;
-        for (int level = 0; level < Wavetable::numLevels && f < 16; ++level)
+        const double peak = amplitudeOf(f) * sinePeak;
+        EXPECT_NEAR(levelZeroPeak(table, f), peak > 1e-6 ? 1.0 : peak / 1e-6, 1e-5) << f;
+        for (int level = 0; level < Wavetable::numLevels && f < 8; ++level)
             for (int i = 0; i < frameSize; ++i)
                 ASSERT_EQ(table.frame(level, f)[i], 0.0f) << f << " " << level << " " << i;
     }
@@ -214,7 +221,7 @@ TEST(RenderWavetable, AddsPhaseInsideTheSineAndDropsHarmonicsAboveEachLevel)
     });
     auto expected = [](int level, int i) {
         const double w = twoPi * i / frameSize;
-        return (Wavetable::harmonicsAtLevel(level) >= 3 ? 2.0 * std::cos(3.0 * w) : 0.0) + 0.5 * std::sin(w);
+        return (std::max(256 >> level, 1) >= 3 ? 2.0 * std::cos(3.0 * w) : 0.0) + 0.5 * std::sin(w);
     };
     double peak = 0.0;
     for (int i = 0; i < frameSize; ++i)
