@@ -270,6 +270,15 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
         engine.processEffects(dryPatch(), 120.0f, l, r);
     }
     EXPECT_NEAR(engine.duckLevel, 0.5f * (1.0f - std::pow(0.99f, 100.0f)), 1e-5f);
+
+    // It rises only for a mid strictly above its level; at or below it, it releases.
+    for (float mid : { 0.1999f, 0.2f, 0.2001f })
+    {
+        engine.duckLevel = 0.2f;
+        float l = mid, r = mid;
+        engine.processEffects(dryPatch(), 120.0f, l, r);
+        EXPECT_EQ(engine.duckLevel, mid > 0.2f ? 0.2f + (mid - 0.2f) * 0.01f : 0.2f * 0.9997f) << mid;
+    }
 }
 
 TEST(Effects, ChorusTapsSweepInOppositeDirections)
