@@ -62,6 +62,8 @@ TEST(RhythmLanes, BarVariationFollowsTheGate)
         { 0, 1, 0.45f, 4, 2 },   // gate 0.45834 > 0.45
         { 0, 1, 0.46f, 5, 3 },
         { 0, 0, 0.40f, 4, 2 },
+        { 0, 0, 26427.0f / 65535.0f, 4, 2 },  // magi equal to the gate: no variation
+        { 0, 0, std::nextafter(26427.0f / 65535.0f, 1.0f), 3, 6 },
     };
     for (const auto& c : cases)
     {

@@ -260,7 +260,7 @@ TEST(WavetableOscillator, LevelAtTheThresholdIsSilentAndHoldsThePhases)
 TEST(WavetableOscillator, UnisonCountIsClampedToOneToEight)
 {
     struct Case { int uni; int plays; };
-    const Case cases[] = { { 0, 1 }, { -4, 1 }, { 12, 8 } };
+    const Case cases[] = { { 0, 1 }, { -4, 1 }, { 1, 1 }, { 2, 2 }, { 8, 8 }, { 9, 8 }, { 12, 8 } };
     for (const Case& c : cases)
     {
         OscSettings asked, clamped;
@@ -271,8 +271,13 @@ TEST(WavetableOscillator, UnisonCountIsClampedToOneToEight)
         for (int s = 0; s < 64; ++s)
             EXPECT_EQ(renderOnce(*first, asked, waveBank(), 0.3f, 0.0f, 0.0f, 0.9f),
                       renderOnce(*second, clamped, waveBank(), 0.3f, 0.0f, 0.0f, 0.9f));
+        int moved = 0;
         for (int i = 0; i < 8; ++i)
+        {
             EXPECT_EQ(first->phasesA[i], second->phasesA[i]);
+            moved += first->phasesA[i] != 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(moved, c.plays) << "uni " << c.uni;
     }
 }
 
