@@ -278,6 +278,7 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
     const Case cases[] = {
         { 9, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // an unknown shape gives 0, then smoothing applies
         { 3, 1.0f, 0.0f, 1.0f - 0.98f },         // smooth 1 moves 2 % of the way per tick
+        { 3, 0.001f, 0.5f, 0.5f + (1.0f - 0.98f * 0.001f) * 0.5f },  // the least smoothing
         { 3, 0.0f, 0.5f, 1.0f },                 // no smoothing: raw output, state untouched
     };
     for (const auto& c : cases)
@@ -287,6 +288,7 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
         auto v = makeVoice();
         v->lfoSmoothed[3] = c.start;
         EXPECT_FLOAT_EQ(v->lfoValue(s, 3, 120.0f, 0.0), c.expected) << "shape " << c.shape;
+        EXPECT_FLOAT_EQ(v->lfoSmoothed[3], c.smooth > 0.0f ? c.expected : c.start) << "shape " << c.shape;
     }
 }
 
@@ -374,7 +376,11 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
         { 1.0f, 48000.0f, 1, 0.0128f },
         { 1.8f, 48000.0f, 1, 1.8f * 0.0008f * 16.0f },
         { 1.8f, 96000.0f, 1, 1.8f * 0.0008f * 16.0f * 0.5f },
+        { 1.87f, 48000.0f, 1, 1.87f * 0.0008f * 16.0f },  // just under the largest single step
+        { 1.88f, 48000.0f, 3, 1.88f * 0.0008f * 16.0f / 3.0f },  // just over it
         { 2.0f, 48000.0f, 3, 0.0256f / 3.0f },
+        { 2.8f, 48000.0f, 3, 2.8f * 0.0008f * 16.0f / 3.0f },  // sub-steps just under 0.012
+        { 2.82f, 48000.0f, 4, 2.82f * 0.0008f * 16.0f / 4.0f },  // three would be just over
         { 30.0f, 48000.0f, 32, 0.012f },
         { 30.0f, 44100.0f, 35, 30.0f * 0.0008f * 16.0f * 48000.0f / 44100.0f / 35.0f },
         { 1.0f, 22050.0f, 3, 0.0008f * 16.0f * 48000.0f / 22050.0f / 3.0f },
@@ -395,6 +401,14 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
             ASSERT_NEAR(v->chaosZ[1], z, std::fabs(z) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
             ASSERT_EQ(out, std::fmin(std::fmax(v->chaosX[1] / 20.0f, -1.0f), 1.0f));
         }
+    }
+
+    // The output is x / 20 within -1..1: a still attractor (rate 0) just inside and just outside.
+    for (float x : { -20.2f, -19.8f, 19.8f, 20.2f })
+    {
+        auto still = makeVoice();
+        still->chaosX[0] = x;
+        EXPECT_EQ(still->lfoValue(stillLfo(7), 0, 120.0f, 0.0), std::fmin(std::fmax(x / 20.0f, -1.0f), 1.0f)) << x;
     }
 
     // Under the largest step the iteration is bit for bit the Euler step, for a long stretch.
