@@ -39,6 +39,24 @@ Patch macroPatch()
     return p;
 }
 
+// The macros of macroPatch and a base for every clamped destination: positions 0.3 and 0.6, warps
+// 0.2 and 0.1, levels 0.8 and 0.5, sub 0.25, noise 0.125, resonance 0.4, drive 0.3.
+Patch basePatch()
+{
+    Patch p = macroPatch();
+    p.oscA.pos = 0.3f;
+    p.oscA.warpAmt = 0.2f;
+    p.oscA.level = 0.8f;
+    p.oscB.pos = 0.6f;
+    p.oscB.warpAmt = 0.1f;
+    p.oscB.level = 0.5f;
+    p.sub = 0.25f;
+    p.noise = 0.125f;
+    p.res = 0.4f;
+    p.drive = 0.3f;
+    return p;
+}
+
 // One Euler step of the Lorenz shape from the given state.
 void lorenzStep(float l, float& x, float& y, float& z)
 {
@@ -53,17 +71,7 @@ void lorenzStep(float l, float& x, float& y, float& z)
 
 TEST(Modulation, WithoutRoutesEveryDestinationTakesItsBase)
 {
-    Patch p;
-    p.oscA.pos = 0.3f;
-    p.oscA.warpAmt = 0.2f;
-    p.oscA.level = 0.8f;
-    p.oscB.pos = 0.6f;
-    p.oscB.warpAmt = 0.1f;
-    p.oscB.level = 0.5f;
-    p.sub = 0.25f;
-    p.noise = 0.125f;
-    p.res = 0.4f;
-    p.drive = 0.3f;
+    const Patch p = basePatch();
     auto v = makeVoice();
     v->updateModulation(p, 120.0f, 0.0, 0.7f);
 
@@ -160,17 +168,7 @@ TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
     for (const auto& c : cases)
         for (float target : { c.lo - 0.01f, c.lo + 0.01f, c.hi - 0.01f, c.hi + 0.01f })
         {
-            Patch p = macroPatch();
-            p.oscA.pos = 0.3f;
-            p.oscA.warpAmt = 0.2f;
-            p.oscA.level = 0.8f;
-            p.oscB.pos = 0.6f;
-            p.oscB.warpAmt = 0.1f;
-            p.oscB.level = 0.5f;
-            p.sub = 0.25f;
-            p.noise = 0.125f;
-            p.res = 0.4f;
-            p.drive = 0.3f;
+            Patch p = basePatch();
             const float amount = target - c.base;
             p.addRoute(10, c.dest, amount);  // macro 1 holds 1
             auto v = makeVoice();
