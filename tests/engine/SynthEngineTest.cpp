@@ -334,20 +334,19 @@ TEST(Voice, PanBeyondOneIsClamped)
     for (float pan : { -3.0f, -1.01f, -0.99f, 0.0f, 0.99f, 1.01f, 5.0f })
     {
         const float clamped = std::min(std::max(pan, -1.0f), 1.0f);
-        const struct { float pan, leftGain, rightGain; } c = { pan, 1.0f - clamped, 1.0f + clamped };
         Voice v;
         v.startNote(p, 69, 1.0f, 0.0f);
         v.sampleCounter = 1;  // keep the hand-set destination values for this stretch
         v.destValue[modDest::sub] = 1.0f;
         v.destValue[modDest::volume] = 1.0f;
-        v.destValue[modDest::pan] = c.pan;
+        v.destValue[modDest::pan] = pan;
         v.envValue[0] = 1.0f;
         v.envState[0] = 2;
         std::vector<float> l(8), r(8);
         v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 8);
         const float centre = std::sin(6.28318531f * v.subPhase) * p.level;
-        EXPECT_NEAR(l[7], centre * c.leftGain, 1e-5f) << c.pan;
-        EXPECT_NEAR(r[7], centre * c.rightGain, 1e-5f) << c.pan;
+        EXPECT_NEAR(l[7], centre * (1.0f - clamped), 1e-5f) << pan;
+        EXPECT_NEAR(r[7], centre * (1.0f + clamped), 1e-5f) << pan;
     }
 }
 
