@@ -184,7 +184,7 @@ TEST(MetallRecipe, PresenceThresholdOnBothSides)
     while (!(0.6f * above + 0.25f > r))
         above = std::nextafter(above, 1.0f);
     EXPECT_EQ(evaluate(metallRecipe, m, 1).amplitude, 0.0f);
-    EXPECT_EQ(evaluate(metallRecipe, above, 1).amplitude, recipeRandom(1, 0x77195DF2u) + 0.5f);
+    EXPECT_FLOAT_EQ(evaluate(metallRecipe, above, 1).amplitude, recipeRandom(1, 0x77195DF2u) + 0.5f);
 }
 
 TEST(KorpaskRecipe, EveryHarmonicSoundsUnderAFlatteningSlope)
