@@ -90,7 +90,7 @@ void LfoPanel::refresh()
     hitsKnob.setAlpha(euclidAlpha);
     stepsKnob.setAlpha(euclidAlpha);
 
-    lfoView.repaint();
+    lfoView.repaintIfChanged();
 }
 
 void LfoPanel::resized()

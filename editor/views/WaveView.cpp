@@ -5,10 +5,13 @@
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int ghostCount = 10;
 constexpr juce::uint8 ghostAlpha = 46;
+constexpr float repaintDistance = 0.002f;
 } // namespace
 
 WaveView::WaveView(VelmoranProcessor& proc, int index)
@@ -18,6 +21,14 @@ WaveView::WaveView(VelmoranProcessor& proc, int index)
       position(proc.parameters, oscParamId(index, "Pos")),
       on(proc.parameters, oscParamId(index, "On"))
 {
+}
+
+bool WaveView::repaintIfChanged()
+{
+    const bool stale = truncatedToInt(table.get()) != lastTable || std::abs(lastPosition - position.get()) > repaintDistance;
+    if (stale)
+        repaint();
+    return stale;
 }
 
 void WaveView::paint(juce::Graphics& g)
@@ -48,7 +59,14 @@ void WaveView::paint(juce::Graphics& g)
 
     g.setColour(palette::dimText);
     g.setFont(editorFont(10.0f, false));
-    g.drawText(waveViewCaption(tableIndex, pos),
+    const long percent = std::lrint(pos * 100.0f);
+    if (tableIndex != captionTable || percent != captionPercent)
+    {
+        caption = waveViewCaption(tableIndex, pos);
+        captionTable = tableIndex;
+        captionPercent = percent;
+    }
+    g.drawText(caption,
                juce::Rectangle<float>(8.0f, 4.0f, geometry.innerWidth, juce::jmax(0.0f, h - 8.0f)),
                juce::Justification::topRight, true);
 }
@@ -63,5 +81,6 @@ void WaveView::drawFrame(juce::Graphics& g, const Wavetable& wavetable, float mo
         path.lineTo(points[n]);
 
     g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    strokeReusing(g, path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  stroke);
 }

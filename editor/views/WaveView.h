@@ -16,6 +16,10 @@ public:
 
     void paint(juce::Graphics&) override;
 
+    // Repaints the view when the table differs from the last paint's or the position moved
+    // more than a fifth of a percent from it; true then.
+    bool repaintIfChanged();
+
     VelmoranProcessor& processor;
     const int oscIndex;
     int lastTable = -1;        // table index of the last paint
@@ -33,6 +37,11 @@ private:
     // Reused by every paint.
     WaveFramePoints points;
     juce::Path path;
+    juce::Path stroke;
+    // The caption of the last paint, built again only when its table or percentage changes.
+    juce::String caption;
+    int captionTable = -2;
+    long captionPercent = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveView)
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+// What a live view last drew or was asked to draw, so that a timer tick repaints the view only
+// when what it would draw now differs. State needs ==; it holds everything the view draws
+// from its sources (the view's size is not part of it: a resize repaints by itself).
+template <typename State>
+class DrawnState
+{
+public:
+    // Remembers state; true when it differs from the one remembered before, or none was.
+    bool update(const State& state)
+    {
+        if (known && state == last)
+            return false;
+        last = state;
+        known = true;
+        return true;
+    }
+
+private:
+    State last {};
+    bool known = false;
+};
