@@ -25,10 +25,15 @@ WaveView::WaveView(VelmoranProcessor& proc, int index)
 
 bool WaveView::repaintIfChanged()
 {
-    const bool stale = truncatedToInt(table.get()) != lastTable || std::abs(lastPosition - position.get()) > repaintDistance;
-    if (stale)
-        repaint();
-    return stale;
+    const int tableNow = waveViewTableIndex(table.get(), (int) processor.wavetables->size());
+    const float positionNow = position.get();
+    if (tableNow == lastTable && std::abs(lastPosition - positionNow) <= repaintDistance)
+        return false;
+    // Asked for, so a view that is not painted yet is not asked again for the same picture.
+    lastTable = tableNow;
+    lastPosition = positionNow;
+    repaint();
+    return true;
 }
 
 void WaveView::paint(juce::Graphics& g)

@@ -22,8 +22,8 @@ public:
 
     VelmoranProcessor& processor;
     const int oscIndex;
-    int lastTable = -1;        // table index of the last paint
-    float lastPosition = -1.0f; // position of the last paint
+    int lastTable = -1;        // table index of the last paint or repaint request
+    float lastPosition = -1.0f; // position of the last paint or repaint request
 
     // The oscillator's parameters the view draws; the panel polls the same ones.
     const RawParameter table;
