@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 // What a live view last drew or was asked to draw, so that a timer tick repaints the view only
 // when what it would draw now differs. State needs ==; it holds everything the view draws
 // from its sources (the view's size is not part of it: a resize repaints by itself).
@@ -14,6 +16,15 @@ public:
             return false;
         last = state;
         known = true;
+        return true;
+    }
+
+    // Repaints the whole view when state differs from the one remembered; true then.
+    bool repaintIfChanged(juce::Component& view, const State& state)
+    {
+        if (!update(state))
+            return false;
+        view.repaint();
         return true;
     }
 

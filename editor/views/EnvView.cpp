@@ -31,10 +31,7 @@ EnvView::Drawn EnvView::currentEnvelope() const
 
 bool EnvView::repaintIfChanged()
 {
-    if (!drawn.update(currentEnvelope()))
-        return false;
-    repaint();
-    return true;
+    return drawn.repaintIfChanged(*this, currentEnvelope());
 }
 
 void EnvView::paint(juce::Graphics& g)

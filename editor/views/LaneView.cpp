@@ -90,10 +90,7 @@ LaneDisplay LaneView::currentDisplay() const
 
 bool LaneView::repaintIfChanged()
 {
-    if (!drawn.update(currentDisplay()))
-        return false;
-    repaint();
-    return true;
+    return drawn.repaintIfChanged(*this, currentDisplay());
 }
 
 void LaneView::paint(juce::Graphics& g)

@@ -118,10 +118,7 @@ LfoView::Shape LfoView::currentShape() const
 
 bool LfoView::repaintIfChanged()
 {
-    if (!drawn.update(currentShape()))
-        return false;
-    repaint();
-    return true;
+    return drawn.repaintIfChanged(*this, currentShape());
 }
 
 void LfoView::paint(juce::Graphics& g)
