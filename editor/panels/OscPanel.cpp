@@ -104,7 +104,11 @@ void OscPanel::refresh()
 {
     waveView.repaintIfChanged();
 
-    const float alpha = waveView.on.get() > 0.5f ? 1.0f : offAlpha;
+    const int on = waveView.on.get() > 0.5f ? 1 : 0;
+    if (on == shownOn)
+        return;
+    shownOn = on;
+    const float alpha = on == 1 ? 1.0f : offAlpha;
     for (int i = 0; i < oscillatorKnobCount; ++i)
         knobs[i]->setAlpha(alpha);
 }
