@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int ghostCount = 10;
 constexpr juce::uint8 ghostAlpha = 46;
 constexpr float repaintDistance = 0.002f;
 } // namespace
@@ -54,12 +53,25 @@ void WaveView::paint(juce::Graphics& g)
     if (tableIndex >= 0)
     {
         const Wavetable& wavetable = (*processor.wavetables)[(size_t) tableIndex];
-        const auto ghostColour = palette::dimText.withAlpha(ghostAlpha);
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (!(ghosts.table == &wavetable && ghosts.width == w && ghosts.height == h && ghosts.scale == scale))
+        {
+            for (int n = 0; n < ghostCount; ++n)
+                buildFrameOutline(wavetable, (float) n / (float) (ghostCount - 1), geometry, 1.0f, scale,
+                                  ghosts.outlines[(size_t) n]);
+            ghosts.table = &wavetable;
+            ghosts.width = w;
+            ghosts.height = h;
+            ghosts.scale = scale;
+        }
+        g.setColour(palette::dimText.withAlpha(ghostAlpha));
         for (int n = ghostCount - 1; n >= 0; --n)
-            drawFrame(g, wavetable, (float) n / (float) (ghostCount - 1), geometry, ghostColour, 1.0f);
+            g.fillPath(ghosts.outlines[(size_t) n]);
 
         const auto oscColour = oscIndex == 0 ? palette::orange : palette::cyan;
-        drawFrame(g, wavetable, pos, geometry, isOn ? oscColour : palette::dimText, 2.0f);
+        buildFrameOutline(wavetable, pos, geometry, 2.0f, scale, stroke);
+        g.setColour(isOn ? oscColour : palette::dimText);
+        g.fillPath(stroke);
     }
 
     g.setColour(palette::dimText);
@@ -76,8 +88,8 @@ void WaveView::paint(juce::Graphics& g)
                juce::Justification::topRight, true);
 }
 
-void WaveView::drawFrame(juce::Graphics& g, const Wavetable& wavetable, float morph,
-                         const WaveStackGeometry& geometry, juce::Colour colour, float thickness)
+void WaveView::buildFrameOutline(const Wavetable& wavetable, float morph, const WaveStackGeometry& geometry,
+                                 float thickness, float scale, juce::Path& outline)
 {
     computeWaveFramePoints(wavetable, morph, geometry, points);
     path.clear();
@@ -85,7 +97,7 @@ void WaveView::drawFrame(juce::Graphics& g, const Wavetable& wavetable, float mo
     for (size_t n = 1; n < points.size(); ++n)
         path.lineTo(points[n]);
 
-    g.setColour(colour);
-    strokeReusing(g, path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
-                  stroke);
+    // As Graphics::strokePath builds it for a context of this pixel scale.
+    juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath(outline, path, {}, scale);
 }

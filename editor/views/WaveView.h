@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class VelmoranProcessor;
 
 // The selected wavetable of one oscillator as a receding stack of frames, with the frame at
@@ -31,13 +33,26 @@ public:
     const RawParameter on;
 
 private:
-    void drawFrame(juce::Graphics&, const Wavetable&, float morph, const WaveStackGeometry&, juce::Colour,
-                   float thickness);
+    // The outline of the frame at morph stroked thickness wide, for a context of the given pixel scale.
+    void buildFrameOutline(const Wavetable&, float morph, const WaveStackGeometry&, float thickness, float scale,
+                           juce::Path& outline);
 
     // Reused by every paint.
     WaveFramePoints points;
     juce::Path path;
     juce::Path stroke;
+    // The stack of ghost frames behind the current one, outlined once for a table, size and
+    // pixel scale, and only filled by later paints.
+    static constexpr int ghostCount = 10;
+    struct GhostStack
+    {
+        std::array<juce::Path, ghostCount> outlines;
+        const Wavetable* table = nullptr;
+        float width = -1.0f;
+        float height = -1.0f;
+        float scale = 0.0f;
+    };
+    GhostStack ghosts;
     // The caption of the last paint, built again only when its table or percentage changes.
     juce::String caption;
     int captionTable = -2;
