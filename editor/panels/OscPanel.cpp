@@ -5,7 +5,6 @@
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
-
 namespace
 {
 struct KnobSetup

@@ -54,7 +54,9 @@ ModKnob::ModKnob(VelmoranProcessor& processor, int destinationIndex)
 }
 
 ModKnob::ModKnob(juce::AudioProcessorValueTreeState& tree, int destinationIndex)
-    : parameters(tree), destination(destinationIndex), routes(destinationIndex >= 0 ? RouteParameters(tree) : RouteParameters())
+    : parameters(tree),
+      destination(destinationIndex),
+      routes(destinationIndex >= 0 ? RouteParameters(tree) : RouteParameters())
 {
 }
 
