@@ -94,5 +94,5 @@ void EnvPanel::resized()
 
 void EnvPanel::refresh()
 {
-    envView.repaint();
+    envView.repaintIfChanged();
 }

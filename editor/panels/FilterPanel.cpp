@@ -119,6 +119,8 @@ void FilterPanel::refresh()
     const int type = truncatedToInt(typeParameter.get());
     for (int i = 0; i < typeButtons.size(); ++i)
         typeButtons[i]->setToggleState(type == i, juce::dontSendNotification);
+    if (curveView.changedSinceDrawn())
+        repaint(displayArea);
 }
 
 void FilterPanel::paintOverChildren(juce::Graphics& g)

@@ -72,6 +72,7 @@ void LfoPanel::selectLfo(int index)
 
     syncValue = RawParameter(parameters, lfoParamId(index, "Sync"));
     shapeValue = RawParameter(parameters, lfoParamId(index, "Shape"));
+    shownKnown = false;
 
     lfoView.lfoIndex = index;
     lfoTile.sourceIndex = index;
@@ -81,16 +82,21 @@ void LfoPanel::selectLfo(int index)
 
 void LfoPanel::refresh()
 {
-    const bool sync = syncValue.get() > 0.5f;
-    beatsBox.setEnabled(sync);
-    rateKnob.slider.setEnabled(!sync);
-    rateKnob.setAlpha(sync ? 0.4f : 1.0f);
+    lfoView.repaintIfChanged();
 
-    const float euclidAlpha = truncatedToInt(shapeValue.get()) == 8 ? 1.0f : 0.4f;
+    const ShownSettings now { syncValue.get() > 0.5f, truncatedToInt(shapeValue.get()) == 8 };
+    if (shownKnown && now.sync == shown.sync && now.euclid == shown.euclid)
+        return;
+    shown = now;
+    shownKnown = true;
+
+    beatsBox.setEnabled(now.sync);
+    rateKnob.slider.setEnabled(!now.sync);
+    rateKnob.setAlpha(now.sync ? 0.4f : 1.0f);
+
+    const float euclidAlpha = now.euclid ? 1.0f : 0.4f;
     hitsKnob.setAlpha(euclidAlpha);
     stepsKnob.setAlpha(euclidAlpha);
-
-    lfoView.repaint();
 }
 
 void LfoPanel::resized()

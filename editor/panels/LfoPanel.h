@@ -48,6 +48,14 @@ public:
 private:
     // The shown LFO's sync and shape values, looked up in selectLfo so refresh builds no IDs.
     RawParameter syncValue, shapeValue;
+    // What refresh last enabled and dimmed the controls for; not known after selectLfo.
+    struct ShownSettings
+    {
+        bool sync = false;
+        bool euclid = false;
+    };
+    ShownSettings shown;
+    bool shownKnown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoPanel)
 };

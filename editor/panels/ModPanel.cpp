@@ -40,6 +40,7 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
         amount->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
 
         sourceValues[slot] = RawParameter(parameters, routeParamId(slot, "Src"));
+        shownSources[slot] = -1;
     }
 
     addAndMakeVisible(clearButton);
@@ -60,6 +61,9 @@ void ModPanel::refresh()
     for (int j = 0; j < routeSlotCount; ++j)
     {
         const int source = truncatedToInt(sourceValues[j].get());
+        if (source == shownSources[j])
+            continue;
+        shownSources[j] = source;
         amountSliders[j]->setColour(juce::Slider::trackColourId, sourceGroupColour(source).withAlpha((juce::uint8) 140));
         const float alpha = source == 0 ? 0.45f : 1.0f;
         destinationBoxes[j]->setAlpha(alpha);

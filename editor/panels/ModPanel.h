@@ -15,7 +15,8 @@ public:
     ~ModPanel() override;
 
     void resized() override;
-    // Colours each amount bar by its source's group and dims the slots without a source.
+    // Colours each amount bar by its source's group and dims the slots without a source; a slot
+    // whose source is unchanged since the last refresh is left alone.
     void refresh() override;
 
     // Sets every slot's source to "-" (undoable); destinations and amounts stay.
@@ -35,8 +36,10 @@ public:
     juce::TextButton clearButton;
 
 private:
-    // The slots' source parameters, looked up once for refresh.
+    // The slots' source parameters, looked up once for refresh, and the sources it last
+    // coloured each slot for (-1 before the first refresh).
     RawParameter sourceValues[16];
+    int shownSources[16];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModPanel)
 };

@@ -5,8 +5,6 @@
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
-#include <cmath>
-
 namespace
 {
 struct KnobSetup
@@ -27,7 +25,6 @@ const KnobSetup knobSetups[OscPanel::knobCount] = {
 };
 
 constexpr float offAlpha = 0.45f;
-constexpr float repaintDistance = 0.002f;
 } // namespace
 
 OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, int index)
@@ -104,12 +101,13 @@ void OscPanel::resized()
 
 void OscPanel::refresh()
 {
-    const bool viewStale = truncatedToInt(waveView.table.get()) != waveView.lastTable
-                           || std::abs(waveView.lastPosition - waveView.position.get()) > repaintDistance;
-    if (viewStale)
-        waveView.repaint();
+    waveView.repaintIfChanged();
 
-    const float alpha = waveView.on.get() > 0.5f ? 1.0f : offAlpha;
+    const int on = waveView.on.get() > 0.5f ? 1 : 0;
+    if (on == shownOn)
+        return;
+    shownOn = on;
+    const float alpha = on == 1 ? 1.0f : offAlpha;
     for (int i = 0; i < oscillatorKnobCount; ++i)
         knobs[i]->setAlpha(alpha);
 }

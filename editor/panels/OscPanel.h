@@ -46,6 +46,8 @@ public:
     juce::OwnedArray<ModKnob> knobs;
 
 private:
+    int shownOn = -1; // the switch state the knobs' alpha was last set for, -1 before the first refresh
+
     // Destroyed before the controls they bind.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> tableAttachment;

@@ -62,7 +62,7 @@ RytmPanel::~RytmPanel() = default;
 void RytmPanel::refresh()
 {
     for (auto* view : laneViews)
-        view->repaint();
+        view->repaintIfChanged();
 }
 
 void RytmPanel::resized()

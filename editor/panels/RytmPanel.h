@@ -16,6 +16,7 @@ public:
     RytmPanel(juce::Component& content, VelmoranProcessor& processor);
     ~RytmPanel() override;
 
+    // Repaints the lane views whose pattern, running step or switch changed.
     void refresh() override;
     void resized() override;
     void paintOverChildren(juce::Graphics&) override;

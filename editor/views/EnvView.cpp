@@ -20,6 +20,20 @@ EnvView::EnvView(VelmoranProcessor* proc) : processor(proc)
             stages[(size_t) e][(size_t) s] = RawParameter(processor->parameters, envParamId(e, stageSuffixes[s]));
 }
 
+EnvView::Drawn EnvView::currentEnvelope() const
+{
+    Drawn d;
+    d.envelope = juce::jlimit(0, 2, envelopeIndex);
+    for (size_t s = 0; s < 4; ++s)
+        d.stages[s] = stages[(size_t) d.envelope][s].get();
+    return d;
+}
+
+bool EnvView::repaintIfChanged()
+{
+    return drawn.repaintIfChanged(*this, currentEnvelope());
+}
+
 void EnvView::paint(juce::Graphics& g)
 {
     const float w = (float) getWidth();
@@ -27,8 +41,10 @@ void EnvView::paint(juce::Graphics& g)
 
     drawViewBackground(g, w, h);
 
-    const auto& stage = stages[(size_t) juce::jlimit(0, 2, envelopeIndex)];
-    const auto shape = envelopeShape(stage[0].get(), stage[1].get(), stage[2].get(), stage[3].get(), w, h);
+    const Drawn now = currentEnvelope();
+    drawn.update(now);
+    const auto& stage = now.stages;
+    const auto shape = envelopeShape(stage[0], stage[1], stage[2], stage[3], w, h);
 
     outline.clear();
     area.clear();
@@ -40,5 +56,6 @@ void EnvView::paint(juce::Graphics& g)
     g.setColour(colour.withAlpha(fillAlpha));
     g.fillPath(area);
     g.setColour(colour);
-    g.strokePath(outline, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    strokeReusing(g, outline, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  stroke);
 }

@@ -12,6 +12,11 @@ struct FilterCurveSettings
     float cutoff = 1000.0f; // Hz
     float resonance = 0.0f; // 0-1
     float drive = 0.0f;     // 0-1
+
+    bool operator==(const FilterCurveSettings& o) const
+    {
+        return on == o.on && type == o.type && cutoff == o.cutoff && resonance == o.resonance && drive == o.drive;
+    }
 };
 
 // The stylised level of the filter, in decibels, at a frequency in Hz: a closed-form shape per

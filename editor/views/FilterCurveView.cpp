@@ -28,6 +28,11 @@ FilterCurveSettings FilterCurveView::currentSettings() const
     return s;
 }
 
+bool FilterCurveView::changedSinceDrawn()
+{
+    return drawn.update(currentSettings());
+}
+
 void FilterCurveView::paint(juce::Graphics& g, juce::Rectangle<float> area)
 {
     const float ax = area.getX();
@@ -41,6 +46,7 @@ void FilterCurveView::paint(juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle(ax + 0.5f, ay + 0.5f, juce::jmax(0.0f, aw - 1.0f), juce::jmax(0.0f, ah - 1.0f), 4.0f, 1.0f);
 
     const auto settings = currentSettings();
+    drawn.update(settings);
     computeFilterCurvePoints(settings, area, points);
 
     curve.clear();
@@ -60,5 +66,6 @@ void FilterCurveView::paint(juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour(colour.withAlpha(fillAlpha));
     g.fillPath(fill);
     g.setColour(colour);
-    g.strokePath(curve, juce::PathStrokeType(1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    strokeReusing(g, curve, juce::PathStrokeType(1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  stroke);
 }

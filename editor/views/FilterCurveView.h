@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawnState.h"
 #include "FilterCurve.h"
 #include "RawParameter.h"
 
@@ -17,11 +18,17 @@ public:
 
     void paint(juce::Graphics&, juce::Rectangle<float> area);
 
+    // True when the settings differ from those of the last paint or of the last call that
+    // returned true: the owner then repaints the curve's area.
+    bool changedSinceDrawn();
+
 private:
     const RawParameter on, type, cutoff, resonance, drive;
+    DrawnState<FilterCurveSettings> drawn;
     FilterCurvePoints points;
     juce::Path curve;
     juce::Path fill;
+    juce::Path stroke;
 
     JUCE_DECLARE_NON_COPYABLE(FilterCurveView)
 };

@@ -82,6 +82,17 @@ LaneParameterValues LaneView::readValues() const
     return values;
 }
 
+LaneDisplay LaneView::currentDisplay() const
+{
+    const bool running = processor.hostPlaying.load() || processor.internalClockRunning.load();
+    return laneDisplayAt(readValues(), laneIndex, processor.ppqPosition.load(), running);
+}
+
+bool LaneView::repaintIfChanged()
+{
+    return drawn.repaintIfChanged(*this, currentDisplay());
+}
+
 void LaneView::paint(juce::Graphics& g)
 {
     const float w = (float) getWidth();
@@ -89,8 +100,8 @@ void LaneView::paint(juce::Graphics& g)
     g.setColour(palette::background);
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 3.0f);
 
-    const bool running = processor.hostPlaying.load() || processor.internalClockRunning.load();
-    const LaneDisplay display = laneDisplayAt(readValues(), laneIndex, processor.ppqPosition.load(), running);
+    const LaneDisplay display = currentDisplay();
+    drawn.update(display);
     const LanePattern& pattern = display.pattern;
 
     const float cellWidth = (w - 4.0f) / (float) pattern.steps;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawnState.h"
 #include "RawParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +14,8 @@ struct LanePattern
     int steps = 1;
     int hits = 0;
     int rot = 0;
+
+    bool operator==(const LanePattern& o) const { return steps == o.steps && hits == o.hits && rot == o.rot; }
 };
 
 // The plain values of one lane's parameters and the shared variation amount.
@@ -40,6 +43,11 @@ struct LaneDisplay
     LanePattern pattern;
     int currentStep = -1;
     bool on = false;
+
+    bool operator==(const LaneDisplay& o) const
+    {
+        return pattern == o.pattern && currentStep == o.currentStep && on == o.on;
+    }
 };
 
 LaneDisplay laneDisplayAt(const LaneParameterValues& values, int laneIndex, double ppqPosition, bool running);
@@ -47,7 +55,8 @@ LaneDisplay laneDisplayAt(const LaneParameterValues& values, int laneIndex, doub
 // Fill colour of one step box.
 juce::Colour laneStepColour(bool hit, bool running, bool laneOn);
 
-// One lane's step pattern with its running step, drawn from the parameters at every paint.
+// One lane's step pattern with its running step. The panel's refresh repaints it only when
+// the pattern, the running step or the lane's switch changed.
 class LaneView : public juce::Component
 {
 public:
@@ -56,14 +65,19 @@ public:
 
     void paint(juce::Graphics&) override;
 
+    // Repaints the view when what it draws changed since its last paint or request; true then.
+    bool repaintIfChanged();
+
     VelmoranProcessor& processor;
     const int laneIndex;
 
 private:
     LaneParameterValues readValues() const;
+    LaneDisplay currentDisplay() const;
 
     // Looked up once, so that painting builds no parameter IDs.
     const RawParameter onValue, stepsValue, hitsValue, rotValue, rateValue, magiValue;
+    DrawnState<LaneDisplay> drawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LaneView)
 };

@@ -90,19 +90,35 @@ void computeLfoViewCurve(int shape, int hits, int steps, float smooth, LfoViewCu
 
 LfoView::LfoView(VelmoranProcessor& proc) : processor(proc)
 {
+    for (int lfo = 0; lfo < (int) lfoParameters.size(); ++lfo)
+    {
+        auto& p = lfoParameters[(size_t) lfo];
+        p.shape = RawParameter(proc.parameters, lfoParamId(lfo, "Shape"));
+        p.hits = RawParameter(proc.parameters, lfoParamId(lfo, "EuHits"));
+        p.steps = RawParameter(proc.parameters, lfoParamId(lfo, "EuSteps"));
+        p.smooth = RawParameter(proc.parameters, lfoParamId(lfo, "Smooth"));
+    }
     curve.preallocateSpace(3 * lfoViewPointCount + 8);
 }
 
 LfoView::~LfoView() = default;
 
-void LfoView::lookUpParameters()
+LfoView::Shape LfoView::currentShape() const
 {
-    auto& parameters = processor.parameters;
-    lookedUpIndex = lfoIndex;
-    shapeValue = RawParameter(parameters, lfoParamId(lfoIndex, "Shape"));
-    hitsValue = RawParameter(parameters, lfoParamId(lfoIndex, "EuHits"));
-    stepsValue = RawParameter(parameters, lfoParamId(lfoIndex, "EuSteps"));
-    smoothValue = RawParameter(parameters, lfoParamId(lfoIndex, "Smooth"));
+    Shape s;
+    s.lfo = juce::jlimit(0, (int) lfoParameters.size() - 1, lfoIndex);
+    const auto& p = lfoParameters[(size_t) s.lfo];
+    s.shape = truncatedToInt(p.shape.get());
+    s.hits = truncatedToInt(p.hits.get());
+    s.steps = juce::jmax(1, truncatedToInt(p.steps.get()));
+    const float smooth = p.smooth.get();
+    s.smooth = smooth == smooth ? smooth : 0.0f;
+    return s;
+}
+
+bool LfoView::repaintIfChanged()
+{
+    return drawn.repaintIfChanged(*this, currentShape());
 }
 
 void LfoView::paint(juce::Graphics& g)
@@ -111,13 +127,10 @@ void LfoView::paint(juce::Graphics& g)
     const float h = (float) getHeight();
     drawViewBackground(g, w, h);
 
-    if (lookedUpIndex != lfoIndex)
-        lookUpParameters();
-
-    const float smooth = smoothValue.get();
+    const Shape shape = currentShape();
+    drawn.update(shape);
     LfoViewCurve values;
-    computeLfoViewCurve(truncatedToInt(shapeValue.get()), truncatedToInt(hitsValue.get()),
-                        juce::jmax(1, truncatedToInt(stepsValue.get())), smooth == smooth ? smooth : 0.0f, values);
+    computeLfoViewCurve(shape.shape, shape.hits, shape.steps, shape.smooth, values);
 
     const float plotWidth = juce::jmax(0.0f, w - 12.0f);
     const float plotHeight = juce::jmax(0.0f, h - 16.0f);
@@ -133,5 +146,6 @@ void LfoView::paint(juce::Graphics& g)
             curve.lineTo(x, y);
     }
     g.setColour(palette::orange);
-    g.strokePath(curve, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    strokeReusing(g, curve, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  stroke);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawnState.h"
 #include "RawParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,8 @@ float lfoViewRawValue(int shape, int hits, int steps, float t);
 // The 161 smoothed values of the plot.
 void computeLfoViewCurve(int shape, int hits, int steps, float smooth, LfoViewCurve& values);
 
-// The plot of one LFO's shape, redrawn from its parameters at every paint.
+// The plot of one LFO's shape. The content's timer asks it to repaint only when the shown LFO
+// or its shape settings changed.
 class LfoView : public juce::Component
 {
 public:
@@ -33,16 +35,36 @@ public:
 
     void paint(juce::Graphics&) override;
 
+    // Repaints the view when what it draws changed since its last paint or request; true then.
+    bool repaintIfChanged();
+
     VelmoranProcessor& processor;
     int lfoIndex = 0; // 0-3
 
 private:
-    void lookUpParameters();
+    // What the plot is drawn from.
+    struct Shape
+    {
+        int lfo = 0;
+        int shape = 0;
+        int hits = 0;
+        int steps = 1;
+        float smooth = 0.0f;
+        bool operator==(const Shape& o) const
+        {
+            return lfo == o.lfo && shape == o.shape && hits == o.hits && steps == o.steps && smooth == o.smooth;
+        }
+    };
+    Shape currentShape() const;
 
-    // The parameters of LFO lookedUpIndex, looked up again only when lfoIndex changes.
-    int lookedUpIndex = -1;
-    RawParameter shapeValue, hitsValue, stepsValue, smoothValue;
-    juce::Path curve; // reused, so that its storage stays between paints
+    // Each LFO's shape parameters, looked up once.
+    struct Parameters
+    {
+        RawParameter shape, hits, steps, smooth;
+    };
+    std::array<Parameters, 4> lfoParameters;
+    DrawnState<Shape> drawn;
+    juce::Path curve, stroke; // reused, so that their storage stays between paints
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoView)
 };

@@ -5,10 +5,12 @@
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
+#include <cmath>
+
 namespace
 {
-constexpr int ghostCount = 10;
 constexpr juce::uint8 ghostAlpha = 46;
+constexpr float repaintDistance = 0.002f;
 } // namespace
 
 WaveView::WaveView(VelmoranProcessor& proc, int index)
@@ -18,6 +20,19 @@ WaveView::WaveView(VelmoranProcessor& proc, int index)
       position(proc.parameters, oscParamId(index, "Pos")),
       on(proc.parameters, oscParamId(index, "On"))
 {
+}
+
+bool WaveView::repaintIfChanged()
+{
+    const int tableNow = waveViewTableIndex(table.get(), (int) processor.wavetables->size());
+    const float positionNow = position.get();
+    if (tableNow == lastTable && std::abs(lastPosition - positionNow) <= repaintDistance)
+        return false;
+    // Asked for, so a view that is not painted yet is not asked again for the same picture.
+    lastTable = tableNow;
+    lastPosition = positionNow;
+    repaint();
+    return true;
 }
 
 void WaveView::paint(juce::Graphics& g)
@@ -38,23 +53,43 @@ void WaveView::paint(juce::Graphics& g)
     if (tableIndex >= 0)
     {
         const Wavetable& wavetable = (*processor.wavetables)[(size_t) tableIndex];
-        const auto ghostColour = palette::dimText.withAlpha(ghostAlpha);
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (!(ghosts.table == &wavetable && ghosts.width == w && ghosts.height == h && ghosts.scale == scale))
+        {
+            for (int n = 0; n < ghostCount; ++n)
+                buildFrameOutline(wavetable, (float) n / (float) (ghostCount - 1), geometry, 1.0f, scale,
+                                  ghosts.outlines[(size_t) n]);
+            ghosts.table = &wavetable;
+            ghosts.width = w;
+            ghosts.height = h;
+            ghosts.scale = scale;
+        }
+        g.setColour(palette::dimText.withAlpha(ghostAlpha));
         for (int n = ghostCount - 1; n >= 0; --n)
-            drawFrame(g, wavetable, (float) n / (float) (ghostCount - 1), geometry, ghostColour, 1.0f);
+            g.fillPath(ghosts.outlines[(size_t) n]);
 
         const auto oscColour = oscIndex == 0 ? palette::orange : palette::cyan;
-        drawFrame(g, wavetable, pos, geometry, isOn ? oscColour : palette::dimText, 2.0f);
+        buildFrameOutline(wavetable, pos, geometry, 2.0f, scale, stroke);
+        g.setColour(isOn ? oscColour : palette::dimText);
+        g.fillPath(stroke);
     }
 
     g.setColour(palette::dimText);
     g.setFont(editorFont(10.0f, false));
-    g.drawText(waveViewCaption(tableIndex, pos),
+    const long percent = std::lrint(pos * 100.0f);
+    if (tableIndex != captionTable || percent != captionPercent)
+    {
+        caption = waveViewCaption(tableIndex, pos);
+        captionTable = tableIndex;
+        captionPercent = percent;
+    }
+    g.drawText(caption,
                juce::Rectangle<float>(8.0f, 4.0f, geometry.innerWidth, juce::jmax(0.0f, h - 8.0f)),
                juce::Justification::topRight, true);
 }
 
-void WaveView::drawFrame(juce::Graphics& g, const Wavetable& wavetable, float morph,
-                         const WaveStackGeometry& geometry, juce::Colour colour, float thickness)
+void WaveView::buildFrameOutline(const Wavetable& wavetable, float morph, const WaveStackGeometry& geometry,
+                                 float thickness, float scale, juce::Path& outline)
 {
     computeWaveFramePoints(wavetable, morph, geometry, points);
     path.clear();
@@ -62,6 +97,7 @@ void WaveView::drawFrame(juce::Graphics& g, const Wavetable& wavetable, float mo
     for (size_t n = 1; n < points.size(); ++n)
         path.lineTo(points[n]);
 
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    // As Graphics::strokePath builds it for a context of this pixel scale.
+    juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath(outline, path, {}, scale);
 }

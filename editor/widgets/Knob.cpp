@@ -24,6 +24,7 @@ void Knob::attach(juce::AudioProcessorValueTreeState& parameters, const juce::St
     label = labelText;
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, parameterId, slider);
     setDoubleClickToDefault(slider, parameters, parameterId);
+    valueTextFor = std::numeric_limits<double>::quiet_NaN(); // another parameter writes its values differently
     repaint();
 }
 
@@ -46,8 +47,13 @@ void Knob::paint(juce::Graphics& g)
 
     g.setColour(palette::text);
     g.setFont(editorFont(11.0f, true));
-    g.drawText(slider.getTextFromValue(slider.getValue()), 0, h - strip + labelHeight, w, strip - labelHeight,
-               juce::Justification::centred, true);
+    const double value = slider.getValue();
+    if (!(value == valueTextFor))
+    {
+        valueText = slider.getTextFromValue(value);
+        valueTextFor = value;
+    }
+    g.drawText(valueText, 0, h - strip + labelHeight, w, strip - labelHeight, juce::Justification::centred, true);
 }
 
 void Knob::resized()

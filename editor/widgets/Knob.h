@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
 #include <memory>
 
 // A rotary control bound to one parameter, with its label and value text underneath.
@@ -29,6 +30,9 @@ public:
 
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment; // destroyed before slider
+    // The value text of the last paint, built again only when the value changes.
+    juce::String valueText;
+    double valueTextFor = std::numeric_limits<double>::quiet_NaN();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };

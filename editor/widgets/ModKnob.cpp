@@ -1,7 +1,6 @@
 #include "ModKnob.h"
 
 #include "ChoiceLists.h"
-#include "RawParameter.h"
 #include "RouteDrop.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -23,20 +22,19 @@ float angleOf(float position)
 }
 } // namespace
 
-std::vector<ModRing> modRingsFor(juce::AudioProcessorValueTreeState& parameters, int destination,
-                                 float knobPosition, float areaSize)
+void modRingsFor(const RouteParameters& routes, int destination, float knobPosition, float areaSize, ModRings& rings)
 {
-    std::vector<ModRing> rings;
+    rings.clear();
     if (destination < 0)
-        return rings;
+        return;
 
     for (int slot = 0; slot < routeSlotCount; ++slot)
     {
-        const int source = truncatedToInt(RawParameter(parameters, routeParamId(slot, "Src")).get());
-        if (source == 0 || truncatedToInt(RawParameter(parameters, routeParamId(slot, "Dst")).get()) != destination)
+        const int source = routes.source(slot);
+        if (source == 0 || routes.destination(slot) != destination)
             continue;
 
-        const float amount = RawParameter(parameters, routeParamId(slot, "Amt")).get();
+        const float amount = routes.amount(slot);
         const float tip = juce::jlimit(0.0f, 1.0f, knobPosition + amount / 2.0f);
         const int k = juce::jmin((int) rings.size(), 2);
         ModRing ring;
@@ -45,9 +43,8 @@ std::vector<ModRing> modRingsFor(juce::AudioProcessorValueTreeState& parameters,
         ring.toAngle = angleOf(juce::jmax(knobPosition, tip));
         ring.tipAngle = angleOf(tip);
         ring.sourceChoice = source;
-        rings.push_back(ring);
+        rings.add(ring);
     }
-    return rings;
 }
 
 ModKnob::ModKnob(VelmoranProcessor& processor, int destinationIndex)
@@ -57,7 +54,9 @@ ModKnob::ModKnob(VelmoranProcessor& processor, int destinationIndex)
 }
 
 ModKnob::ModKnob(juce::AudioProcessorValueTreeState& tree, int destinationIndex)
-    : parameters(tree), destination(destinationIndex)
+    : parameters(tree),
+      destination(destinationIndex),
+      routes(destinationIndex >= 0 ? RouteParameters(tree) : RouteParameters())
 {
 }
 
@@ -85,13 +84,15 @@ void ModKnob::paintOverChildren(juce::Graphics& g)
     }
 
     const float position = (float) slider.valueToProportionOfLength(slider.getValue());
-    for (const auto& ring : modRingsFor(parameters, destination, position, s))
+    modRingsFor(routes, destination, position, s, rings);
+    for (const auto& ring : rings)
     {
         const auto colour = sourceGroupColour(ring.sourceChoice);
-        juce::Path arc;
+        arc.clear();
         arc.addCentredArc(centre.x, centre.y, ring.radius, ring.radius, 0.0f, ring.fromAngle, ring.toAngle, true);
         g.setColour(colour);
-        g.strokePath(arc, juce::PathStrokeType(ringStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        strokeReusing(g, arc, juce::PathStrokeType(ringStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                      stroke);
 
         const juce::Point<float> tip(centre.x + ring.radius * std::cos(ring.tipAngle - pi / 2.0f),
                                      centre.y + ring.radius * std::sin(ring.tipAngle - pi / 2.0f));

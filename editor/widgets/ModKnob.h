@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Knob.h"
+#include "RouteParameters.h"
 
+#include <array>
 #include <functional>
-#include <vector>
 
 class VelmoranProcessor;
 
@@ -18,10 +19,26 @@ struct ModRing
     int sourceChoice = 0;
 };
 
+// The rings of a knob, at most one per route slot; kept in place, so that painting allocates none.
+class ModRings
+{
+public:
+    void clear() { count = 0; }
+    void add(const ModRing& ring) { rings[(size_t) count++] = ring; }
+    size_t size() const { return (size_t) count; }
+    bool empty() const { return count == 0; }
+    const ModRing& operator[](size_t i) const { return rings[i]; }
+    const ModRing* begin() const { return rings.data(); }
+    const ModRing* end() const { return rings.data() + count; }
+
+private:
+    std::array<ModRing, routeSlotCount> rings {};
+    int count = 0;
+};
+
 // The rings of every route slot aimed at a destination, for a knob at position 0-1 whose
 // rotary area is areaSize across. The first three rings step inwards; later ones share the third.
-std::vector<ModRing> modRingsFor(juce::AudioProcessorValueTreeState& parameters, int destination,
-                                 float knobPosition, float areaSize);
+void modRingsFor(const RouteParameters& routes, int destination, float knobPosition, float areaSize, ModRings& rings);
 
 // A knob that is also a modulation destination: source tiles can be dropped on it, and it
 // shows one ring for every route that reaches its destination.
@@ -51,5 +68,12 @@ public:
     bool dragHover = false;
 
 private:
+    // The route slots, looked up once for a knob that is a destination.
+    const RouteParameters routes;
+    // Reused by every paint.
+    ModRings rings;
+    juce::Path arc;
+    juce::Path stroke;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModKnob)
 };

@@ -18,10 +18,11 @@ void drawPanelFrame(juce::Graphics& g, juce::Rectangle<int> bounds, const juce::
     g.drawRoundedRectangle({ (float) x + 0.5f, (float) y + 0.5f, (float) juce::jmax(w - 1, 0), (float) juce::jmax(h - 1, 0) },
                            6.0f, 1.0f);
 
-    if (title.isEmpty())
+    const juce::Rectangle<int> header(x + 12, y + 8, juce::jmax(w - 24, 0), juce::jmin(juce::jmax(h - 16, 0), 16));
+    // A repaint of a view inside the panel leaves the header alone: no fonts or texts then.
+    if (title.isEmpty() || !g.clipRegionIntersects(header))
         return;
 
-    const juce::Rectangle<int> header(x + 12, y + 8, juce::jmax(w - 24, 0), juce::jmin(juce::jmax(h - 16, 0), 16));
     g.setColour(palette::text);
     g.setFont(editorFont(13.0f, true));
     g.drawText(::translate(title), header, juce::Justification::centredLeft, true);

@@ -149,6 +149,12 @@ void VelLnF::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int he
     g.fillPath(pointer);
 }
 
+void strokeReusing(juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type, juce::Path& outline)
+{
+    type.createStrokedPath(outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath(outline);
+}
+
 void drawViewBackground(juce::Graphics& g, float width, float height)
 {
     g.setColour(palette::background);

@@ -28,6 +28,10 @@ juce::Colour sourceGroupColour(int sourceChoice);
 // The dark rounded well with a thin frame that the live views draw on.
 void drawViewBackground(juce::Graphics& g, float width, float height);
 
+// Graphics::strokePath with the outline built into a path the caller keeps, so that its
+// storage is reused from paint to paint. Draws the same pixels.
+void strokeReusing(juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type, juce::Path& outline);
+
 // The look-and-feel that the editor's content sets on itself.
 class VelLnF : public juce::LookAndFeel_V4
 {

@@ -3,7 +3,6 @@
 #include "ChoiceLists.h"
 #include "Fonts.h"
 #include "PresetBank.h"
-#include "RawParameter.h"
 #include "RouteDrop.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
@@ -50,7 +49,8 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
       lfoPanel(*this, p),
       modPanel(*this, p),
       envPanel(*this, p),
-      fxPanel(*this, p)
+      fxPanel(*this, p),
+      routes(p.parameters)
 {
     aboutOverlay.title = "VELMORAN";
     aboutOverlay.subtitle = ::translate("Wavetable-synt · 1000 ljud") + juce::String::fromUTF8(" · v4.1");
@@ -235,15 +235,26 @@ std::int64_t VelmoranContent::routeHash() const
 {
     std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
     for (int slot = 0; slot < routeSlotCount; ++slot)
-    {
-        const auto read = [&](const char* suffix) {
-            return RawParameter(processor.parameters, routeParamId(slot, suffix)).get();
-        };
-        h = static_cast<std::uint64_t>(truncatedToInt(read("Src"))) * 1000003u
-            + static_cast<std::uint64_t>(truncatedToInt(read("Dst"))) * 7919u
-            + static_cast<std::uint64_t>(truncatedToInt(read("Amt") * 1000.0f)) + h * 131u;
-    }
+        h = static_cast<std::uint64_t>(routes.source(slot)) * 1000003u
+            + static_cast<std::uint64_t>(routes.destination(slot)) * 7919u
+            + static_cast<std::uint64_t>(truncatedToInt(routes.amount(slot) * 1000.0f)) + h * 131u;
     return static_cast<std::int64_t>(h);
+}
+
+bool VelmoranContent::routesChanged()
+{
+    const auto values = routes.values();
+    if (routeValuesKnown && values == lastRouteValues)
+        return false;
+
+    // The first look counts as a change only when the hash moves from 0; later, any raw change does.
+    const bool firstLook = !routeValuesKnown;
+    lastRouteValues = values;
+    routeValuesKnown = true;
+    const std::int64_t hash = routeHash();
+    const bool hashMoved = hash != lastModHash;
+    lastModHash = hash;
+    return hashMoved || !firstLook;
 }
 
 void VelmoranContent::timerCallback()
@@ -256,10 +267,8 @@ void VelmoranContent::timerCallback()
         repaint();
     }
 
-    const std::int64_t hash = routeHash();
-    if (hash != lastModHash)
+    if (routesChanged())
     {
-        lastModHash = hash;
         oscPanelA.repaint();
         oscPanelB.repaint();
         filterPanel.repaint();
@@ -275,9 +284,12 @@ void VelmoranContent::timerCallback()
     undoButton.setEnabled(processor.canUndo());
 
     const float scale = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
-    const juce::String sizeText = juce::String(juce::roundToInt(scale * 100.0f)) + " %";
-    if (sizeButton.getButtonText() != sizeText)
-        sizeButton.setButtonText(sizeText);
+    const int scalePercent = juce::roundToInt(scale * 100.0f);
+    if (scalePercent != shownScalePercent)
+    {
+        shownScalePercent = scalePercent;
+        sizeButton.setButtonText(juce::String(scalePercent) + " %");
+    }
 
     const bool running = processor.internalClockRunning.load();
     if (!processor.hostPlaying.load() && running != clockButton.getToggleState())
@@ -288,6 +300,25 @@ void VelmoranContent::paint(juce::Graphics& g)
 {
     g.fillAll(palette::background);
 
+    // Texts, fonts and captions are built only when the repainted region reaches them: a view
+    // repainting inside a panel repaints this far too.
+    if (g.clipRegionIntersects(logoArea))
+        paintLogo(g);
+
+    const auto caption = [&g](const juce::Component& box, auto text) {
+        const juce::Rectangle<int> area(box.getX(), box.getY() - 14, box.getWidth(), 12);
+        if (!g.clipRegionIntersects(area))
+            return;
+        g.setColour(palette::dimText);
+        g.setFont(editorFont(9.5f, false));
+        g.drawText(text(), area, juce::Justification::centredLeft, true);
+    };
+    caption(categoryBox, [] { return ::translate("KATEGORI"); });
+    caption(soundBox, [this] { return soundCaption(); });
+}
+
+void VelmoranContent::paintLogo(juce::Graphics& g)
+{
     g.setColour(palette::orange);
     g.setFont(editorFont(34.0f, true, 0.82f));
     g.drawText("VELMORAN", logoArea.withHeight(juce::jmax(0, logoArea.getHeight() - 16)),
@@ -297,14 +328,6 @@ void VelmoranContent::paint(juce::Graphics& g)
     g.setFont(editorFont(10.0f, false));
     g.drawText(juce::String::fromUTF8("GLIMTVERKET  ·  WAVETABLE"),
                logoArea.withTop(logoArea.getBottom() - studioHeight), juce::Justification::centredLeft, true);
-
-    g.setColour(palette::dimText);
-    g.setFont(editorFont(9.5f, false));
-    const auto caption = [&g](const juce::Component& box, const juce::String& text) {
-        g.drawText(text, box.getX(), box.getY() - 14, box.getWidth(), 12, juce::Justification::centredLeft, true);
-    };
-    caption(categoryBox, ::translate("KATEGORI"));
-    caption(soundBox, soundCaption());
 }
 
 void VelmoranContent::resized()

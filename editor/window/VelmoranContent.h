@@ -10,6 +10,7 @@
 #include "ModPanel.h"
 #include "OscPanel.h"
 #include "RytmPanel.h"
+#include "RouteParameters.h"
 #include "VelmoranLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,6 +51,9 @@ public:
 
     // Hash of the sixteen route slots' raw values; a missing parameter reads 0.
     std::int64_t routeHash() const;
+    // The route watch of a tick: true, with the hash taken again, when any slot's raw value
+    // differs from the last tick's; false without hashing when none does.
+    bool routesChanged();
 
     VelmoranProcessor& processor;
     VelLnF lnf;
@@ -78,7 +82,14 @@ public:
     juce::Rectangle<int> logoArea;
     int lastPresetLoadCount = -1;
     std::int64_t lastModHash = 0;
+    int shownScalePercent = -1; // of the size button's text
 
 private:
+    void paintLogo(juce::Graphics&);
+
+    const RouteParameters routes;
+    RouteParameters::Values lastRouteValues {};
+    bool routeValuesKnown = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranContent)
 };

@@ -94,11 +94,13 @@ TEST_F(EnvPanelFixture, KnobsLetGoOfTheEnvelopeTheyLeft)
     EXPECT_NEAR(processor.getParameterRaw(envParamId(2, "A")), panel.attackKnob.slider.getValue(), 1e-3);
 }
 
-TEST_F(EnvPanelFixture, ViewRepaintsOnEveryPollAndWhenAKnobTurns)
+TEST_F(EnvPanelFixture, ViewRepaintsOnTheFirstPollAndWhenAKnobTurns)
 {
     auto& spy = RepaintSpy::on(panel.envView);
     panel.refresh();
     EXPECT_EQ(spy.repaints, 1);
+    panel.refresh();
+    EXPECT_EQ(spy.repaints, 1) << "nothing changed";
 
     for (const int env : { 0, 1 })
     {

@@ -137,8 +137,13 @@ TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
     for (int n = 1; n <= 16; ++n)
         expected[id(n, "Src")] = 0.0f;
     EXPECT_EQ(parameterValues(processor), expected);
+    const RouteParameters routeParameters(processor.parameters);
+    ModRings rings;
     for (int destination = 0; destination < 16; ++destination)
-        EXPECT_TRUE(modRingsFor(processor.parameters, destination, 0.5f, 40.0f).empty()) << destination;
+    {
+        modRingsFor(routeParameters, destination, 0.5f, 40.0f, rings);
+        EXPECT_TRUE(rings.empty()) << destination;
+    }
 
     processor.undo();
     for (const auto& r : routes)

@@ -216,9 +216,15 @@ TEST(ModRings, OneRingPerRouteOnTheKnobsDestination)
     route(5, 16, 4, 0.0f);
     route(6, 15, 4, 1.0f);
 
-    EXPECT_TRUE(modRingsFor(proc.parameters, -1, 0.5f, 40.0f).empty());
+    const RouteParameters routes(proc.parameters);
+    const auto ringsFor = [&routes](int destination, float position) {
+        ModRings rings;
+        modRingsFor(routes, destination, position, 40.0f, rings);
+        return rings;
+    };
+    EXPECT_TRUE(ringsFor(-1, 0.5f).empty());
 
-    const auto rings = modRingsFor(proc.parameters, 4, 0.5f, 40.0f);
+    const auto rings = ringsFor(4, 0.5f);
     ASSERT_EQ(rings.size(), 4u);
     EXPECT_EQ(rings[0].sourceChoice, 3);
     EXPECT_FLOAT_EQ(rings[0].radius, 18.5f);
@@ -236,7 +242,7 @@ TEST(ModRings, OneRingPerRouteOnTheKnobsDestination)
     EXPECT_FLOAT_EQ(rings[3].tipAngle, angle(1.0f));
 
     // At its maximum with a positive amount the tip is clamped and the arc is empty.
-    const auto atMax = modRingsFor(proc.parameters, 4, 1.0f, 40.0f);
+    const auto atMax = ringsFor(4, 1.0f);
     EXPECT_FLOAT_EQ(atMax[0].fromAngle, atMax[0].toAngle);
     EXPECT_FLOAT_EQ(atMax[0].tipAngle, angle(1.0f));
 }
