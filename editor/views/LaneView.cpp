@@ -22,17 +22,6 @@ LanePattern lanePatternForBar(const LaneParameterValues& values, int laneIndex, 
     return pattern;
 }
 
-LanePattern computeLanePattern(VelmoranProcessor& processor, int laneIndex, int bar)
-{
-    auto& parameters = processor.parameters;
-    LaneParameterValues values;
-    values.steps = RawParameter(parameters, laneParamId(laneIndex, "Steps")).get();
-    values.hits = RawParameter(parameters, laneParamId(laneIndex, "Hits")).get();
-    values.rot = RawParameter(parameters, laneParamId(laneIndex, "Rot")).get();
-    values.magi = RawParameter(parameters, "magi").get();
-    return lanePatternForBar(values, laneIndex, bar);
-}
-
 LaneDisplay laneDisplayAt(const LaneParameterValues& values, int laneIndex, double ppqPosition, bool running)
 {
     const double r = laneStepsPerBeatForRate(truncatedToInt(values.rate));

@@ -33,9 +33,6 @@ struct LaneParameterValues
 // above 0 and the bar is not negative. A length below 2 counts as 1.
 LanePattern lanePatternForBar(const LaneParameterValues& values, int laneIndex, int bar);
 
-// The same, read from the processor's parameters.
-LanePattern computeLanePattern(VelmoranProcessor& processor, int laneIndex, int bar);
-
 // What the lane view shows at a beat position: the pattern of the bar being played (bar 0 while
 // the clock stands) and the running step in the pattern (-1 while the clock stands).
 struct LaneDisplay
