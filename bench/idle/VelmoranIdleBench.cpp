@@ -3,7 +3,8 @@
 // the CPU per idle instance and the creation times; then opens one instance's editor and prints
 // its CPU with no notes and with a chord held while the transport runs (the audio, rendered here
 // on a thread of its own, is not counted). CPU is process CPU time over wall-clock time, less the
-// same host without what is measured. The editor figures need a display (Xvfb will do).
+// same host without what is measured. The idle figure per instance is also split into the first
+// instance and each further one. The editor figures need a display (Xvfb will do).
 //
 // Usage: velmoran_idle_bench [N] [--bundle PATH] [--seconds S]
 #include "../../tests/common/HostedParameters.h"
@@ -330,13 +331,21 @@ int main(int argc, char** argv)
     runMessageLoop(settleSeconds);
     const double baselineBefore = cpuPercent(options.seconds);
 
+    // One instance first: the plug-in side of JUCE's VST3 wrapper runs a message thread of its
+    // own per process while no editor is open, which the first instance starts.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances(static_cast<size_t>(options.instances));
     std::vector<double> createMs;
+    double loadedOne = 0.0;
     for (auto& instance : instances)
     {
         createMs.push_back(timedCreate(format, description, instance));
         if (instance == nullptr)
             return 1;
+        if (createMs.size() == 1)
+        {
+            runMessageLoop(settleSeconds);
+            loadedOne = cpuPercent(options.seconds);
+        }
     }
     runMessageLoop(settleSeconds);
     const double loaded = cpuPercent(options.seconds);
@@ -355,7 +364,10 @@ int main(int argc, char** argv)
               << baselineAfter << ")\n"
               << "instances " << options.instances << ", loaded_cpu_percent " << loaded << "\n"
               << "idle_cpu_percent_per_instance " << (loaded - baseline) / options.instances << "\n"
-              << "create_ms_first " << first << "\n"
+              << "idle_cpu_percent_one_instance " << loadedOne - baseline << "\n";
+    if (options.instances > 1)
+        std::cout << "idle_cpu_percent_each_further_instance " << (loaded - loadedOne) / (options.instances - 1) << "\n";
+    std::cout << "create_ms_first " << first << "\n"
               << "create_ms_later " << median(createMs) << "\n";
     if (editor.measured)
         std::cout << "editor_idle_cpu_percent " << editor.idle << "\n"
