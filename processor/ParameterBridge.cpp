@@ -2,6 +2,7 @@
 #include "ChoiceLists.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 const float lfoBeatValues[9] = { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 32.0f, 64.0f };
@@ -19,21 +20,41 @@ int rounded(float v)
     return truncatedToInt(std::round(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f)));
 }
 
+// A parameter's ID, built only when asked for, so that reading a patch by position builds none.
+struct Key
+{
+    Key(const char* literal) : name(literal) {}
+    Key(juce::String (*familyId)(int, const char*), int familyIndex, const char* suffix)
+        : family(familyId), index(familyIndex), name(suffix)
+    {
+    }
+
+    juce::String id() const { return family != nullptr ? family(index, name) : juce::String(name); }
+
+    juce::String (*family)(int, const char*) = nullptr;
+    int index = 0;
+    const char* name;
+};
+
+// Reads plain values one after another, in the order the fields are visited.
 struct Reader
 {
-    const ParameterGetter& get;
+    const float* values;
+    mutable int next = 0;
 
-    void copy(const juce::String& id, float& field) const { field = get(id); }
-    void toggle(const juce::String& id, bool& field) const { field = get(id) > 0.5f; }
-    void whole(const juce::String& id, int& field) const { field = truncatedToInt(get(id)); }
-    void round(const juce::String& id, int& field) const { field = rounded(get(id)); }
-    void atLeastOne(const juce::String& id, int& field) const { field = std::max(1, truncatedToInt(get(id))); }
-    void msToS(const juce::String& id, float& field) const { field = get(id) / 1000.0f; }
+    float get() const { return values[next++]; }
+
+    void copy(const Key&, float& field) const { field = get(); }
+    void toggle(const Key&, bool& field) const { field = get() > 0.5f; }
+    void whole(const Key&, int& field) const { field = truncatedToInt(get()); }
+    void round(const Key&, int& field) const { field = rounded(get()); }
+    void atLeastOne(const Key&, int& field) const { field = std::max(1, truncatedToInt(get())); }
+    void msToS(const Key&, float& field) const { field = get() / 1000.0f; }
 
     template <int count>
-    void beats(const juce::String& id, float& field, const float (&table)[count]) const
+    void beats(const Key&, float& field, const float (&table)[count]) const
     {
-        field = table[std::clamp(truncatedToInt(get(id)), 0, count - 1)];
+        field = table[std::clamp(truncatedToInt(get()), 0, count - 1)];
     }
 };
 
@@ -41,17 +62,17 @@ struct Writer
 {
     const ParameterSetter& set;
 
-    void copy(const juce::String& id, float field) const { set(id, field); }
-    void toggle(const juce::String& id, bool field) const { set(id, field ? 1.0f : 0.0f); }
-    void whole(const juce::String& id, int field) const { set(id, static_cast<float>(field)); }
-    void round(const juce::String& id, int field) const { set(id, static_cast<float>(field)); }
-    void atLeastOne(const juce::String& id, int field) const { set(id, static_cast<float>(field)); }
-    void msToS(const juce::String& id, float field) const { set(id, field * 1000.0f); }
+    void copy(const Key& key, float field) const { set(key.id(), field); }
+    void toggle(const Key& key, bool field) const { set(key.id(), field ? 1.0f : 0.0f); }
+    void whole(const Key& key, int field) const { set(key.id(), static_cast<float>(field)); }
+    void round(const Key& key, int field) const { set(key.id(), static_cast<float>(field)); }
+    void atLeastOne(const Key& key, int field) const { set(key.id(), static_cast<float>(field)); }
+    void msToS(const Key& key, float field) const { set(key.id(), field * 1000.0f); }
 
     template <int count>
-    void beats(const juce::String& id, float field, const float (&table)[count]) const
+    void beats(const Key& key, float field, const float (&table)[count]) const
     {
-        set(id, static_cast<float>(nearestIndex(table, count, field)));
+        set(key.id(), static_cast<float>(nearestIndex(table, count, field)));
     }
 };
 
@@ -63,7 +84,7 @@ void visitFields(PatchType& patch, const Io& io)
     for (int osc = 0; osc < 2; ++osc)
     {
         auto& o = osc == 0 ? patch.oscA : patch.oscB;
-        auto id = [osc](const char* suffix) { return oscParamId(osc, suffix); };
+        auto id = [osc](const char* suffix) { return Key(oscParamId, osc, suffix); };
         io.toggle(id("On"), o.on);
         io.whole(id("Table"), o.table);
         io.copy(id("Pos"), o.pos);
@@ -93,34 +114,34 @@ void visitFields(PatchType& patch, const Io& io)
     for (int i = 0; i < 3; ++i)
     {
         auto& e = patch.env[i];
-        io.msToS(envParamId(i, "A"), e.attack);
-        io.msToS(envParamId(i, "D"), e.decay);
-        io.copy(envParamId(i, "S"), e.sustain);
-        io.msToS(envParamId(i, "R"), e.release);
+        io.msToS(Key(envParamId, i, "A"), e.attack);
+        io.msToS(Key(envParamId, i, "D"), e.decay);
+        io.copy(Key(envParamId, i, "S"), e.sustain);
+        io.msToS(Key(envParamId, i, "R"), e.release);
     }
 
     for (int i = 0; i < 4; ++i)
     {
         auto& l = patch.lfo[i];
-        io.whole(lfoParamId(i, "Shape"), l.shape);
-        io.toggle(lfoParamId(i, "Sync"), l.sync);
-        io.beats(lfoParamId(i, "Beats"), l.beats, lfoBeatValues);
-        io.copy(lfoParamId(i, "Rate"), l.rate);
-        io.toggle(lfoParamId(i, "Retrig"), l.retrig);
-        io.copy(lfoParamId(i, "Smooth"), l.smooth);
-        io.whole(lfoParamId(i, "EuHits"), l.euHits);
-        io.atLeastOne(lfoParamId(i, "EuSteps"), l.euSteps);
+        io.whole(Key(lfoParamId, i, "Shape"), l.shape);
+        io.toggle(Key(lfoParamId, i, "Sync"), l.sync);
+        io.beats(Key(lfoParamId, i, "Beats"), l.beats, lfoBeatValues);
+        io.copy(Key(lfoParamId, i, "Rate"), l.rate);
+        io.toggle(Key(lfoParamId, i, "Retrig"), l.retrig);
+        io.copy(Key(lfoParamId, i, "Smooth"), l.smooth);
+        io.whole(Key(lfoParamId, i, "EuHits"), l.euHits);
+        io.atLeastOne(Key(lfoParamId, i, "EuSteps"), l.euSteps);
     }
 
     for (int i = 0; i < 3; ++i)
     {
         auto& l = patch.lanes[i];
-        io.toggle(laneParamId(i, "On"), l.on);
-        io.atLeastOne(laneParamId(i, "Steps"), l.steps);
-        io.whole(laneParamId(i, "Hits"), l.hits);
-        io.whole(laneParamId(i, "Rot"), l.rot);
-        io.whole(laneParamId(i, "Rate"), l.rate);
-        io.msToS(laneParamId(i, "Decay"), l.decay);
+        io.toggle(Key(laneParamId, i, "On"), l.on);
+        io.atLeastOne(Key(laneParamId, i, "Steps"), l.steps);
+        io.whole(Key(laneParamId, i, "Hits"), l.hits);
+        io.whole(Key(laneParamId, i, "Rot"), l.rot);
+        io.whole(Key(laneParamId, i, "Rate"), l.rate);
+        io.msToS(Key(laneParamId, i, "Decay"), l.decay);
     }
 
     io.copy("magi", patch.magi);
@@ -130,8 +151,9 @@ void visitFields(PatchType& patch, const Io& io)
 template <typename PatchType, typename Io>
 void visitFieldsAfterRoutes(PatchType& patch, const Io& io)
 {
+    const char* const macroIds[] = { "mac1", "mac2", "mac3", "mac4" };
     for (int i = 0; i < 4; ++i)
-        io.copy("mac" + juce::String(i + 1), patch.macros[i]);
+        io.copy(macroIds[i], patch.macros[i]);
 
     io.toggle("mono", patch.mono);
     io.msToS("glide", patch.glide);
@@ -147,20 +169,43 @@ void visitFieldsAfterRoutes(PatchType& patch, const Io& io)
 
 }
 
-void readPatchFromParameters(Patch& patch, const ParameterGetter& get)
+const std::vector<juce::String>& patchParameterIds()
 {
-    const Reader reader{ get };
+    static const std::vector<juce::String> ids = [] {
+        std::vector<juce::String> list;
+        for (auto& [id, value] : parameterValuesOf(Patch {}))
+            list.push_back(id);
+        jassert(list.size() == patchParameterCount);
+        return list;
+    }();
+    return ids;
+}
+
+void readPatchFromValues(Patch& patch, const float* values)
+{
+    const Reader reader { values };
     visitFields(patch, reader);
 
     patch.routes.clear();
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const int source = truncatedToInt(get(routeParamId(slot, "Src")));
+        const int source = truncatedToInt(reader.get());
+        const int destination = truncatedToInt(reader.get());
+        const float amount = reader.get();
         if (source > 0)
-            patch.addRoute(source - 1, truncatedToInt(get(routeParamId(slot, "Dst"))), get(routeParamId(slot, "Amt")));
+            patch.addRoute(source - 1, destination, amount);
     }
 
     visitFieldsAfterRoutes(patch, reader);
+}
+
+void readPatchFromParameters(Patch& patch, const ParameterGetter& get)
+{
+    std::array<float, patchParameterCount> values {};
+    const auto& ids = patchParameterIds();
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = get(ids[i]);
+    readPatchFromValues(patch, values.data());
 }
 
 void writePatchToParameters(const Patch& patch, const ParameterSetter& set)

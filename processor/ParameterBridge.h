@@ -17,8 +17,17 @@ using ParameterGetter = std::function<float(const juce::String& id)>;
 // Sets a parameter by ID to a plain value.
 using ParameterSetter = std::function<void(const juce::String& id, float value)>;
 
-// Fills every field of the patch from the parameters and rebuilds its route list from the
-// sixteen modulation slots (slots without a source add nothing). "bpm" is not part of a patch.
+// The number of parameters a patch is read from: every parameter but "bpm".
+constexpr size_t patchParameterCount = 161;
+// Their IDs, in the order readPatchFromValues takes their values.
+const std::vector<juce::String>& patchParameterIds();
+
+// Fills every field of the patch from plain values in the order of patchParameterIds and
+// rebuilds its route list from the sixteen modulation slots (slots without a source add
+// nothing). Builds no string and, once the route list has its room, allocates nothing.
+void readPatchFromValues(Patch& patch, const float* values);
+
+// The same, each value asked for by ID. "bpm" is not part of a patch.
 void readPatchFromParameters(Patch& patch, const ParameterGetter& get);
 
 // Plain values for parameters by ID, in the order they are to be written.

@@ -92,7 +92,7 @@ void VelmoranProcessor::writeValues(const ParameterValues& values, HostGesture g
 
 void VelmoranProcessor::finishLoad(const juce::String& name, int index)
 {
-    timerCallback();
+    handOverParameters();
     presetIndex = index;
     presetName = name;
     syncStateName();

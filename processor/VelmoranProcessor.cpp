@@ -4,7 +4,6 @@
 #include "VelmoranEditor.h"
 #include "WavetableBank.h"
 
-#include <cmath>
 #include <limits>
 
 namespace
@@ -17,14 +16,6 @@ VelmoranProcessor::VelmoranProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "VELMORAN", createParameterLayout())
 {
-    if (auto* bpm = parameters.getParameter("bpm"))
-    {
-        bpmParameter = parameters.getRawParameterValue("bpm");
-        bpmStart = bpm->getNormalisableRange().start;
-        bpmEnd = bpm->getNormalisableRange().end;
-        bpmDefault = bpm->convertFrom0to1(bpm->getDefaultValue());
-    }
-
     wavetables = sharedWavetableBank();
 
     editPatch.routes.reserve(reservedRoutes);
@@ -62,16 +53,7 @@ juce::AudioProcessorEditor* VelmoranProcessor::createEditor()
 
 float VelmoranProcessor::getParameterRaw(const juce::String& id) const
 {
-    auto* parameter = parameters.getParameter(id);
-    if (parameter == nullptr)
-        return 0.0f;
-
-    // A host may hand over NaN, which JUCE's clamping lets through.
-    const float value = parameters.getRawParameterValue(id)->load();
-    if (std::isnan(value))
-        return parameter->convertFrom0to1(parameter->getDefaultValue());
-    const auto& range = parameter->getNormalisableRange();
-    return juce::jlimit(range.start, range.end, value);
+    return PlainValueReader(parameters, id).read();
 }
 
 void VelmoranProcessor::setParameterValue(const juce::String& id, float value)
@@ -82,19 +64,33 @@ void VelmoranProcessor::setParameterValue(const juce::String& id, float value)
 
 double VelmoranProcessor::internalTempo() const
 {
-    if (bpmParameter == nullptr)
-        return 0.0;
-    const float value = bpmParameter->load();
-    return static_cast<double>(std::isnan(value) ? bpmDefault : juce::jlimit(bpmStart, bpmEnd, value));
+    return static_cast<double>(bpmValue.read());
 }
 
 void VelmoranProcessor::timerCallback()
 {
     // Hosts may restore a state from a thread of their own while the timer runs here.
     const juce::ScopedLock lock(stateLock);
-    readPatchFromParameters(editPatch, [this](const juce::String& id) { return getParameterRaw(id); });
+
+    if (patchReadAt != patchParameters.changeCount())
+        handOverParameters();
+
+    // Only the message thread can bring the name over; elsewhere it waits for a tick here.
+    const int loads = presetLoadCount.load();
+    if (nameSyncedAt != loads && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        syncStateName();
+        nameSyncedAt = loads;
+    }
+}
+
+void VelmoranProcessor::handOverParameters()
+{
+    const juce::ScopedLock lock(stateLock);
+    // The count is taken before the values, so a change landing meanwhile is read next time.
+    patchReadAt = patchParameters.changeCount();
+    patchParameters.readPatch(editPatch);
     handOverPatch();
-    syncStateName();
 }
 
 void VelmoranProcessor::handOverPatch()

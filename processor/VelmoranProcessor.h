@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterBridge.h"
+#include "PatchParameters.h"
 #include "Patch.h"
 #include "PlainValue.h"
 #include "SynthEngine.h"
@@ -12,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VelmoranProcessor : public juce::AudioProcessor, public juce::Timer
 {
@@ -93,6 +95,8 @@ public:
     juce::CriticalSection stateLock;
 
 private:
+    // Reads editPatch from the parameters and hands it over. Takes stateLock.
+    void handOverParameters();
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
     void handOverPatch();
 
@@ -109,10 +113,13 @@ private:
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
     double internalTempo() const;
 
-    std::atomic<float>* bpmParameter = nullptr;
-    float bpmStart = 0.0f;
-    float bpmEnd = 0.0f;
-    float bpmDefault = 0.0f;
+    // Looked up once, so that the timer and the audio thread read values without building IDs.
+    PatchParameters patchParameters { parameters };
+    PlainValueReader bpmValue { parameters, "bpm" };
+    // What the timer last acted on, guarded by stateLock: the change count the patch was read at
+    // and the load whose name reached the state tree.
+    std::optional<unsigned> patchReadAt;
+    std::optional<int> nameSyncedAt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranProcessor)
 };

@@ -1,6 +1,7 @@
 // Loads the built VELMORAN.vst3 through JUCE's VST3 hosting, as a DAW would, and checks
 // what a host sees and hears. Usage: velmoran_vst3_host /absolute/path/VELMORAN.vst3
 #include "../common/ExpectedParameters.h"
+#include "../common/HostedParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 
 namespace
@@ -91,36 +91,6 @@ bool renderFinite(juce::AudioPluginInstance& plugin, double rate, const std::vec
 // Sounds that depend on engine stages still under construction; switch on once they render.
 constexpr bool checkOscillatorLevel = true;
 constexpr bool checkModWheelRoute = true;
-
-// The plug-in's parameters as the host sees them, found by their string IDs.
-class HostedParameters
-{
-public:
-    explicit HostedParameters(juce::AudioPluginInstance& p) : plugin(p)
-    {
-        const auto expected = expectedParameters();
-        for (size_t i = 0; i < expected.size(); ++i)
-            positions[expected[i].id] = static_cast<int>(i);
-    }
-
-    juce::AudioProcessorParameter& operator[](const std::string& id) const
-    {
-        return *plugin.getParameters()[positions.at(id)];
-    }
-
-    // Sets a normalised value as host automation does.
-    void set(const std::string& id, float normalised) const { (*this)[id].setValue(normalised); }
-
-    // A choice or switch by index.
-    void setIndex(const std::string& id, int index, int count) const
-    {
-        set(id, static_cast<float>(index) / static_cast<float>(count - 1));
-    }
-
-private:
-    juce::AudioPluginInstance& plugin;
-    std::map<std::string, int> positions;
-};
 
 // Renders 256-sample blocks, letting the plug-in's 16 ms timer run between them, until a
 // block's peak satisfies the condition; false after 20 s (a loaded machine may hold the timer

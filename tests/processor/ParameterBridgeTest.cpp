@@ -445,6 +445,7 @@ TEST(PatchHandOver, TheSenderWaitsWhileTheAudioSideHoldsTheLock)
     proc.processBlock(buffer, midi);
     ASSERT_FALSE(proc.patchReady.load());
 
+    proc.setParameterValue("sub", 0.5f);
     proc.patchLock.enter();
     std::atomic<bool> sent { false };
     std::thread sender([&] {

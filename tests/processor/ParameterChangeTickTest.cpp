@@ -1,0 +1,138 @@
+#include "ChoiceLists.h"
+#include "ParameterBridge.h"
+#include "VelmoranProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace
+{
+// One parameter of each kind, moved from one plain value to another, and the field of the
+// patch that shows it with the value it has after the move.
+struct Change
+{
+    const char* id;
+    float before;
+    float after;
+    std::function<float(const Patch&)> field;
+    float fieldAfter;
+};
+
+float routeToCutoffFrom(const Patch& p)
+{
+    for (const auto& r : p.routes)
+        if (r.destination == 10)
+            return static_cast<float>(r.source);
+    return -1.0f;
+}
+
+const Change changes[] = {
+    { "drive", 0.0f, 0.25f, [](const Patch& p) { return p.drive; }, 0.25f },
+    { "env2S", 0.0f, 0.5f, [](const Patch& p) { return p.env[1].sustain; }, 0.5f },
+    { "filter", 0.0f, 2.0f, [](const Patch& p) { return static_cast<float>(p.filterType); }, 2.0f },
+    { "lfo2Beats", 0.0f, 6.0f, [](const Patch& p) { return p.lfo[1].beats; }, lfoBeatValues[6] },
+    { "mono", 0.0f, 1.0f, [](const Patch& p) { return p.mono ? 1.0f : 0.0f; }, 1.0f },
+    { "eu3On", 1.0f, 0.0f, [](const Patch& p) { return p.lanes[2].on ? 1.0f : 0.0f; }, 0.0f },
+    { "m16Src", 0.0f, 18.0f, routeToCutoffFrom, 17.0f },
+    { "mac4", 0.0f, 0.75f, [](const Patch& p) { return p.macros[3]; }, 0.75f },
+};
+
+// Sets a plain value the way a host's automation does, on the calling thread.
+void setAsHost(VelmoranProcessor& proc, const char* id, float value)
+{
+    auto* parameter = proc.parameters.getParameter(id);
+    ASSERT_NE(parameter, nullptr) << id;
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+void renderBlock(VelmoranProcessor& proc)
+{
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    proc.processBlock(buffer, midi);
+}
+
+enum class From
+{
+    messageThread,
+    otherThread,
+    audioThread // between two blocks of a thread that renders
+};
+
+class ParameterChangeTick : public ::testing::TestWithParam<From>
+{
+};
+} // namespace
+
+// A change that lands between two ticks reaches the audio thread's patch at the next tick, from
+// whichever thread it comes; a tick after nothing changed hands nothing over.
+TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
+{
+    for (const auto& change : changes)
+    {
+        VelmoranProcessor proc;
+        proc.prepareToPlay(48000.0, 64);
+        for (int slot = 0; slot < 16; ++slot)
+            proc.setParameterValue(routeParamId(slot, "Src"), 0.0f);
+        proc.setParameterValue("m16Dst", 10.0f);
+        proc.setParameterValue(change.id, change.before);
+        proc.timerCallback();
+        renderBlock(proc);
+        ASSERT_NE(change.field(proc.audioPatch), change.fieldAfter) << change.id;
+
+        proc.timerCallback();
+        EXPECT_FALSE(proc.patchReady.load()) << "a tick with nothing changed hands nothing over";
+
+        switch (GetParam())
+        {
+            case From::messageThread:
+                setAsHost(proc, change.id, change.after);
+                break;
+            case From::otherThread:
+                std::thread([&] { setAsHost(proc, change.id, change.after); }).join();
+                break;
+            case From::audioThread:
+                std::thread([&] {
+                    renderBlock(proc);
+                    setAsHost(proc, change.id, change.after);
+                    renderBlock(proc);
+                }).join();
+                break;
+        }
+
+        proc.timerCallback();
+        std::thread(renderBlock, std::ref(proc)).join();
+        EXPECT_EQ(change.field(proc.audioPatch), change.fieldAfter) << change.id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ParameterChangeTick,
+                         ::testing::Values(From::messageThread, From::otherThread, From::audioThread));
+
+// Changes that land while the timer reads are never lost: once the writer stops, one tick
+// brings its last value over.
+TEST(ParameterChangeTickRace, TheLastOfManyChangesFromAnotherThreadArrives)
+{
+    VelmoranProcessor proc;
+    proc.prepareToPlay(48000.0, 64);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<bool> done { false };
+        const float last = static_cast<float>(round % 10 + 1) / 20.0f;
+        std::thread writer([&] {
+            for (int i = 0; i < 2000; ++i)
+                setAsHost(proc, "sub", static_cast<float>(i % 997) / 1000.0f);
+            setAsHost(proc, "sub", last);
+            done = true;
+        });
+        while (!done.load())
+            proc.timerCallback();
+        writer.join();
+
+        proc.timerCallback();
+        renderBlock(proc);
+        ASSERT_EQ(proc.audioPatch.sub, last) << "round " << round;
+    }
+}
