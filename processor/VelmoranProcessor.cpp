@@ -74,10 +74,10 @@ float VelmoranProcessor::getParameterRaw(const juce::String& id) const
     return juce::jlimit(range.start, range.end, value);
 }
 
-void VelmoranProcessor::setParameterValue(const juce::String& id, float value)
+void VelmoranProcessor::setParameterValue(const juce::String& id, float value, HostGesture gesture)
 {
-    const juce::ScopedLock lock(stateLock);
-    setPlainValue(parameters, id, value);
+    const juce::ScopedLock change(changeLock);
+    setPlainValue(parameters, id, value, gesture);
 }
 
 double VelmoranProcessor::internalTempo() const
@@ -92,6 +92,8 @@ void VelmoranProcessor::timerCallback()
 {
     // Hosts may restore a state from a thread of their own while the timer runs here.
     const juce::ScopedLock lock(stateLock);
+    if (!valuesUnderWay.empty())
+        return;  // the change under way hands its sound over once it is written
     readPatchFromParameters(editPatch, [this](const juce::String& id) { return getParameterRaw(id); });
     handOverPatch();
     syncStateName();
