@@ -81,7 +81,7 @@ struct LockingHost : juce::AudioProcessorListener
         if (!hostLock.try_lock_for(std::chrono::seconds(5)))
             return;  // the save is stuck behind a lock of ours: `saved` stays false
         hostLock.unlock();
-        saved = save.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        saved = save.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     }
 
     VelmoranProcessor& processor;
