@@ -54,6 +54,20 @@ void pollAsTheEditorDoes(VelmoranProcessor& processor)
     EXPECT_TRUE(std::isfinite(sum));
 }
 
+// Takes the mutex unless that takes longer than the given time (polled, as ThreadSanitizer does
+// not follow timed waits for a mutex).
+bool takeWithinSeconds(std::mutex& mutex, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!mutex.try_lock())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A host that guards its side of the parameters with a lock of its own: the first time it hears
 // of a change, another of its threads takes that lock and saves the state under it, and the
 // callback then waits for the lock as a host's performEdit would. Bounded waits turn a deadlock
@@ -73,19 +87,19 @@ struct LockingHost : juce::AudioProcessorListener
         std::promise<void> locked;
         auto lockTaken = locked.get_future();
         save = std::async(std::launch::async, [this, &locked] {
-            const std::lock_guard<std::timed_mutex> guard(hostLock);
+            const std::lock_guard<std::mutex> guard(hostLock);
             locked.set_value();
             processor.getStateInformation(savedMeanwhile);
         });
         lockTaken.wait();
-        if (!hostLock.try_lock_for(std::chrono::seconds(5)))
+        if (!takeWithinSeconds(hostLock, 5))
             return;  // the save is stuck behind a lock of ours: `saved` stays false
         hostLock.unlock();
         saved = save.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     }
 
     VelmoranProcessor& processor;
-    std::timed_mutex hostLock;
+    std::mutex hostLock;
     std::future<void> save;
     juce::MemoryBlock savedMeanwhile;
     bool calledBack = false, saved = false;
