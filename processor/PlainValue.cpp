@@ -48,6 +48,11 @@ float normalisedFor(const juce::RangedAudioParameter& parameter, float v)
     return best;
 }
 
+float plainValueAfterWrite(const juce::RangedAudioParameter& parameter, float value)
+{
+    return plainAfterWrite(parameter, normalisedFor(parameter, parameter.getNormalisableRange().snapToLegalValue(value)));
+}
+
 void setPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value,
                    HostGesture gesture)
 {
@@ -72,5 +77,6 @@ bool holdsPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce:
     const float v = parameter->getNormalisableRange().snapToLegalValue(value);
     const float n = normalisedFor(*parameter, v);
     const float current = parameter->getValue();
-    return parameters.getRawParameterValue(id)->load() == v && (current == n || current == reportedAfterWrite(*parameter, n));
+    return parameters.getRawParameterValue(id)->load() == plainAfterWrite(*parameter, n)
+           && (current == n || current == reportedAfterWrite(*parameter, n));
 }

@@ -23,3 +23,6 @@ bool holdsPlainValue(juce::AudioProcessorValueTreeState& parameters, const juce:
 // The normalised value whose write gives the parameter the plain value v (already legal), or
 // the nearest one when no normalised value gives v exactly.
 float normalisedFor(const juce::RangedAudioParameter& parameter, float v);
+
+// The plain value the parameter reads back after setPlainValue with value (not NaN).
+float plainValueAfterWrite(const juce::RangedAudioParameter& parameter, float value);

@@ -3,18 +3,28 @@
 #include "PresetBank.h"
 #include "VelmoranProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr double smallestUiScale = 0.55;
 constexpr double largestUiScale = 1.0;
 } // namespace
 
+ParameterValues changingValues(juce::AudioProcessorValueTreeState& parameters, const ParameterValues& values)
+{
+    ParameterValues changing;
+    for (const auto& [id, value] : values)
+        if (parameters.getParameter(id) != nullptr && !std::isnan(value) && !holdsPlainValue(parameters, id, value))
+            changing.emplace_back(id, value);
+    return changing;
+}
+
 void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
                             const std::map<juce::String, float>& values)
 {
-    for (const auto& [id, value] : values)
-        if (!holdsPlainValue(parameters, id, value))
-            setPlainValue(parameters, id, value);
+    for (const auto& [id, value] : changingValues(parameters, { values.begin(), values.end() }))
+        setPlainValue(parameters, id, value);
 }
 
 float restoredUiScale(double stored)
@@ -29,7 +39,7 @@ void VelmoranProcessor::getStateInformation(juce::MemoryBlock& destData)
     juce::ValueTree state;
     {
         const juce::ScopedLock lock(stateLock);
-        state = parameters.copyState();
+        state = parameterStateNow();
         state.setProperty("name", presetName, nullptr);
         state.setProperty("index", presetIndex.load(), nullptr);
         state.setProperty("uiScale", (double) uiScale.load(), nullptr);
@@ -46,10 +56,14 @@ void VelmoranProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!stored)
         return;
 
-    const juce::ScopedLock lock(stateLock);
-    restoreParameterValues(parameters, stored->values);
-    if (stored->uiScale)
-        uiScale = restoredUiScale(*stored->uiScale);
-    finishLoad(stored->name.value_or(presetName),
-               stored->index ? juce::jlimit(0, (int) presetBank().size() - 1, *stored->index) : presetIndex.load());
+    const juce::ScopedLock change(changeLock);
+    {
+        const juce::ScopedLock lock(stateLock);
+        if (stored->uiScale)
+            uiScale = restoredUiScale(*stored->uiScale);
+        beginChange(changingValues(parameters, { stored->values.begin(), stored->values.end() }),
+                    stored->name.value_or(presetName),
+                    stored->index ? juce::jlimit(0, (int) presetBank().size() - 1, *stored->index) : presetIndex.load());
+    }
+    sendChange(HostGesture::none, true);
 }

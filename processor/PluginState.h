@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterBridge.h"
 #include "StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +12,10 @@
 // not touched.
 void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
                             const std::map<juce::String, float>& values);
+
+// The entries of values that setPlainValue would change, in their order: those with a
+// parameter that does not already hold the value (see holdsPlainValue).
+ParameterValues changingValues(juce::AudioProcessorValueTreeState& parameters, const ParameterValues& values);
 
 // The editor scale to take from a stored state: 0 ("never set") for values of 0 or less,
 // otherwise the value held to the editor's range 0.55 ... 1.0.

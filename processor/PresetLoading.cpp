@@ -1,6 +1,7 @@
 #include "VelmoranProcessor.h"
 
 #include "ParameterBridge.h"
+#include "PluginState.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
 
@@ -9,25 +10,46 @@ namespace
 constexpr size_t maxUndoSnapshots = 30;
 const juce::Identifier nameProperty { "name" };
 const juce::Identifier indexProperty { "index" };
+
+juce::String nameOf(const PresetEntry& entry)
+{
+    return juce::String::fromUTF8(entry.name != nullptr ? entry.name : "");
 }
+} // namespace
 
 void VelmoranProcessor::loadPreset(int index)
 {
     const auto& bank = presetBank();
     const int clamped = juce::jlimit(0, static_cast<int>(bank.size()) - 1, index);
     const PresetEntry& entry = bank[static_cast<size_t>(clamped)];
+    auto values = parameterValuesOf(patchForPreset(entry));
+
+    const juce::ScopedLock change(changeLock);
+    {
+        const juce::ScopedLock lock(stateLock);
+        pushUndoState();
+        beginChange(std::move(values), nameOf(entry), clamped);
+    }
+    sendChange(HostGesture::around, true);
+}
+
+bool VelmoranProcessor::holdsPreset(int index)
+{
+    const auto& bank = presetBank();
+    if (!juce::isPositiveAndBelow(index, static_cast<int>(bank.size())))
+        return false;
+    const PresetEntry& entry = bank[static_cast<size_t>(index)];
     const auto values = parameterValuesOf(patchForPreset(entry));
 
     const juce::ScopedLock lock(stateLock);
-    pushUndoState();
-    writeValues(values, HostGesture::around);
-    finishLoad(juce::String::fromUTF8(entry.name != nullptr ? entry.name : ""), clamped);
+    return presetIndex == index && presetName == nameOf(entry) && valuesUnderWay.empty()
+           && changingValues(parameters, values).empty();
 }
 
 void VelmoranProcessor::pushUndoState()
 {
     const juce::ScopedLock lock(stateLock);
-    auto snapshot = parameters.copyState();
+    auto snapshot = parameterStateNow();
     // What the header showed when the snapshot was taken, so undo can bring it back.
     snapshot.setProperty(nameProperty, presetName, nullptr);
     snapshot.setProperty(indexProperty, presetIndex.load(), nullptr);
@@ -38,38 +60,41 @@ void VelmoranProcessor::pushUndoState()
 
 void VelmoranProcessor::undo()
 {
-    const juce::ScopedLock lock(stateLock);
-    if (undoHistory.empty())
-        return;
-
-    const juce::ValueTree snapshot = undoHistory.back();
-    undoHistory.pop_back();
-
-    ParameterValues values;
-    for (const auto& child : snapshot)
+    const juce::ScopedLock change(changeLock);
     {
-        const juce::String id = child.getProperty("id").toString();
-        if (id.isEmpty() || id == "bpm" || !child.hasProperty("value"))
-            continue;
-        values.emplace_back(id, static_cast<float>(child.getProperty("value")));
+        const juce::ScopedLock lock(stateLock);
+        if (undoHistory.empty())
+            return;
+
+        const juce::ValueTree snapshot = undoHistory.back();
+        undoHistory.pop_back();
+
+        ParameterValues values;
+        for (const auto& child : snapshot)
+        {
+            const juce::String id = child.getProperty("id").toString();
+            if (id.isEmpty() || id == "bpm" || !child.hasProperty("value"))
+                continue;
+            values.emplace_back(id, static_cast<float>(child.getProperty("value")));
+        }
+        beginChange(std::move(values), snapshot.getProperty(nameProperty).toString(),
+                    static_cast<int>(snapshot.getProperty(indexProperty, presetIndex.load())));
     }
-    writeValues(values, HostGesture::around);
-    finishLoad(snapshot.getProperty(nameProperty).toString(),
-               static_cast<int>(snapshot.getProperty(indexProperty, presetIndex.load())));
+    sendChange(HostGesture::around, true);
 }
 
 void VelmoranProcessor::applyEdit(const ParameterValues& values, const Rename& rename)
 {
-    if (values.empty())
-        return;
-
-    const juce::ScopedLock lock(stateLock);
-    pushUndoState();
-    writeValues(values, HostGesture::around);
-    if (rename)
-        finishLoad(rename(presetName), presetIndex);
-    else
-        timerCallback();
+    const juce::ScopedLock change(changeLock);
+    {
+        const juce::ScopedLock lock(stateLock);
+        auto changing = changingValues(parameters, values);
+        if (changing.empty())
+            return;
+        pushUndoState();
+        beginChange(std::move(changing), rename ? rename(presetName) : presetName, presetIndex);
+    }
+    sendChange(HostGesture::around, static_cast<bool>(rename));
 }
 
 juce::String VelmoranProcessor::currentPresetName() const
@@ -84,19 +109,45 @@ bool VelmoranProcessor::canUndo() const
     return !undoHistory.empty();
 }
 
-void VelmoranProcessor::writeValues(const ParameterValues& values, HostGesture gesture)
+juce::ValueTree VelmoranProcessor::parameterStateNow()
 {
-    for (const auto& [id, value] : values)
-        setPlainValue(parameters, id, value, gesture);
+    auto state = parameters.copyState();
+    for (const auto& [id, value] : valuesUnderWay)
+    {
+        auto entry = state.getChildWithProperty("id", id);
+        if (auto* parameter = parameters.getParameter(id); parameter != nullptr && entry.isValid())
+            entry.setProperty("value", plainValueAfterWrite(*parameter, value), nullptr);
+    }
+    return state;
 }
 
-void VelmoranProcessor::finishLoad(const juce::String& name, int index)
+void VelmoranProcessor::beginChange(ParameterValues values, const juce::String& name, int index)
 {
-    handOverParameters();
+    valuesUnderWay = std::move(values);
     presetIndex = index;
     presetName = name;
-    syncStateName();
-    ++presetLoadCount;
+}
+
+void VelmoranProcessor::sendChange(HostGesture gesture, bool load)
+{
+    ParameterValues values;
+    {
+        const juce::ScopedLock lock(stateLock);
+        values = valuesUnderWay;
+    }
+    // No lock of ours is held while the host hears of the writes: it may take locks of its own
+    // and ask for the state from another thread meanwhile.
+    for (const auto& [id, value] : values)
+        setPlainValue(parameters, id, value, gesture);
+
+    const juce::ScopedLock lock(stateLock);
+    valuesUnderWay.clear();
+    handOverParameters();
+    if (load)
+    {
+        syncStateName();
+        ++presetLoadCount;
+    }
 }
 
 void VelmoranProcessor::syncStateName()

@@ -162,6 +162,9 @@ private:
                 state.values.emplace(toJuceString(*param[0]), (float) std::clamp(*value, -largest, largest));
             }
         }
+        // Every state we write holds the parameters: without one, the rest describes no sound.
+        if (state.values.empty())
+            return std::nullopt;
         return state;
     }
 

@@ -28,7 +28,8 @@ constexpr int maxElements = 4096;
 // Reads a block written by getStateInformation: "VC2!", the XML length L (little-endian),
 // L bytes of XML, a zero byte. Returns nothing when the block is not a VELMORAN state:
 // wrong size, magic, length or root, XML outside the plain element/attribute form that
-// JUCE writes (no DTD, comments, CDATA, text or bad UTF-8), or too deep or too large.
+// JUCE writes (no DTD, comments, CDATA, text or bad UTF-8), too deep or too large, or
+// without a single readable "PARAM" entry.
 // Runs in time linear in the block's size.
 // Within a state, the first "PARAM" entry of an ID decides that ID (as JUCE's own
 // value-tree state looks entries up); entries without an ID, with a value that is not a

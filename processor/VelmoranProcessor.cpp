@@ -56,10 +56,10 @@ float VelmoranProcessor::getParameterRaw(const juce::String& id) const
     return PlainValueReader(parameters, id).read();
 }
 
-void VelmoranProcessor::setParameterValue(const juce::String& id, float value)
+void VelmoranProcessor::setParameterValue(const juce::String& id, float value, HostGesture gesture)
 {
-    const juce::ScopedLock lock(stateLock);
-    setPlainValue(parameters, id, value);
+    const juce::ScopedLock change(changeLock);
+    setPlainValue(parameters, id, value, gesture);
 }
 
 double VelmoranProcessor::internalTempo() const
@@ -71,6 +71,8 @@ void VelmoranProcessor::timerCallback()
 {
     // Hosts may restore a state from a thread of their own while the timer runs here.
     const juce::ScopedLock lock(stateLock);
+    if (!valuesUnderWay.empty())
+        return;  // the change under way hands its sound over once it is written
 
     if (patchReadAt != patchParameters.changeCount())
         handOverParameters();

@@ -42,17 +42,21 @@ public:
     void timerCallback() override;
 
     // Every function below that is not marked otherwise may be called from any thread but the
-    // audio thread, at any time: each takes stateLock for as long as it works.
+    // audio thread, at any time. Those that change the sound run one at a time (changeLock) and
+    // hold stateLock only while they read or change the processor's own state, never while the
+    // host hears of their writes.
 
     // Plain value of a parameter, clamped to its range (NaN gives the default); 0 for an unknown ID.
     // Lock-free, any thread.
     float getParameterRaw(const juce::String& id) const;
-    // Sets a parameter to a plain value exactly (see setPlainValue), notifying the host. An unknown
-    // ID or a NaN value is ignored.
-    void setParameterValue(const juce::String& id, float value);
+    // Sets a parameter to a plain value exactly (see setPlainValue), notifying the host, inside a
+    // change gesture of its own when asked. An unknown ID or a NaN value is ignored.
+    void setParameterValue(const juce::String& id, float value, HostGesture gesture = HostGesture::none);
 
     // Makes factory sound `index` (clamped to the bank) the current sound, as one undo step.
     void loadPreset(int index);
+    // Whether the current sound is factory sound `index` as loaded: its name, index and values.
+    bool holdsPreset(int index);
     // Keeps a snapshot of the parameters (at most 30) so the change that follows can be undone.
     void pushUndoState();
     // Applies the newest snapshot (every parameter but "bpm"), with the name and index it had.
@@ -62,7 +66,8 @@ public:
     using Rename = std::function<juce::String(const juce::String& current)>;
     // One sound-changing action of the musician as one undo step: keeps a snapshot, sets each
     // value exactly inside a host change gesture of its own, hands the sound to the audio thread
-    // and, given a rename, renames the sound. An empty list changes nothing and keeps no snapshot.
+    // and, given a rename, renames the sound. Values the parameters already hold are not written;
+    // when none is left the edit changes nothing and keeps no snapshot.
     void applyEdit(const ParameterValues& values, const Rename& rename = {});
 
     // The loaded sound's name, and whether a snapshot waits to be undone.
@@ -89,10 +94,13 @@ public:
     float modWheel = 0.0f;
     std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
 
-    // Guards presetName, undoHistory, editPatch and the parameter writes of whole changes, so
-    // that a host's state calls and the editor's actions never interleave. Never taken by the
-    // audio thread.
+    // Guards presetName, undoHistory, editPatch and the values of the change under way, so that
+    // a host's state calls and the editor's actions never see each other half done. Never held
+    // while the host is called, never taken by the audio thread.
     juce::CriticalSection stateLock;
+    // Makes whole changes of the sound (loads, edits, undo, restores) run one after another.
+    // Held while the host hears of a change's writes, so getStateInformation never takes it.
+    juce::CriticalSection changeLock;
 
 private:
     // Reads editPatch from the parameters and hands it over. Takes stateLock.
@@ -100,14 +108,18 @@ private:
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
     void handOverPatch();
 
-    // The three below run with stateLock held.
-    // Sets the values exactly, one after another.
-    void writeValues(const ParameterValues& values, HostGesture gesture);
-    // Hands the new sound over and makes it the loaded sound of that name and index, for the
-    // editor's header and the saved state.
-    void finishLoad(const juce::String& name, int index);
+    // A change runs in two steps, inside changeLock. beginChange, with stateLock held, makes the
+    // sound of that name and index the loaded one and takes the values to write; from then on
+    // saved states and snapshots show them as written. sendChange, with stateLock not held,
+    // writes them exactly, telling the host, then hands the new sound over; a load also counts
+    // for the editor's header.
+    void beginChange(ParameterValues values, const juce::String& name, int index);
+    void sendChange(HostGesture gesture, bool load);
+    // The parameter state with the values of the change under way as they will read. Runs with
+    // stateLock held.
+    juce::ValueTree parameterStateNow();
     // Brings the state tree's "name" up to presetName. The tree is JUCE's to write on the
-    // message thread, so elsewhere this waits for the next timer tick.
+    // message thread, so elsewhere this waits for the next timer tick. Runs with stateLock held.
     void syncStateName();
     void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
@@ -120,6 +132,7 @@ private:
     // and the load whose name reached the state tree.
     std::optional<unsigned> patchReadAt;
     std::optional<int> nameSyncedAt;
+    ParameterValues valuesUnderWay;  // guarded by stateLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranProcessor)
 };

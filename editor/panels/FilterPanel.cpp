@@ -79,7 +79,7 @@ FilterPanel::~FilterPanel() = default;
 
 void FilterPanel::selectType(int type)
 {
-    processor.setParameterValue("filter", (float) type);
+    processor.setParameterValue("filter", (float) type, HostGesture::around);
     refresh();
     repaint();
 }

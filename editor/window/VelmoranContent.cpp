@@ -173,7 +173,7 @@ void VelmoranContent::selectCategory()
 void VelmoranContent::selectSound()
 {
     const int id = soundBox.getSelectedId();
-    if (id > 0 && id != processor.presetIndex + 1)
+    if (id > 0 && !processor.holdsPreset(id - 1))
         processor.loadPreset(id - 1);
 }
 

@@ -546,11 +546,16 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
             out.writeCompressedInt(0);
         }
     }
+    // A block of the plug-in's own form that names a sound but sets no parameter.
+    juce::MemoryBlock noParameter;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML("<VELMORAN name=\"x\" index=\"3\" uiScale=\"0.7\"/>"),
+                                          noParameter);
     const struct
     {
         const char* what;
         juce::MemoryBlock component;
     } cases[] = {
+        { "a block of the plug-in's that sets no parameter", noParameter },
         { "the plug-in's XML cut short by its length field",
           damagedCopy([](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[4] -= 40; }) },
         { "a broken closing tag in the plug-in's XML",
@@ -576,11 +581,16 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     plugin->getStateInformation(current);
     plugin->setStateInformation(current.getData(), (int) current.getSize());
     const auto before = normalisedValues(*plugin);
+    juce::MemoryBlock stateBefore;
+    plugin->getStateInformation(stateBefore);
     for (const auto& c : cases)
     {
         const auto block = withComponentState(saved, c.component);
         plugin->setStateInformation(block.getData(), (int) block.getSize());
         checks.expect(normalisedValues(*plugin) == before, juce::String("nothing changes with ") + c.what);
+        juce::MemoryBlock stateAfter;
+        plugin->getStateInformation(stateAfter);
+        checks.expect(stateAfter == stateBefore, juce::String("the state stays byte for byte with ") + c.what);
     }
 
     // The undamaged block does reach the plug-in's reader along the same way.

@@ -243,6 +243,10 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
         { "nested too deep", blockFromText(velmoran("name=\"x\"", repeated("<a>", 8) + repeated("</a>", 8))) },
         { "nested very deep", blockFromText(velmoran("name=\"x\"", repeated("<a>", 200000))) },
         { "too many elements", blockFromText(velmoran("name=\"x\"", repeated(param("bpm", "77"), stateblock::maxElements))) },
+        { "no PARAM", blockFromText(velmoran("name=\"x\" index=\"3\" uiScale=\"0.7\"")) },
+        { "empty root", blockFromText("<VELMORAN/>") },
+        { "no readable PARAM",
+          blockFromText(velmoran("name=\"x\" index=\"3\"", param("bpm", "nan") + "<PARAM value=\"77\"/><OTHER id=\"bpm\" value=\"77\"/>")) },
     };
 
     VelmoranProcessor proc;
@@ -262,7 +266,7 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
     }
 
     // The same forms within the limits are states.
-    for (const auto& text : { good, velmoran("name=\"x\"", repeated("<a>", 7) + repeated("</a>", 7)),
+    for (const auto& text : { good, velmoran("name=\"x\"", param("bpm", "77") + repeated("<a>", 7) + repeated("</a>", 7)),
                               velmoran("name=\"x\"", repeated(param("bpm", "77"), stateblock::maxElements - 1)) })
         EXPECT_TRUE(parseStateBlock(blockFromText(text).getData(), (int) blockFromText(text).getSize()).has_value());
 }
@@ -297,7 +301,7 @@ TEST(PluginStateRestore, ParserReadsEntriesOfAState)
     } cases[] = {
         { "plain state", velmoran("name=\"A &amp; B\" index=\"3\" uiScale=\"0.7\"", param("a", "0.5") + param("b", "-2e2")),
           juce::String("A & B"), 3, 0.7, Values{ { "a", 0.5f }, { "b", -200.0f } } },
-        { "no attributes, empty root", "<VELMORAN/>", std::nullopt, std::nullopt, std::nullopt, {} },
+        { "no attributes", velmoran("", param("a", "1")), std::nullopt, std::nullopt, std::nullopt, Values{ { "a", 1.0f } } },
         { "first entry of an ID decides",
           velmoran("", param("a", "1") + param("a", "2") + param("b", "x") + param("b", "3")),
           std::nullopt, std::nullopt, std::nullopt, Values{ { "a", 1.0f } } },
@@ -309,8 +313,10 @@ TEST(PluginStateRestore, ParserReadsEntriesOfAState)
         { "entries without ID or value, and other elements",
           velmoran("", "<PARAM value=\"1\"/><PARAM id=\"a\"/><OTHER id=\"b\" value=\"1\"/><PARAM id=\"c\" value=\"4\"><x/></PARAM>"),
           std::nullopt, std::nullopt, std::nullopt, Values{ { "c", 4.0f } } },
-        { "index must be a whole number", velmoran("index=\"4.5\" uiScale=\"nan\""), std::nullopt, std::nullopt, std::nullopt, {} },
-        { "index beyond int", velmoran("index=\"-1e12\" uiScale=\"-3\""), std::nullopt, std::numeric_limits<int>::min(), -3.0, {} },
+        { "index must be a whole number", velmoran("index=\"4.5\" uiScale=\"nan\"", param("a", "1")), std::nullopt,
+          std::nullopt, std::nullopt, Values{ { "a", 1.0f } } },
+        { "index beyond int", velmoran("index=\"-1e12\" uiScale=\"-3\"", param("a", "1")), std::nullopt,
+          std::numeric_limits<int>::min(), -3.0, Values{ { "a", 1.0f } } },
         { "written by hand: single quotes, line breaks, raw UTF-8, references",
           "\n<?xml version='1.0'?>\r\n<VELMORAN\n\tname='\xc3\x85ska &#246;ver &#xE4;ngen'  index = '7' >\n  <PARAM id='a' value='1'/>\n</VELMORAN>\n",
           juce::String::fromUTF8(swedishName), 7, std::nullopt, Values{ { "a", 1.0f } } },

@@ -1,10 +1,12 @@
 #include "PatchGenerator.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
+#include "SoundVariation.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -148,5 +150,39 @@ TEST(PresetLoading, UndoAfterAutomationBringsEveryValueBackExactly)
         const auto after = rawValues(proc);
         for (const auto& [id, value] : before)
             EXPECT_EQ(after.at(id), value) << id << " trial " << trial;
+    }
+}
+
+// Whether a sound is the factory sound as loaded: its name, its index and every value; the tempo
+// is no part of it. Starts from values a host's automation left.
+TEST(PresetLoading, HoldsPresetOnlyWhileTheSoundIsUnaltered)
+{
+    VelmoranProcessor proc;
+    juce::Random random(7);
+    for (auto* parameter : proc.getParameters())
+        parameter->setValueNotifyingHost(random.nextFloat());
+    EXPECT_FALSE(proc.holdsPreset(0)) << "automation changed the start-up sound";
+
+    proc.loadPreset(130);
+    EXPECT_TRUE(proc.holdsPreset(130));
+    EXPECT_FALSE(proc.holdsPreset(131));
+    EXPECT_FALSE(proc.holdsPreset(-1));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> alter;
+        bool holds;
+    } cases[] = {
+        { "the tempo turned", [&] { proc.setParameterValue("bpm", 91.0f); }, true },
+        { "the cutoff turned", [&] { proc.setParameterValue("cutoff", raw(proc, "cutoff") * 1.5f); }, false },
+        { "a route added", [&] { proc.setParameterValue("m16Src", 2.0f); }, false },
+        { "varied by SPARKA", [&] { kickSound(proc, 5); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        proc.loadPreset(130);
+        c.alter();
+        EXPECT_EQ(proc.holdsPreset(130), c.holds) << c.what;
     }
 }

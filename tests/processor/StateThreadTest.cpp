@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -50,6 +53,57 @@ void pollAsTheEditorDoes(VelmoranProcessor& processor)
         sum += processor.getParameterRaw("m" + juce::String(slot) + "Src");
     EXPECT_TRUE(std::isfinite(sum));
 }
+
+// Takes the mutex unless that takes longer than the given time (polled, as ThreadSanitizer does
+// not follow timed waits for a mutex).
+bool takeWithinSeconds(std::mutex& mutex, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!mutex.try_lock())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A host that guards its side of the parameters with a lock of its own: the first time it hears
+// of a change, another of its threads takes that lock and saves the state under it, and the
+// callback then waits for the lock as a host's performEdit would. Bounded waits turn a deadlock
+// into a reported failure.
+struct LockingHost : juce::AudioProcessorListener
+{
+    explicit LockingHost(VelmoranProcessor& p) : processor(p) {}
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { heard(); }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { heard(); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void heard()
+    {
+        if (std::exchange(calledBack, true))
+            return;
+        std::promise<void> locked;
+        auto lockTaken = locked.get_future();
+        save = std::async(std::launch::async, [this, &locked] {
+            const std::lock_guard<std::mutex> guard(hostLock);
+            locked.set_value();
+            processor.getStateInformation(savedMeanwhile);
+        });
+        lockTaken.wait();
+        if (!takeWithinSeconds(hostLock, 5))
+            return;  // the save is stuck behind a lock of ours: `saved` stays false
+        hostLock.unlock();
+        saved = save.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+
+    VelmoranProcessor& processor;
+    std::mutex hostLock;
+    std::future<void> save;
+    juce::MemoryBlock savedMeanwhile;
+    bool calledBack = false, saved = false;
+};
 } // namespace
 
 // A host may save and restore the state on a thread of its own while the musician loads sounds,
@@ -130,4 +184,54 @@ TEST(StateThreads, HostStateCallsOnAnotherThreadNeverMixWithTheMusiciansActions)
     juce::MemoryBlock finalState;
     processor.getStateInformation(finalState);
     EXPECT_TRUE(finalState == written[lastWritten]);
+}
+
+// While the host hears of a change, it may save the state from another thread under a lock it
+// also takes in its callbacks: no lock of ours is held then. A change that writes several values
+// is saved whole, as it stands once written; a single write is saved before or after it.
+TEST(StateThreads, TheHostIsNeverCalledUnderOurLock)
+{
+    VelmoranProcessor other;
+    other.loadPreset(640);
+    juce::MemoryBlock otherState;
+    other.getStateInformation(otherState);
+
+    VelmoranProcessor processor;
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> change;
+        bool savedWhole;
+    } cases[] = {
+        { "a load", {}, [&] { processor.loadPreset(300); }, true },
+        { "an edit", {}, [&] { kickSound(processor, 3); }, true },
+        { "an undo", [&] { processor.loadPreset(500); }, [&] { processor.undo(); }, true },
+        { "a restore", {}, [&] { processor.setStateInformation(otherState.getData(), (int) otherState.getSize()); }, true },
+        { "a parameter set", {}, [&] { processor.setParameterValue("cutoff", 900.0f, HostGesture::around); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare();
+        LockingHost host(processor);
+        processor.addListener(&host);
+        c.change();
+        processor.removeListener(&host);
+        ASSERT_TRUE(host.calledBack);
+        host.save.wait();
+        EXPECT_TRUE(host.saved) << "the host's save waited for a lock held while the host was called";
+
+        juce::MemoryBlock after;
+        processor.getStateInformation(after);
+        if (c.savedWhole)
+        {
+            EXPECT_TRUE(host.savedMeanwhile == after) << "the save made meanwhile holds the whole change";
+        }
+        else
+        {
+            EXPECT_TRUE(parseStateBlock(host.savedMeanwhile.getData(), (int) host.savedMeanwhile.getSize()).has_value());
+        }
+    }
 }

@@ -130,7 +130,7 @@ TEST_F(FilterPanelFixture, TypeButtonsWriteOnlyTheTypeAndLightTheirButton)
         ASSERT_EQ(host.changes.size(), 1u) << "one write, the type";
         EXPECT_EQ(host.changes[0].first, filterIndex);
         EXPECT_FLOAT_EQ(host.changes[0].second, (float) type / 4.0f);
-        EXPECT_EQ(host.gestures, 0) << "no change gesture";
+        EXPECT_EQ(host.gestures, 2) << "one change gesture around the write, as a knob's";
         EXPECT_EQ(processor.getParameterRaw("filter"), (float) type);
         EXPECT_EQ(litButton(), type);
     }

@@ -110,6 +110,7 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
     const auto undoDepth = processor.undoHistory.size();
     float lowestMagi = 1.0f, highestMagi = 0.0f;
     int highestRot = 0;
+    int changed = 0;
     for (int roll = 0; roll < 300; ++roll)
     {
         const auto before = parameterValues(processor);
@@ -132,7 +133,10 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
 
         auto after = parameterValues(processor);
         for (const juce::String& id : { juce::String("magi"), laneParamId(0, "Rot"), laneParamId(1, "Rot"), laneParamId(2, "Rot") })
+        {
+            changed += after[id] != before.at(id) ? 1 : 0;
             after[id] = before.at(id);
+        }
         ASSERT_EQ(after, before);
     }
     processor.removeListener(&listener);
@@ -140,7 +144,7 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
     EXPECT_LT(lowestMagi, 0.35f);
     EXPECT_GT(highestMagi, 0.8f);
     EXPECT_GT(highestRot, 25);
-    EXPECT_EQ(listener.changes, 300 * 4);
+    EXPECT_EQ(listener.changes, changed) << "a value the roll keeps is not written";
     EXPECT_EQ(listener.gestures, listener.changes) << "each write in a host change gesture of its own";
     EXPECT_EQ(processor.undoHistory.size(), std::min<size_t>(30, undoDepth + 300)) << "one undo step per roll";
 }

@@ -68,6 +68,29 @@ struct EditorActions : ::testing::Test
         return host;
     }
 
+    // Leaves every parameter where a host's automation might: anywhere in its range, not only
+    // on the values a sound of the bank or an action would write.
+    void automate()
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost(random.nextFloat());
+    }
+
+    // Chooses the bank's sound that the header names from the menu, as the musician would.
+    void chooseCurrentFactorySound()
+    {
+        content.soundBox.setSelectedId(processor.presetIndex + 1, juce::sendNotificationSync);
+    }
+
+    static void flip(juce::Button& button) { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); }
+    static void chooseNext(juce::ComboBox& box)
+    {
+        box.setSelectedItemIndex((box.getSelectedItemIndex() + 1) % box.getNumItems(), juce::sendNotificationSync);
+    }
+
+    // Lets the editor's timer bring the header up to date, as it does after each action.
+    void showHeader() { content.timerCallback(); }
+
     static void expectGesturesAroundEveryWrite(const HostRecorder& host, const char* what)
     {
         EXPECT_GT(host.changes, 0) << what;
@@ -79,12 +102,14 @@ struct EditorActions : ::testing::Test
     LanguageScope scope;
     VelmoranProcessor processor;
     VelmoranContent content;
+    juce::Random random { 20240917 };
 };
 } // namespace
 
 // Every editor action that changes the sound keeps exactly one undo snapshot, wraps each of its
 // writes in a host change gesture, and "Ångra" right after it brings back exactly the values,
-// the name and the index from before it, again inside gestures.
+// the name and the index from before it, again inside gestures. Each starts from values a host's
+// automation left.
 TEST_F(EditorActions, EachSoundChangeIsOneUndoStepInsideHostGestures)
 {
     const struct
@@ -111,11 +136,24 @@ TEST_F(EditorActions, EachSoundChangeIsOneUndoStepInsideHostGestures)
         { "Rensa", [&] { processor.setParameterValue("m1Src", 3.0f); }, [&] { content.modPanel.clearButton.onClick(); } },
         { "a tile dropped on the cutoff", [&] { clearRoutes(processor); },
           [&] { content.filterPanel.cutoffKnob.onSourceDropped(4, content.filterPanel.cutoffKnob.destination); } },
+        { "the factory sound again after SPARKA",
+          [&] {
+              content.kickButton.onClick();
+              showHeader();
+          },
+          [&] { chooseCurrentFactorySound(); } },
+        { "the factory sound again after ALLT",
+          [&] {
+              content.randomButton.onClick();
+              showHeader();
+          },
+          [&] { chooseCurrentFactorySound(); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        automate();
         if (c.prepare)
             c.prepare();
         processor.undoHistory.clear();
@@ -133,17 +171,70 @@ TEST_F(EditorActions, EachSoundChangeIsOneUndoStepInsideHostGestures)
     }
 }
 
-// A drop that cannot add a route changes nothing, keeps no snapshot and tells the host nothing.
-TEST_F(EditorActions, ADropThatAddsNoRouteIsNoStep)
+// An action that would change nothing keeps no snapshot and tells the host nothing.
+TEST_F(EditorActions, AnActionThatChangesNothingIsNoStep)
 {
     auto& knob = content.filterPanel.cutoffKnob;
-    clearRoutes(processor);
-    knob.onSourceDropped(4, knob.destination);
-    processor.undoHistory.clear();
-    const Sound before(processor);
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> action;
+    } cases[] = {
+        { "Rensa on an empty matrix", [&] { clearRoutes(processor); }, [&] { content.modPanel.clearButton.onClick(); } },
+        { "a drop that adds no route",
+          [&] {
+              clearRoutes(processor);
+              knob.onSourceDropped(4, knob.destination);
+          },
+          [&] { knob.onSourceDropped(4, knob.destination); } },
+        { "the factory sound that plays, chosen from the menu",
+          [&] {
+              processor.loadPreset(130);
+              showHeader();
+              content.soundBox.setText("", juce::dontSendNotification);  // so the menu's choice reaches the editor
+          },
+          [&] { chooseCurrentFactorySound(); } },
+    };
 
-    const auto again = heard([&] { knob.onSourceDropped(4, knob.destination); });
-    EXPECT_TRUE(Sound(processor) == before);
-    EXPECT_TRUE(processor.undoHistory.empty());
-    EXPECT_EQ(again.changes + again.begins + again.ends, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        automate();
+        c.prepare();
+        processor.undoHistory.clear();
+        const Sound before(processor);
+
+        const auto action = heard(c.action);
+        EXPECT_TRUE(Sound(processor) == before);
+        EXPECT_TRUE(processor.undoHistory.empty());
+        EXPECT_EQ(action.changes + action.begins + action.ends, 0);
+    }
+}
+
+// Switches, lists and buttons that write one parameter from a click do it inside a host change
+// gesture, as a knob's drag does, and like a knob keep no undo snapshot.
+TEST_F(EditorActions, ClickedControlsWriteInsideAGestureWithoutAnUndoStep)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+    } cases[] = {
+        { "a filter-type button", [&] { content.filterPanel.typeButtons[2]->onClick(); } },
+        { "the filter switch", [&] { flip(content.filterPanel.onButton); } },
+        { "the mono switch", [&] { flip(content.envPanel.monoButton); } },
+        { "an LFO shape from its list", [&] { chooseNext(content.lfoPanel.shapeBox); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        automate();
+        processor.undoHistory.clear();
+        const auto click = heard(c.action);
+        EXPECT_EQ(click.changes, 1);
+        expectGesturesAroundEveryWrite(click, c.what);
+        EXPECT_TRUE(processor.undoHistory.empty());
+    }
 }
