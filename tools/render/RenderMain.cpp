@@ -80,20 +80,16 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
-        auto nextNumber = [&]() {
+        // The next argument as `read` reads it, else the tool stops, naming it.
+        auto nextAs = [&](auto read, const char* kind) {
             const std::string text = next();
-            const auto value = number(text);
+            const auto value = read(text);
             if (!value)
-                refuse(arg + " takes a number, not \"" + text + "\"");
+                refuse(arg + " takes " + kind + ", not \"" + text + "\"");
             return *value;
         };
-        auto nextWholeNumber = [&]() {
-            const std::string text = next();
-            const auto value = wholeNumber(text);
-            if (!value)
-                refuse(arg + " takes a whole number, not \"" + text + "\"");
-            return *value;
-        };
+        auto nextNumber = [&] { return nextAs(number, "a number"); };
+        auto nextWholeNumber = [&] { return nextAs(wholeNumber, "a whole number"); };
         if (arg == "--help" || arg == "-h")
         {
             usage();
