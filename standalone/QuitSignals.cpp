@@ -21,13 +21,17 @@ void wakeMessageLoop(int)
     errno = savedErrno;
 }
 
+// A signal the program was started ignoring (nohup) stays ignored.
 void install(int signalNumber, struct sigaction& previous)
 {
+    sigaction(signalNumber, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN)
+        return;
     struct sigaction action {};
     action.sa_handler = wakeMessageLoop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signalNumber, &action, &previous);
+    sigaction(signalNumber, &action, nullptr);
 }
 } // namespace
 

@@ -15,7 +15,8 @@ fi
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-HOME=$home XDG_CONFIG_HOME=$home/.config "$program" > "$home/out.log" 2>&1 &
+# The program leaves ignored signals ignored (as under nohup); start it with them at their defaults.
+HOME=$home XDG_CONFIG_HOME=$home/.config env --default-signal=TERM,HUP "$program" > "$home/out.log" 2>&1 &
 pid=$!
 
 # The window holds the editor once it reaches at least the smallest editor size (60 % of
@@ -46,7 +47,7 @@ if [ "${width:-0}" -lt 768 ] || [ "${height:-0}" -lt 492 ]; then
 fi
 
 sleep 1
-kill -INT "$pid"
+kill -"$signal" "$pid"
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
