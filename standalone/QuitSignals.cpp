@@ -21,7 +21,7 @@ void wakeMessageLoop(int)
     errno = savedErrno;
 }
 
-// A signal the program was started ignoring (nohup) stays ignored.
+// A signal the process was started ignoring stays ignored.
 void install(int signalNumber, struct sigaction& previous)
 {
     sigaction(signalNumber, nullptr, &previous);
@@ -39,7 +39,7 @@ QuitSignals::QuitSignals(std::function<void()> callback) : onSignal(std::move(ca
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;  // the signals keep their default action
+        return;  // the signals keep the handling they had
     readEnd = ends[0];
     writeEnd = ends[1];
 
@@ -50,16 +50,16 @@ QuitSignals::QuitSignals(std::function<void()> callback) : onSignal(std::move(ca
         }
         onSignal();
     });
-    install(SIGTERM, previousTerm);
-    install(SIGHUP, previousHup);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        install(numbers[i], previous[i]);
 }
 
 QuitSignals::~QuitSignals()
 {
     if (readEnd < 0)
         return;
-    sigaction(SIGTERM, &previousTerm, nullptr);
-    sigaction(SIGHUP, &previousHup, nullptr);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        sigaction(numbers[i], &previous[i], nullptr);
     juce::LinuxEventLoop::unregisterFdCallback(readEnd);
     ::close(writeEnd.exchange(-1));
     ::close(readEnd);

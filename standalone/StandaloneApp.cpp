@@ -1,6 +1,6 @@
 // The standalone program: JUCE's standalone window around the processor, with its settings in
-// the file JUCE's own standalone application uses. A stop by SIGTERM or SIGHUP (logout, kill, a
-// service manager) quits as closing the window does, so the settings are written.
+// the file JUCE's own standalone application uses. A stop by SIGINT, SIGTERM or SIGHUP (Ctrl-C,
+// logout, kill, a service manager) quits as closing the window does, so the settings are written.
 #include "QuitSignals.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

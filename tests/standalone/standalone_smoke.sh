@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a (virtual) display with no audio device, checks that its
 # window with the editor appears, then asks it to quit with a signal (SIGINT unless named) and
-# expects a clean exit. SIGTERM and SIGHUP quit as closing the window does, so after them the
-# settings file must hold the audio setup and the sound (with the window size).
+# expects a clean exit as after closing the window: the settings file holds the audio setup and
+# the sound (with the window size).
 # Usage: standalone_smoke.sh /path/to/VELMORAN [INT|TERM|HUP]
 set -u
 program=$1
@@ -60,13 +60,11 @@ status=$?
 if [ "$status" -ne 0 ]; then
   echo "FAILED: exit status $status"; cat "$home/out.log"; failed=1
 fi
-if [ "$signal" != INT ]; then
-  settings=$home/.config/VELMORAN.settings
-  for key in audioSetup filterState; do
-    if ! grep -q "name=\"$key\"" "$settings" 2>/dev/null; then
-      echo "FAILED: no $key in $settings after SIG$signal"; failed=1
-    fi
-  done
-fi
+settings=$home/.config/VELMORAN.settings
+for key in audioSetup filterState; do
+  if ! grep -q "name=\"$key\"" "$settings" 2>/dev/null; then
+    echo "FAILED: no $key in $settings after SIG$signal"; failed=1
+  fi
+done
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$failed"
