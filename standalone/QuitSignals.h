@@ -18,9 +18,9 @@ public:
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
+private:
     static constexpr std::array<int, 3> numbers { SIGINT, SIGTERM, SIGHUP };
 
-private:
     std::function<void()> onSignal;
     int readEnd = -1;
     std::array<struct sigaction, numbers.size()> previous {};
