@@ -13,11 +13,43 @@ juce::String sourceName(int sourceChoice)
     const auto& names = modSourceNames();
     return juce::isPositiveAndBelow(sourceChoice, names.size()) ? names[sourceChoice] : juce::String();
 }
+
+// An open hand, white with a black outline, its hot spot in the palm. Drawn here because JUCE's
+// own dragging hand on X11 is decoded from a GIF by a loader that reads outside its buffer.
+juce::MouseCursor openHandCursor()
+{
+    // '#' black, 'o' white, ' ' transparent.
+    static constexpr const char* rows[] = {
+        "       ##       ",
+        "   ## #oo###    ",
+        "  #oo##oo#oo##  ",
+        "  #oo##oo#oo#o# ",
+        "   #oo#oo#oo##o#",
+        "   #oo#oo#oo#oo#",
+        " ##o#ooooooo#oo#",
+        "#oo##oooooooooo#",
+        "#ooooooooooooo# ",
+        " #oooooooooooo# ",
+        "  #ooooooooooo# ",
+        "  #oooooooooo#  ",
+        "   #ooooooooo#  ",
+        "    #ooooooo#   ",
+        "     #oooooo#   ",
+        "     ########   ",
+    };
+    constexpr int size = 16;
+    juce::Image image(juce::Image::ARGB, size, size, true);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (const char c = rows[y][x]; c != ' ')
+                image.setPixelAt(x, y, c == '#' ? juce::Colours::black : juce::Colours::white);
+    return juce::MouseCursor(image, 8, 8);
+}
 } // namespace
 
 SourceTile::SourceTile(int index) : sourceIndex(index)
 {
-    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor(openHandCursor());
     setTooltip(juce::String::fromUTF8("Dra till en ratt för att modulera den"));
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a (virtual) display with no audio device, checks that its
-# window with the editor appears, then asks it to quit (SIGINT) and expects a clean exit.
-# Usage: standalone_smoke.sh /path/to/VELMORAN
+# window with the editor appears, then asks it to quit with a signal (SIGINT unless named) and
+# expects a clean exit as after closing the window: the settings file holds the audio setup and
+# the sound (with the window size).
+# Usage: standalone_smoke.sh /path/to/VELMORAN [INT|TERM|HUP]
 set -u
 program=$1
+signal=${2:-INT}
 
 # A display of its own, so windows of tests running beside it cannot be mistaken for ours.
 if [ -z "${VELMORAN_SMOKE_DISPLAY:-}" ]; then
@@ -12,7 +15,8 @@ fi
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-HOME=$home XDG_CONFIG_HOME=$home/.config "$program" > "$home/out.log" 2>&1 &
+# The program leaves ignored signals ignored (as under nohup); start it with them at their defaults.
+HOME=$home XDG_CONFIG_HOME=$home/.config env --default-signal=TERM,HUP "$program" > "$home/out.log" 2>&1 &
 pid=$!
 
 # The window holds the editor once it reaches at least the smallest editor size (60 % of
@@ -43,7 +47,7 @@ if [ "${width:-0}" -lt 768 ] || [ "${height:-0}" -lt 492 ]; then
 fi
 
 sleep 1
-kill -INT "$pid"
+kill -"$signal" "$pid"
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -56,5 +60,11 @@ status=$?
 if [ "$status" -ne 0 ]; then
   echo "FAILED: exit status $status"; cat "$home/out.log"; failed=1
 fi
+settings=$home/.config/VELMORAN.settings
+for key in audioSetup filterState; do
+  if ! grep -q "name=\"$key\"" "$settings" 2>/dev/null; then
+    echo "FAILED: no $key in $settings after SIG$signal"; failed=1
+  fi
+done
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$failed"

@@ -7,6 +7,51 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+struct ToolRun
+{
+    int status = -1;
+    std::string messages;
+};
+
+// Runs velmoran_render with the arguments and collects what it prints on both streams.
+ToolRun runRenderTool(const std::string& arguments)
+{
+    ToolRun run;
+    FILE* pipe = popen((std::string(VELMORAN_RENDER_PROGRAM) + " " + arguments + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        run.messages += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// The WAV file a short render with the arguments writes; empty when the tool fails.
+std::vector<char> renderedBytes(const std::string& arguments)
+{
+    const std::string path = ::testing::TempDir() + "velmoran_render_tool.wav";
+    std::remove(path.c_str());
+    const auto run = runRenderTool(arguments + " --length 0.3 --tail 0.1 --out " + path);
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.messages;
+    auto bytes = fileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+} // namespace
 
 TEST(OfflineRender, DefaultPatchPlaysA4AtItsPitchAndLevel)
 {
@@ -67,4 +112,58 @@ TEST(OfflineRender, FieldNamesSetTheirFields)
     EXPECT_EQ(p.oscB.table, 3);
     EXPECT_EQ(p.env[2].release, 2.0f);
     EXPECT_FALSE(p.lfo[3].sync);
+}
+
+TEST(RenderTool, EveryArgumentChangesTheRenderWhereverItStands)
+{
+    const struct
+    {
+        const char* without;
+        const char* with;
+    } cases[] = {
+        { "", "cutoff=800" },
+        { "--generate 2:7", "cutoff=800 --generate 2:7" },
+#if VELMORAN_RENDER_PRESETS
+        { "--preset 5", "--preset 5 cutoff=800" },
+        { "--preset 5", "oscA.table=3 --preset 5" },
+        { "--preset 5", "--preset 5 --bpm 70" },
+#endif
+    };
+    for (const auto& c : cases)
+    {
+        const auto without = renderedBytes(c.without);
+        ASSERT_FALSE(without.empty()) << c.without;
+        EXPECT_NE(renderedBytes(c.with), without) << c.with;
+    }
+}
+
+TEST(RenderTool, RefusesWhatItCannotUseAndNamesIt)
+{
+    const struct
+    {
+        const char* arguments;
+        const char* named;
+    } cases[] = {
+        { "nonsense=1", "nonsense" },
+        { "cutoff=abc", "\"abc\"" },
+        { "cutoff=", "cutoff" },
+        { "cutoff=nan", "\"nan\"" },
+        { "--preset 5 nonsense=1", "nonsense" },
+        { "--preset 5 cutoff=8x", "\"8x\"" },
+        { "--preset 5 --generate 1:2", "--generate" },
+        { "--preset abc", "\"abc\"" },
+        { "--preset 1000", "0-999" },
+        { "--note x", "\"x\"" },
+        { "--length 1s", "\"1s\"" },
+        { "--generate 1:x", "\"1:x\"" },
+    };
+    const std::string path = ::testing::TempDir() + "velmoran_render_refused.wav";
+    for (const auto& c : cases)
+    {
+        std::remove(path.c_str());
+        const auto run = runRenderTool(std::string(c.arguments) + " --out " + path);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.messages.find(c.named), std::string::npos) << c.arguments << ": " << run.messages;
+        EXPECT_TRUE(fileBytes(path).empty()) << c.arguments << " wrote a file";
+    }
 }

@@ -120,6 +120,11 @@ bool setPatchField(Patch& patch, const std::string& name, float value)
     return true;
 }
 
+bool isPatchField(const std::string& name)
+{
+    return fieldTable().count(name) != 0;
+}
+
 std::vector<std::string> patchFieldNames()
 {
     std::vector<std::string> names;

@@ -16,6 +16,9 @@ bool writeWavFloat(const std::string& path, const StereoAudio& audio);
 // Returns false for an unknown name.
 bool setPatchField(Patch& patch, const std::string& name, float value);
 
+// Whether setPatchField knows the name.
+bool isPatchField(const std::string& name);
+
 // Names accepted by setPatchField.
 std::vector<std::string> patchFieldNames();
 

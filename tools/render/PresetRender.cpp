@@ -1,15 +1,25 @@
 #include "PresetRender.h"
 
+#include "PresetBank.h"
+#include "PresetPatch.h"
 #include "VelmoranProcessor.h"
 
 #include <algorithm>
 
-offline::StereoAudio renderPresetThroughProcessor(int index, const std::vector<offline::NoteEvent>& notes,
-                                                  float sampleRate, double tailSeconds)
+offline::StereoAudio renderPresetThroughProcessor(int index, const std::function<void(Patch&)>& adjust,
+                                                  std::optional<float> bpm,
+                                                  const std::vector<offline::NoteEvent>& notes, float sampleRate,
+                                                  double tailSeconds)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     VelmoranProcessor processor;
     processor.loadPreset(index);
+    // The sound's own values again, with the adjusted fields changed: one edit on top of the sound.
+    Patch patch = patchForPreset(presetBank().at(static_cast<size_t>(index)));
+    adjust(patch);
+    processor.applyEdit(parameterValuesOf(patch));
+    if (bpm)
+        processor.setParameterValue("bpm", *bpm);
     constexpr int blockSize = 256;
     processor.setPlayConfigDetails(0, 2, sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);

@@ -185,6 +185,16 @@ TEST(SourceTile, DraggingOntoAModKnobStartsOneDragAndAddsTheRoute)
     pumpPendingMessages();
 }
 
+// JUCE builds its standard dragging hand on X11 from a GIF its loader reads out of bounds; the
+// tile shows a hand of its own, so no standard cursor is built for it.
+TEST(SourceTile, ShowsItsOwnCursorRatherThanAStandardOne)
+{
+    SourceTile tile(14);
+    const auto cursor = tile.getMouseCursor();
+    for (int type = juce::MouseCursor::ParentCursor; type < juce::MouseCursor::NumStandardCursorTypes; ++type)
+        EXPECT_NE(cursor, static_cast<juce::MouseCursor::StandardCursorType>(type)) << type;
+}
+
 TEST(SourceTile, WithoutAContainerNothingIsDragged)
 {
     TreeProcessor proc;
