@@ -112,8 +112,8 @@ VELMORAN_INLINE F roundOf(F x)
     return absOf(x) < 8388608.0f ? r : x;
 }
 
-// Lanes First, First + Step, First + 2 Step, ... of a followed by b (indices from GCC's and Clang's
-// common shuffle builtin, which takes them as constants).
+// Lanes First, First + Step, First + 2 Step, ... of a followed by b, picked with the shuffle
+// builtin that GCC and Clang share (its lane indices are constants).
 template <int First, int Step, typename V, int... K>
 VELMORAN_INLINE V stridedLanes(V a, V b, std::integer_sequence<int, K...>)
 {
