@@ -112,23 +112,25 @@ VELMORAN_INLINE F roundOf(F x)
     return absOf(x) < 8388608.0f ? r : x;
 }
 
+// Lanes First, First + Step, First + 2 Step, ... of a followed by b, picked with the shuffle
+// builtin that GCC and Clang share (its lane indices are constants).
+template <int First, int Step, typename V, int... K>
+VELMORAN_INLINE V stridedLanes(V a, V b, std::integer_sequence<int, K...>)
+{
+    return __builtin_shufflevector(a, b, (First + Step * K)...);
+}
+
 // The lanes of a and b at even positions, then those at odd ones: a followed by b unshuffled.
 template <typename V>
 VELMORAN_INLINE V evensOf(V a, V b)
 {
-    IntOf<V> mask;
-    for (int k = 0; k < width<V>; ++k)
-        mask[k] = 2 * k;
-    return __builtin_shuffle(a, b, mask);
+    return stridedLanes<0, 2>(a, b, std::make_integer_sequence<int, width<V>>{});
 }
 
 template <typename V>
 VELMORAN_INLINE V oddsOf(V a, V b)
 {
-    IntOf<V> mask;
-    for (int k = 0; k < width<V>; ++k)
-        mask[k] = 2 * k + 1;
-    return __builtin_shuffle(a, b, mask);
+    return stridedLanes<1, 2>(a, b, std::make_integer_sequence<int, width<V>>{});
 }
 
 // Count vectors holding (item, part) pairs item after item, Count parts each, rearranged into one
@@ -204,7 +206,9 @@ VELMORAN_INLINE bool anyOf(Simd<4>::Int mask)
 }
 
 #ifdef VELMORAN_HAVE_AVX2
-VELMORAN_TARGET_AVX2 inline bool anyOf(Simd<8>::Int mask)
+// By reference: callers are inlined into AVX2 functions but are themselves built without AVX, and
+// Clang refuses a 32-byte vector passed by value between the two.
+VELMORAN_TARGET_AVX2 inline bool anyOf(const Simd<8>::Int& mask)
 {
     return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)) != 0;
 }

@@ -45,7 +45,11 @@ inline __attribute__((always_inline)) void runStages(double* re, double* im, con
             double* ui = im + start;
             double* vr = re + start + half;
             double* vi = im + start + half;
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#else
 #pragma GCC ivdep
+#endif
             for (int k = 0; k < half; ++k)
             {
                 const double tr = vr[k] * wr[k] - vi[k] * wi[k];

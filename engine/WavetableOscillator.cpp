@@ -113,7 +113,7 @@ struct BendWarp : NoWarp
     template <typename F, typename W>
     static VELMORAN_INLINE F withinACycle(F p, const W& w)
     {
-        return W::anyPhase ? ((p >= 0.0f) & (p <= 1.0f) ? p : p - w.floor(p)) : p;
+        return W::anyPhase ? (((p >= 0.0f) & (p <= 1.0f)) ? p : p - w.floor(p)) : p;
     }
 
     template <typename F, typename W>

@@ -42,6 +42,12 @@ velmoran_patch_wrapper(
     "auto privateData = ValueTree::readFromData \\(data, static_cast<size_t> \\(sizeInBytes\\)\\);[\r\n ]+setBypassed \\(static_cast<bool> \\(privateData.getProperty \\(\"Bypass\", var \\(false\\)\\)\\)\\);"
     "for (const bool bypassed : { false, true })\n                {\n                    MemoryOutputStream form;\n                    ValueTree privateData (kJucePrivateDataIdentifier);\n                    privateData.setProperty (\"Bypass\", var (bypassed), nullptr);\n                    privateData.writeToStream (form);\n\n                    if (form.getDataSize() == (size_t) sizeInBytes && std::memcmp (form.getData(), data, form.getDataSize()) == 0)\n                        setBypassed (bypassed);\n                }")
 
+# The wrapper's helper headers come from Debian's module, as for the rest of the plug-in: their
+# "#pragma once" lets a second copy of a header in again under Clang, which, unlike GCC, does
+# not take identical files at two paths as one.
+velmoran_patch_wrapper("#include \"\\.\\./utility/([A-Za-z_]+\\.h)\""
+                       "#include <juce_audio_plugin_client/utility/\\1>")
+
 file(WRITE ${velmoran_client_root}/wrapper.cpp.in "${velmoran_wrapper}")
 configure_file(${velmoran_client_root}/wrapper.cpp.in ${velmoran_client}/${velmoran_wrapper_path} COPYONLY)
 

@@ -3,14 +3,16 @@
 # Skips apt entirely when everything is already present.
 set -euo pipefail
 
+# JUCE finds the font folders through /etc/fonts/fonts.conf (fontconfig-config) and draws the
+# editor in Liberation Sans; clang builds the engine's tests a second time.
 PACKAGES=(
-  build-essential cmake pkg-config ccache
-  juce-modules-source juce-tools
+  build-essential cmake pkg-config ccache clang
+  juce-modules-source
   libasound2-dev libjack-jackd2-dev
-  libfreetype-dev libfontconfig1-dev fonts-dejavu-core fonts-liberation2
-  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
-  libgl-dev libcurl4-gnutls-dev libflac-dev libvorbis-dev libpng-dev libjpeg-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev fontconfig-config fonts-liberation2
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+  libpng-dev libjpeg-dev zlib1g-dev
+  libgtest-dev
   xvfb xauth x11-utils
 )
 
