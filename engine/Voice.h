@@ -14,6 +14,9 @@ inline float noteToFrequency(int midiNote)
     return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
 }
 
+// Samples from one modulation update of a voice to the next.
+constexpr int modulationTick = 16;
+
 // Envelope states; there is no state 3.
 enum EnvelopeState : int
 {
@@ -132,7 +135,7 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
 struct VoiceChunk
 {
     static constexpr int maxLength = 64;
-    static constexpr int maxSegments = maxLength / 16 + 1;
+    static constexpr int maxSegments = maxLength / modulationTick + 1;
 
     // The filter's modulated inputs from sample `start` of the chunk on.
     struct FilterInputs
