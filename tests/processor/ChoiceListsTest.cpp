@@ -24,6 +24,16 @@ void expectNamed(const juce::StringArray& list, std::initializer_list<std::pair<
     for (const auto& [choice, name] : named)
         EXPECT_EQ(list[choiceIndex(choice)], juce::String::fromUTF8(name)) << name;
 }
+
+// The same for the plain numbers of the route choices, whose entries start at `first`.
+void expectNumbered(const juce::StringArray& list, int first, int count,
+                    std::initializer_list<std::pair<int, const char*>> named)
+{
+    ASSERT_EQ(list.size(), first + count);
+    ASSERT_EQ(static_cast<int>(named.size()), count);
+    for (const auto& [number, name] : named)
+        EXPECT_EQ(list[first + number], juce::String::fromUTF8(name)) << name;
+}
 }
 
 TEST(ChoiceLists, EntriesByteForByteInIndexOrder)
@@ -89,33 +99,21 @@ TEST(ChoiceLists, TheEngineChoicesNameTheirEntries)
         { LfoShape::square, "Fyrkant" }, { LfoShape::sampleHold, "S&H" }, { LfoShape::glide, "Mjuk" },
         { LfoShape::bounce, "Studs" }, { LfoShape::chaos, "Kaos" }, { LfoShape::euclid, "Euklid" } });
 
-    // Sources follow "no source"; every source and destination has its entry.
-    struct Named { int number; const char* name; };
-    const Named sources[] = {
+    // Sources follow "no source".
+    expectNumbered(modSourceNames(), 1, modSource::count, {
         { modSource::lfo1, "LFO 1" }, { modSource::lfo2, "LFO 2" }, { modSource::lfo3, "LFO 3" },
         { modSource::lfo4, "LFO 4" }, { modSource::ampEnvelope, "Volym-env" }, { modSource::env2, "Env 2" },
         { modSource::env3, "Env 3" }, { modSource::velocity, "Velocity" }, { modSource::note, "Ton" },
         { modSource::wheel, "Modhjul" }, { modSource::macro1, "Makro 1" }, { modSource::macro2, "Makro 2" },
         { modSource::macro3, "Makro 3" }, { modSource::macro4, "Makro 4" }, { modSource::random, "Slump" },
-        { modSource::lane1, "Rytm 1" }, { modSource::lane2, "Rytm 2" }, { modSource::lane3, "Rytm 3" },
-    };
-    ASSERT_EQ(modSourceNames().size(), 1 + modSource::count);
-    ASSERT_EQ(static_cast<int>(std::size(sources)), modSource::count);
-    for (const auto& s : sources)
-        EXPECT_EQ(modSourceNames()[1 + s.number], s.name) << s.name;
-
-    const Named destinations[] = {
+        { modSource::lane1, "Rytm 1" }, { modSource::lane2, "Rytm 2" }, { modSource::lane3, "Rytm 3" } });
+    expectNumbered(modDestinationNames(), 0, modDest::count, {
         { modDest::aPosition, "A position" }, { modDest::aWarp, "A varp" }, { modDest::aPitch, "A tonhöjd" },
         { modDest::aLevel, "A nivå" }, { modDest::bPosition, "B position" }, { modDest::bWarp, "B varp" },
         { modDest::bPitch, "B tonhöjd" }, { modDest::bLevel, "B nivå" }, { modDest::sub, "Sub" },
         { modDest::noise, "Brus" }, { modDest::cutoff, "Cutoff" }, { modDest::resonance, "Resonans" },
         { modDest::drive, "Drive" }, { modDest::volume, "Volym" }, { modDest::pan, "Panorering" },
-        { modDest::fine, "Fin" },
-    };
-    ASSERT_EQ(modDestinationNames().size(), modDest::count);
-    ASSERT_EQ(static_cast<int>(std::size(destinations)), modDest::count);
-    for (const auto& d : destinations)
-        EXPECT_EQ(modDestinationNames()[d.number], juce::String::fromUTF8(d.name)) << d.name;
+        { modDest::fine, "Fin" } });
 }
 
 TEST(ChoiceLists, ParameterIdBuilders)
