@@ -54,22 +54,22 @@ namespace modSource
 {
 enum : int
 {
-    lfo1 = 0,  // "LFO 1-4": 0-3
+    lfo1 = 0,          // "LFO 1-4": 0-3
     lfo2,
     lfo3,
     lfo4,
-    ampEnvelope = 4,  // "Volym-env"
+    ampEnvelope = 4,   // "Volym-env"
     env2,
     env3,
     velocity,
-    note,        // "Ton"
-    wheel,       // "Modhjul"
-    macro1 = 10, // "Makro 1-4": 10-13
+    note,              // "Ton"
+    wheel,             // "Modhjul"
+    macro1 = 10,       // "Makro 1-4": 10-13
     macro2,
     macro3,
     macro4,
-    random = 14, // "Slump"
-    lane1 = 15,  // "Rytm 1-3": 15-17
+    random = 14,       // "Slump"
+    lane1 = 15,        // "Rytm 1-3": 15-17
     lane2,
     lane3,
     count = 18
