@@ -175,7 +175,7 @@ TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
         {
             Patch p = basePatch();
             const float amount = target - c.base;
-            p.addRoute(10, c.dest, amount);  // macro 1 holds 1
+            p.addRoute(modSource::macro1, c.dest, amount);  // macro 1 holds 1
             auto v = makeVoice();
             v->updateModulation(p, 120.0f, 0.0, 0.0f);
             const float sum = c.base + amount;
