@@ -37,7 +37,7 @@ enum class WarpMode : int { none, bend, sync, mirror, fm, fold, crush };
 template <>
 inline constexpr int choiceCount<WarpMode> = choiceIndex(WarpMode::crush) + 1;
 
-// Filter types (Patch::filterType): "Stege", "Diod", "Skrik", "Svep", "Kam".
+// Filter types (Patch::filterType); scream is "Skrik", sweep "Svep".
 enum class FilterType : int { ladder, diode, scream, sweep, comb };
 template <>
 inline constexpr int choiceCount<FilterType> = choiceIndex(FilterType::comb) + 1;
