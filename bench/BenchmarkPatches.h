@@ -12,13 +12,13 @@ inline Patch worstPatch()
         osc->on = true;
         osc->level = 0.7f;
         osc->uni = 8;
-        osc->warp = 2;
+        osc->warp = choiceIndex(WarpMode::sync);
         osc->warpAmt = 0.5f;
         osc->pos = 0.4f;
         osc->detune = 0.4f;
     }
-    p.oscB.table = 3;
-    p.filterType = 0;
+    p.oscB.table = choiceIndex(BankTable::metall);
+    p.filterType = choiceIndex(FilterType::ladder);
     p.filterOn = true;
     p.sub = 0.3f;
     p.noise = 0.05f;
@@ -26,24 +26,27 @@ inline Patch worstPatch()
     p.chorus = 0.5f;
     p.delayMix = 0.3f;
     p.revMix = 0.3f;
-    p.lfo[1].shape = 1;
-    p.lfo[2].shape = 4;
-    p.lfo[3].shape = 7;
+    p.lfo[1].shape = choiceIndex(LfoShape::triangle);
+    p.lfo[2].shape = choiceIndex(LfoShape::sampleHold);
+    p.lfo[3].shape = choiceIndex(LfoShape::chaos);
     p.lfo[3].sync = false;
     p.lfo[3].rate = 1.0f;
-    const int sources[] = { 0, 1, 2, 3, 15, 16, 17 };
-    const int destinations[] = { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 0, 4 };
+    using namespace modDest;
+    const int sources[] = { modSource::lfo1, modSource::lfo2, modSource::lfo3, modSource::lfo4,
+                            modSource::lane1, modSource::lane2, modSource::lane3 };
+    const int destinations[] = { aPosition, aWarp, aPitch, aLevel, bPosition, bWarp, bPitch, bLevel,
+                                 cutoff, resonance, drive, volume, pan, fine, aPosition, bPosition };
     for (int r = 0; r < 16; ++r)
         p.addRoute(sources[r % 7], destinations[r], 0.1f);
     return p;
 }
 
 // The worst case with both oscillators on another warp mode.
-inline Patch worstPatchWithWarp(int warp)
+inline Patch worstPatchWithWarp(WarpMode warp)
 {
     Patch p = worstPatch();
-    p.oscA.warp = warp;
-    p.oscB.warp = warp;
+    p.oscA.warp = choiceIndex(warp);
+    p.oscB.warp = choiceIndex(warp);
     return p;
 }
 

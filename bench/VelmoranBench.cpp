@@ -77,8 +77,8 @@ std::vector<EngineCase> engineCases()
 {
     return {
         { "worst", worstPatch(), SynthEngine::numVoices, 3.0 },
-        { "worst_bend", worstPatchWithWarp(1), SynthEngine::numVoices, 1.0 },
-        { "worst_fold", worstPatchWithWarp(5), SynthEngine::numVoices, 1.0 },
+        { "worst_bend", worstPatchWithWarp(WarpMode::bend), SynthEngine::numVoices, 1.0 },
+        { "worst_fold", worstPatchWithWarp(WarpMode::fold), SynthEngine::numVoices, 1.0 },
         { "light", lightPatch(false), 1, 30.0 },
         { "light_filter", lightPatch(true), 1, 20.0 },
     };

@@ -19,6 +19,9 @@ namespace
 constexpr int combMask = 2047;
 constexpr int width = 8;  // lanes per vector
 
+// A stored type number that names no filter type: the signal reaches the warmth stage unfiltered.
+constexpr FilterType noFilterType = static_cast<FilterType>(-1);
+
 using Lanes = Simd<width>::Float;
 
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
@@ -83,7 +86,7 @@ struct FilterCoefficients
     int combDelays[lanes];
 
     // Lanes first and first + 1 from the filter inputs of a voice.
-    void set(int first, int type, const VoiceChunk::FilterInputs& in, float sampleRate, float warmthCoef)
+    void set(int first, FilterType type, const VoiceChunk::FilterInputs& in, float sampleRate, float warmthCoef)
     {
         float stages[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
         float fb = 0.0f, out = 0.0f, g1 = 0.0f, g2 = 0.0f, g3 = 0.0f, cg = 0.0f;
@@ -92,14 +95,14 @@ struct FilterCoefficients
         const float res = in.res;
         switch (type)
         {
-            case 0:
+            case FilterType::ladder:
                 // Four-stage ladder; feedback from the fourth state left by the previous sample.
                 for (float& s : stages)
                     s = g / (1.0f + g);
                 fb = 4.0f * res;
                 out = 1.0f + 2.0f * res;
                 break;
-            case 1:
+            case FilterType::diode:
             {
                 // Diode-style ladder: staggered stage coefficients.
                 const float scale[4] = { 1.0f, 0.98f, 0.9f, 0.82f };
@@ -112,8 +115,8 @@ struct FilterCoefficients
                 out = 1.0f + 0.35f * fb;
                 break;
             }
-            case 2:
-            case 3:
+            case FilterType::scream:
+            case FilterType::sweep:
             {
                 const float k = 2.0f - 1.96f * res;
                 g1 = 1.0f / (1.0f + g * (g + k));
@@ -121,7 +124,7 @@ struct FilterCoefficients
                 g3 = g * g2;
                 break;
             }
-            case 4:
+            case FilterType::comb:
                 cg = 0.5f + 0.48f * res;
                 delay = combDelay(sampleRate, in.cutoff);
                 break;
@@ -213,16 +216,16 @@ VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
 // from the driven input K; or warmth alone on `out` for the comb and the pass-through.
-VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
+VELMORAN_INLINE Lanes filterLanes(FilterType type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
 {
     switch (type)
     {
-        case 0:
+        case FilterType::ladder:
         {
             out = c.outGain * ladderStages(c, f.s, saturate(K - c.feedback * f.s[3]));
             break;
         }
-        case 1:
+        case FilterType::diode:
         {
             // The slow average of s3 is removed from the feedback.
             f.dc = flushTinyLanes(f.dc + (f.s[3] - f.dc) * 0.004f);
@@ -233,12 +236,12 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
             out = c.outGain * y;
             break;
         }
-        case 2:
-        case 3:
+        case FilterType::scream:
+        case FilterType::sweep:
         {
             // Two-pole state-variable filter in trapezoidal form; s0 band integrator, s1 low
             // integrator. The saturating type returns the saturated low-pass, the other the band-pass.
-            const bool saturating = type == 2;
+            const bool saturating = type == FilterType::scream;
             const Lanes e = K - f.s[1];
             const Lanes band = c.a1 * f.s[0] + c.a2 * e;
             const Lanes low = f.s[1] + c.a2 * f.s[0] + c.a3 * e;
@@ -256,19 +259,22 @@ VELMORAN_INLINE Lanes filterLanes(int type, const LaneCoefficients& c, FilterSta
     return f.w2;
 }
 
-// Calls visit with the filter type as a constant (any type that is not one of the five as -1), so
-// that a loop over samples is built for the one type it runs.
+template <FilterType Type>
+using FilterTypeConstant = std::integral_constant<FilterType, Type>;
+
+// Calls visit with the filter type as a constant (any number that names no type as noFilterType),
+// so that a loop over samples is built for the one type it runs.
 template <typename Visit>
-VELMORAN_INLINE void withFilterType(int type, Visit visit)
+VELMORAN_INLINE void withFilterType(FilterType type, Visit visit)
 {
     switch (type)
     {
-        case 0: return visit(std::integral_constant<int, 0>{});
-        case 1: return visit(std::integral_constant<int, 1>{});
-        case 2: return visit(std::integral_constant<int, 2>{});
-        case 3: return visit(std::integral_constant<int, 3>{});
-        case 4: return visit(std::integral_constant<int, 4>{});
-        default: return visit(std::integral_constant<int, -1>{});
+        case FilterType::ladder: return visit(FilterTypeConstant<FilterType::ladder>{});
+        case FilterType::diode: return visit(FilterTypeConstant<FilterType::diode>{});
+        case FilterType::scream: return visit(FilterTypeConstant<FilterType::scream>{});
+        case FilterType::sweep: return visit(FilterTypeConstant<FilterType::sweep>{});
+        case FilterType::comb: return visit(FilterTypeConstant<FilterType::comb>{});
+        default: return visit(FilterTypeConstant<noFilterType>{});
     }
 }
 
@@ -367,7 +373,7 @@ template <int Vectors>
 VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     constexpr int lanes = Vectors * width;
-    const int type = patch.filterType;
+    const FilterType type = static_cast<FilterType>(patch.filterType);
 
     // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
     FilterCoefficients<Vectors> coefficients;
@@ -437,14 +443,14 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
             for (int v = 0; v < Vectors; ++v)
                 simd::store(signal[j] + v * width, driveLanes(c[v], simd::load<Lanes>(signal[j] + v * width)));
         withFilterType(type, [&](auto kind) {
-            constexpr int known = decltype(kind)::value;
+            constexpr FilterType known = decltype(kind)::value;
             for (; i < end; ++i)
                 for (int v = 0; v < Vectors; ++v)
                 {
                     float* x = signal[i] + v * width;
                     const Lanes K = simd::load<Lanes>(x);
                     Lanes out = K;
-                    if (known == 4)
+                    if (known == FilterType::comb)
                     {
                         // The comb line of each channel, lane by lane, for the voices still playing.
                         for (int lane = 0; lane < width; ++lane)
@@ -498,10 +504,11 @@ float Voice::processFilter(const Patch& patch, float x, int channel)
     // One channel in lane 0 of the same lane code.
     const VoiceChunk::FilterInputs in = { 0, destValue[modDest::cutoff], destValue[modDest::resonance],
                                           destValue[modDest::drive], filterCoef };
+    const FilterType type = static_cast<FilterType>(patch.filterType);
     FilterCoefficients<1> coefficients;
     const float warmth = warmthCoefficient(*this, patch);
     for (int lane = 0; lane < width; lane += 2)
-        coefficients.set(lane, patch.filterType, in, sampleRate, warmth);
+        coefficients.set(lane, type, in, sampleRate, warmth);
     const LaneCoefficients c = LaneCoefficients::load(coefficients, 0);
 
     FilterState f = {};
@@ -513,10 +520,10 @@ float Voice::processFilter(const Patch& patch, float x, int channel)
 
     const Lanes K = driveLanes(c, Lanes{ x });
     Lanes out = K;
-    if (patch.filterType == 4)
+    if (type == FilterType::comb)
         out[0] = comb(K[0], coefficients.combGain[0], coefficients.combDelays[0], combLine[channel],
                       combWrite[channel]);
-    const Lanes y = filterLanes(patch.filterType, c, f, K, out);
+    const Lanes y = filterLanes(type, c, f, K, out);
 
     for (int n = 0; n < 4; ++n)
         filterState[channel][n] = f.s[n][0];

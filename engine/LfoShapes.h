@@ -1,21 +1,23 @@
 #pragma once
 
+#include "Choices.h"
+
 #include <cmath>
 
 // The LFO shapes that are closed functions of the phase p (0 <= p < 1), shared by the voices and
-// the editor's LFO plot: 0 sine, 1 triangle (1 at the cycle start, -1 at mid-cycle), 2 falling
-// saw, 3 square (1 for the first half including p = 0). Any other shape gives 0.
-inline float lfoPhaseShape(int shape, float p)
+// the editor's LFO plot: sine, triangle (1 at the cycle start, -1 at mid-cycle), falling saw,
+// square (1 for the first half including p = 0). Any other shape gives 0.
+inline float lfoPhaseShape(LfoShape shape, float p)
 {
     switch (shape)
     {
-        case 0:
+        case LfoShape::sine:
             return std::sin(6.28318531f * p);
-        case 1:
+        case LfoShape::triangle:
             return std::fabs(p - 0.5f) * 4.0f - 1.0f;
-        case 2:
+        case LfoShape::saw:
             return 1.0f - 2.0f * p;
-        case 3:
+        case LfoShape::square:
             return p < 0.5f ? 1.0f : -1.0f;
         default:
             return 0.0f;

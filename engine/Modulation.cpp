@@ -10,6 +10,9 @@
 
 namespace
 {
+// Samples an LFO advances by per call: one modulation tick.
+constexpr float tick = static_cast<float>(modulationTick);
+
 // Largest Euler step of the Lorenz shape. Up to this step the iteration stays on its attractor
 // (|x|, |y|, |z| below about 70); from about 0.0246 on it escapes and overflows. At 48 kHz a tick
 // of 16 samples reaches it at 1.875 Hz; faster rates and lower sample rates take sub-steps.
@@ -42,28 +45,29 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool 
 {
     const float r = s.sync ? bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
 
-    float p = lfoPhase[n] + r * 16.0f / sampleRate;
+    float p = lfoPhase[n] + r * tick / sampleRate;
     const bool newCycle = p >= 1.0f;
     if (newCycle)
         p -= std::floor(p);
     lfoPhase[n] = p;
 
     float out = 0.0f;
-    switch (s.shape)
+    const LfoShape shape = static_cast<LfoShape>(s.shape);
+    switch (shape)
     {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
+        case LfoShape::sine:
+        case LfoShape::triangle:
+        case LfoShape::saw:
+        case LfoShape::square:
             if (wanted || s.smooth > 0.0f)
-                out = lfoPhaseShape(s.shape, p);
+                out = lfoPhaseShape(shape, p);
             break;
-        case 4:
+        case LfoShape::sampleHold:
             if (newCycle)
                 lfoHeld[n] = 2.0f * nextUnit(rngState) - 1.0f;
             out = lfoHeld[n];
             break;
-        case 5:
+        case LfoShape::glide:
             if (newCycle)
             {
                 lfoPrevious[n] = lfoHeld[n];
@@ -71,14 +75,14 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool 
             }
             out = lfoGlide(lfoPrevious[n], lfoHeld[n], p);
             break;
-        case 6:
+        case LfoShape::bounce:
         {
             if (newCycle)
             {
                 bounceHeight[n] = 1.0f;
                 bounceVelocity[n] = 0.0f;
             }
-            const float dt = 16.0f / sampleRate;
+            const float dt = tick / sampleRate;
             bounceVelocity[n] -= r * 30.0f * r * dt;
             bounceHeight[n] += bounceVelocity[n] * dt;
             if (bounceHeight[n] < 0.0f)
@@ -89,11 +93,11 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool 
             out = 2.0f * bounceHeight[n] - 1.0f;
             break;
         }
-        case 7:
+        case LfoShape::chaos:
         {
             // Lorenz attractor: one Euler step of l per tick. Above the largest stable step the
             // tick takes equal sub-steps instead, so the chaos keeps following the rate.
-            const float l = r * 0.0008f * 16.0f * 48000.0f / sampleRate;
+            const float l = r * 0.0008f * tick * 48000.0f / sampleRate;
             int subSteps = 1;
             float h = l;
             if (l > chaosMaxStep)
@@ -126,7 +130,7 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool 
             out = clampTo(nx / 20.0f, -1.0f, 1.0f);
             break;
         }
-        case 8:
+        case LfoShape::euclid:
         {
             // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps, so the
             // pattern repeats every bar.
@@ -138,7 +142,7 @@ float Voice::lfoValue(const LfoSettings& s, int n, float bpm, double beat, bool 
                 if (euclidIsHit(step, s.euHits, s.euSteps))
                     lfoHeld[n] = 1.0f;
             }
-            lfoHeld[n] = flushTiny(lfoHeld[n] * std::exp(-16.0f / (sampleRate * 0.12f)));
+            lfoHeld[n] = flushTiny(lfoHeld[n] * std::exp(-tick / (sampleRate * 0.12f)));
             out = 2.0f * lfoHeld[n] - 1.0f;
             break;
         }

@@ -8,7 +8,7 @@ void Patch::setDefaults()
     oscB.level = 0.0f;
     sub = 0.0f;
     noise = 0.0f;
-    filterType = 0;
+    filterType = choiceIndex(FilterType::ladder);
     cutoff = 3000.0f;
     res = 0.2f;
     drive = 0.1f;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "Choices.h"
+
 #include <vector>
 
 // One wavetable oscillator of a sound.
 struct OscSettings
 {
-    int table = 0;         // wavetable index 0-11
+    int table = 0;         // BankTable, 0-11
     float pos = 0.0f;      // frame position 0-1
-    int warp = 0;          // warp mode 0-6, 0 = none
+    int warp = 0;          // WarpMode, 0-6, 0 = none
     float warpAmt = 0.0f;  // 0-1
     int oct = 0;           // -3..3
     float semi = 0.0f;     // -24..24
@@ -31,7 +33,7 @@ struct EnvSettings
 
 struct LfoSettings
 {
-    int shape = 0;        // 0-8
+    int shape = 0;        // LfoShape, 0-8
     float rate = 2.0f;    // Hz when not synced
     bool sync = true;
     float beats = 1.0f;   // cycle length in beats when synced
@@ -51,50 +53,6 @@ struct LaneSettings
     float decay = 0.15f;  // seconds, 0.01-1.5
 };
 
-// Modulation sources, as numbered in a ModRoute.
-namespace modSource
-{
-enum : int
-{
-    lfo1 = 0,          // LFO 1-4: 0-3
-    ampEnvelope = 4,   // "Volym-env"
-    env2 = 5,
-    env3 = 6,
-    velocity = 7,
-    note = 8,          // "Ton"
-    wheel = 9,         // "Modhjul"
-    macro1 = 10,       // "Makro 1-4": 10-13
-    random = 14,       // "Slump"
-    lane1 = 15,        // "Rytm 1-3": 15-17
-    count = 18
-};
-}
-
-// Modulation destinations, as numbered in a ModRoute.
-namespace modDest
-{
-enum : int
-{
-    aPosition,
-    aWarp,
-    aPitch,
-    aLevel,
-    bPosition,
-    bWarp,
-    bPitch,
-    bLevel,
-    sub,
-    noise,
-    cutoff,
-    resonance,
-    drive,
-    volume,
-    pan,
-    fine,  // adds to both pitches; no value of its own
-    count
-};
-}
-
 struct ModRoute
 {
     int source = 0;       // modSource, 0-17
@@ -109,7 +67,7 @@ struct Patch
     OscSettings oscB;
     float sub;
     float noise;
-    int filterType;
+    int filterType;  // FilterType
     float cutoff;
     float res;
     float drive;

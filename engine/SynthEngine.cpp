@@ -78,7 +78,7 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
                 if (v != nullptr && v->envState[0] != envOff)
                 {
                     renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset,
-                                     { &laneCache[0][0], VoiceChunk::maxLength / 16 }, chunks[n]);
+                                     { &laneCache[0][0], VoiceChunk::maxLength / modulationTick }, chunks[n]);
                     sounding[n++] = v.get();
                 }
             if (n == 0)

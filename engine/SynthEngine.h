@@ -48,7 +48,7 @@ public:
     float reverbGain[8] = {};
 
     // The rhythm lanes' caches, shared by the voices: voices that tick together read one value.
-    LaneHitCache laneCache[VoiceChunk::maxLength / 16][3];
+    LaneHitCache laneCache[VoiceChunk::maxLength / modulationTick][3];
 };
 
 // SynthEngine::processEffects on left[k] and right[k] for k < count, in order, with what stays the

@@ -46,8 +46,6 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
 
 namespace
 {
-constexpr int tickLength = 16;
-
 // The per-sample factors of the three envelopes, formed again only when the settings or the rate
 // change.
 const EnvelopeSteps* envelopeSteps(Voice& voice, const Patch& patch)
@@ -182,12 +180,12 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
     int i = 0;
     while (i < count && voice.envState[0] != envOff)
     {
-        const int phase = voice.sampleCounter & (tickLength - 1);
+        const int phase = voice.sampleCounter & (modulationTick - 1);
         if (phase == 0)
         {
             const float ib = static_cast<float>(offset + i) * bpm;
             voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
-                                   wheel, read, lanes.sets + 3 * (i / tickLength % lanes.count));
+                                   wheel, read, lanes.sets + 3 * (i / modulationTick % lanes.count));
         }
         // The filter's inputs: those the chunk starts with, then those of each tick within it.
         if (phase == 0 || i == 0)
@@ -195,10 +193,10 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
                                                voice.destValue[modDest::drive], voice.filterCoef };
 
         // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
-        float amp[tickLength];
-        float freq[tickLength];
+        float amp[modulationTick];
+        float freq[modulationTick];
         const int n = advanceEnvelope<true, true>(patch.env[0], steps[0], voice.gate, voice.envValue[0],
-                                                  voice.envState[0], amp, std::min(count - i, tickLength - phase));
+                                                  voice.envState[0], amp, std::min(count - i, modulationTick - phase));
         for (int e = 1; e < 3; ++e)
             advanceEnvelope<false, false>(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e],
                                           nullptr, n);
@@ -223,7 +221,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
             // The phases one after the other, then their sines four at a time.
             using F = Simd<4>::Float;
             const float level = destValue[modDest::sub];
-            alignas(16) float sub[tickLength];
+            alignas(16) float sub[modulationTick];
             float subPhase = voice.subPhase;
             for (int j = 0; j < n; ++j)
             {
@@ -246,7 +244,7 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
         {
             // The generator's steps one after the other, then the values side by side.
             const float level = destValue[modDest::noise];
-            uint32_t draw[tickLength];
+            uint32_t draw[modulationTick];
             for (int j = 0; j < n; ++j)
                 draw[j] = xorshift32(voice.rngState);
             for (int j = 0; j < n; ++j)

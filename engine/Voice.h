@@ -14,6 +14,11 @@ inline float noteToFrequency(int midiNote)
     return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
 }
 
+// Samples from one modulation update of a voice to the next: a power of two, so that a voice's
+// place within its tick is its sample count masked.
+constexpr int modulationTick = 16;
+static_assert((modulationTick & (modulationTick - 1)) == 0, "the tick is a power of two");
+
 // Envelope states; there is no state 3.
 enum EnvelopeState : int
 {
@@ -132,7 +137,7 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
 struct VoiceChunk
 {
     static constexpr int maxLength = 64;
-    static constexpr int maxSegments = maxLength / 16 + 1;
+    static constexpr int maxSegments = maxLength / modulationTick + 1;
 
     // The filter's modulated inputs from sample `start` of the chunk on.
     struct FilterInputs

@@ -1,4 +1,5 @@
 #include "WavetableBank.h"
+#include "Choices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,7 +301,7 @@ SpectrumTable measureBitSpectrum()
 WavetableBank buildWavetableBank()
 {
     WavetableBank bank;
-    bank.reserve(12);
+    bank.reserve(choiceCount<BankTable>);
     bank.push_back(renderWavetable("Analog", analogRecipe));
     bank.push_back(renderWavetable("Vokal", vokalRecipe));
     bank.push_back(renderWavetable("FM", fmRecipe));

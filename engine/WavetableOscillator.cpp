@@ -35,9 +35,6 @@ namespace
 // bound (2^64 cycles per sample) lies far beyond any frequency that modulation can reach.
 constexpr float maxIncrement = 18446744073709551616.0f;
 
-// Samples per run: one modulation tick.
-constexpr int maxRun = 16;
-
 uint32_t bitsOf(float x)
 {
     uint32_t b;
@@ -210,29 +207,18 @@ struct CrushWarp : NoWarp
     }
 };
 
-enum WarpMode
-{
-    warpNone = 0,
-    warpBend = 1,
-    warpSync = 2,
-    warpMirror = 3,
-    warpFm = 4,
-    warpFold = 5,
-    warpCrush = 6,
-};
-
 // Calls visit with the warp type of a mode (any other mode number is "Ingen").
 template <typename Visit>
-VELMORAN_INLINE void withWarp(int mode, Visit visit)
+VELMORAN_INLINE void withWarp(WarpMode mode, Visit visit)
 {
     switch (mode)
     {
-        case warpBend: return visit(BendWarp{});
-        case warpSync: return visit(SyncWarp{});
-        case warpMirror: return visit(MirrorWarp{});
-        case warpFm: return visit(FmWarp{});
-        case warpFold: return visit(FoldWarp{});
-        case warpCrush: return visit(CrushWarp{});
+        case WarpMode::bend: return visit(BendWarp{});
+        case WarpMode::sync: return visit(SyncWarp{});
+        case WarpMode::mirror: return visit(MirrorWarp{});
+        case WarpMode::fm: return visit(FmWarp{});
+        case WarpMode::fold: return visit(FoldWarp{});
+        case WarpMode::crush: return visit(CrushWarp{});
         default: return visit(NoWarp{});
     }
 }
@@ -276,7 +262,8 @@ void rebuildInputs(OscillatorCache& c, const OscSettings& osc, float position, f
         c.unisonValid = true;
     }
 
-    c.mode = osc.warp == warpFm && isB ? warpNone : osc.warp;
+    const WarpMode mode = static_cast<WarpMode>(osc.warp);
+    c.mode = mode == WarpMode::fm && isB ? WarpMode::none : mode;
     WarpCoefficients w;
     withWarp(c.mode, [&](auto warp) { w = decltype(warp)::coefficients(clampUnit(warpAmount)); });
     c.warpA = w.a;
@@ -491,7 +478,7 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     // The run in passes, each loop short enough for the processor to overlap many of its
     // iterations: a long phase warp's two halves, the phase warp (or its second half's result)
     // with the read positions, the loads and interpolation, the sample warp.
-    alignas(32) float warped[maxRun * OscillatorCache::maxCopies];
+    alignas(32) float warped[modulationTick * OscillatorCache::maxCopies];
     const float* read = phase;
     if constexpr (Warp::twoPass)
     {
@@ -501,9 +488,9 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
             simd::store(warped + v, Warp::second(simd::load<F>(phase + v), simd::load<F>(warped + v), w));
         read = warped;
     }
-    alignas(32) int32_t index[maxRun * OscillatorCache::maxCopies];
-    alignas(32) float fraction[maxRun * OscillatorCache::maxCopies];
-    alignas(32) int32_t last[maxRun * OscillatorCache::maxCopies];
+    alignas(32) int32_t index[modulationTick * OscillatorCache::maxCopies];
+    alignas(32) float fraction[modulationTick * OscillatorCache::maxCopies];
+    alignas(32) int32_t last[modulationTick * OscillatorCache::maxCopies];
     for (int v = 0; v < items; v += N)
     {
         F p = simd::load<F>(read + v);
@@ -653,8 +640,9 @@ bool detectWideVectors()
 
 // ---- A run ----
 
-// The phases of count samples (at most maxRun) from a cache made for their inputs, into phase[];
-// returns whether every phase stays within a cycle, so that the reads may take the short path.
+// The phases of count samples (at most one modulation tick) from a cache made for their inputs,
+// into phase[]; returns whether every phase stays within a cycle, so that the reads may take the
+// short path.
 bool advanceRun(const OscillatorCache& c, float* phases, float* phase, int count)
 {
 #ifdef VELMORAN_HAVE_AVX2
@@ -676,8 +664,8 @@ float finishRun(const OscillatorCache& c, const float* table, bool phasesWithin,
     const bool wide = oscillatorWideVectors;
     const int n = wide ? 8 : 4;
 
-    alignas(32) float value[maxRun * OscillatorCache::maxCopies];
-    alignas(32) float shift[maxRun * OscillatorCache::maxCopies];
+    alignas(32) float value[modulationTick * OscillatorCache::maxCopies];
+    alignas(32) float shift[modulationTick * OscillatorCache::maxCopies];
     const int L = c.lanes;
     const bool anyPhase = !phasesWithin;
     // Whole vectors for the reads; whole groups of n samples for the sums.
@@ -685,14 +673,14 @@ float finishRun(const OscillatorCache& c, const float* table, bool phasesWithin,
     const int groupItems = (count + n - 1) / n * n * L;
     std::fill(phase + count * L, phase + items, 0.0f);
     std::fill(value + items, value + groupItems, 0.0f);
-    if (c.mode == warpFm)
+    if (c.mode == WarpMode::fm)
     {
         for (int k = 0; k < count; ++k)
             std::fill(shift + k * L, shift + (k + 1) * L, c.warpA * fm[k]);
         std::fill(shift + count * L, shift + items, 0.0f);
     }
 
-    const float* shifts = c.mode == warpFm ? shift : nullptr;
+    const float* shifts = c.mode == WarpMode::fm ? shift : nullptr;
     withWarp(c.mode, [&](auto warp) {
         using Warp = decltype(warp);
 #ifdef VELMORAN_HAVE_AVX2
@@ -754,13 +742,13 @@ struct OscillatorPart
 float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const float* frequency, int count)
 {
     float last = 0.0f;
-    alignas(32) float phase[2][maxRun * OscillatorCache::maxCopies];
+    alignas(32) float phase[2][modulationTick * OscillatorCache::maxCopies];
     bool within[2];
     for (int k = 0; k < count;)
     {
         const uint32_t f = bitsOf(frequency[k]);
         int end = k + 1;
-        while (end < count && end - k < maxRun && bitsOf(frequency[end]) == f)
+        while (end < count && end - k < modulationTick && bitsOf(frequency[end]) == f)
             ++end;
         for (int p = 0; p < partCount; ++p)
         {
@@ -808,14 +796,14 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
     const float* tableB = playingTable(patch.oscB, bank, voice.destValue[modDest::bLevel]);
     const float* inputsA = voice.destValue + modDest::aPosition;  // position, warp, pitch, level
     const float* inputsB = voice.destValue + modDest::bPosition;
-    const bool aHearsB = tableA != nullptr && tableB != nullptr && patch.oscA.warp == warpFm;
-    for (int start = 0; start < count; start += maxRun)
+    const bool aHearsB = tableA != nullptr && tableB != nullptr && patch.oscA.warp == choiceIndex(WarpMode::fm);
+    for (int start = 0; start < count; start += modulationTick)
     {
-        const int n = std::min(count - start, maxRun);
-        float fm[maxRun + 1];
+        const int n = std::min(count - start, modulationTick);
+        float fm[modulationTick + 1];
         float* left = accLeft + start;
         float* right = accRight + start;
-        float heldLeft[maxRun], heldRight[maxRun];
+        float heldLeft[modulationTick], heldRight[modulationTick];
         OscillatorPart a = { &patch.oscA, tableA, inputsA, voice.phasesA, false, fm, nullptr, left, right };
         OscillatorPart b = { &patch.oscB, tableB, inputsB, voice.phasesB, true, nullptr, nullptr, left, right };
         OscillatorPart parts[2];
@@ -832,7 +820,7 @@ void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& ba
             b.right = heldRight;
             parts[partCount++] = b;
         }
-        else if (tableA != nullptr && patch.oscA.warp == warpFm)
+        else if (tableA != nullptr && patch.oscA.warp == choiceIndex(WarpMode::fm))
             std::fill(fm, fm + n, voice.fmSource);  // B silent: the value it stored last
         if (tableA != nullptr)
             parts[partCount++] = a;

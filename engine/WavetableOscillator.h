@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Choices.h"
+
 #include <cstdint>
 
 // Values of one wavetable oscillator that depend only on its inputs, not on the running sample.
@@ -23,7 +25,7 @@ struct OscillatorCache
     // From the settings and the modulated values.
     int count = 1;          // unison copies, 1-8
     int lanes = 1;          // lanes per sample: the count rounded up to 1, 2, 4 or 8
-    int mode = 0;           // effective warp mode, 0-6
+    WarpMode mode = WarpMode::none;  // effective warp mode
     int frameOffset = 0;    // offset of the first of the two crossfaded frames
     float tuning = 1.0f;    // ratio of the base frequency to the voice frequency
     float scale = 0.0f;     // level / sqrt(count)

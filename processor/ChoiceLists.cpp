@@ -1,41 +1,54 @@
 #include "ChoiceLists.h"
 
-#include <initializer_list>
+#include "Choices.h"
+
+#include <cstddef>
 
 namespace
 {
-juce::StringArray fromUtf8(std::initializer_list<const char*> entries)
+template <std::size_t Count>
+juce::StringArray fromUtf8(const char* const (&entries)[Count])
 {
     juce::StringArray list;
     for (const char* entry : entries)
         list.add(juce::String::fromUTF8(entry));
     return list;
 }
+
+// The names of the choices the engine numbers, one per choice in their order.
+template <int Choices, std::size_t Count>
+juce::StringArray choiceNames(const char* const (&entries)[Count])
+{
+    static_assert(Count == Choices, "one name per choice");
+    return fromUtf8(entries);
+}
 }
 
 const juce::StringArray& wavetableNames()
 {
-    static const juce::StringArray list = fromUtf8({ "Analog", "Vokal", "FM", "Metall", "Korpask", "Additiv", "Sync",
-                                                     "Vikt", "Orgel", "Glas", "Kör", "Bit" });
+    static const juce::StringArray list = choiceNames<choiceCount<BankTable>>(
+        { "Analog", "Vokal", "FM", "Metall", "Korpask", "Additiv", "Sync", "Vikt", "Orgel", "Glas", "Kör", "Bit" });
     return list;
 }
 
 const juce::StringArray& warpModeNames()
 {
-    static const juce::StringArray list = fromUtf8({ "Ingen", "Böj", "Sync", "Spegel", "FM", "Vik", "Kross" });
+    static const juce::StringArray list =
+        choiceNames<choiceCount<WarpMode>>({ "Ingen", "Böj", "Sync", "Spegel", "FM", "Vik", "Kross" });
     return list;
 }
 
 const juce::StringArray& filterTypeNames()
 {
-    static const juce::StringArray list = fromUtf8({ "Stege", "Diod", "Skrik", "Svep", "Kam" });
+    static const juce::StringArray list =
+        choiceNames<choiceCount<FilterType>>({ "Stege", "Diod", "Skrik", "Svep", "Kam" });
     return list;
 }
 
 const juce::StringArray& lfoShapeNames()
 {
-    static const juce::StringArray list = fromUtf8({ "Sinus", "Triangel", "Såg", "Fyrkant", "S&H", "Mjuk", "Studs",
-                                                     "Kaos", "Euklid" });
+    static const juce::StringArray list = choiceNames<choiceCount<LfoShape>>(
+        { "Sinus", "Triangel", "Såg", "Fyrkant", "S&H", "Mjuk", "Studs", "Kaos", "Euklid" });
     return list;
 }
 
@@ -60,18 +73,17 @@ const juce::StringArray& delayTimeNames()
 
 const juce::StringArray& modSourceNames()
 {
-    static const juce::StringArray list = fromUtf8({ "-", "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Volym-env", "Env 2",
-                                                     "Env 3", "Velocity", "Ton", "Modhjul", "Makro 1", "Makro 2",
-                                                     "Makro 3", "Makro 4", "Slump", "Rytm 1", "Rytm 2", "Rytm 3" });
+    static const juce::StringArray list = choiceNames<1 + modSource::count>(
+        { "-", "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Volym-env", "Env 2", "Env 3", "Velocity", "Ton", "Modhjul",
+          "Makro 1", "Makro 2", "Makro 3", "Makro 4", "Slump", "Rytm 1", "Rytm 2", "Rytm 3" });
     return list;
 }
 
 const juce::StringArray& modDestinationNames()
 {
-    static const juce::StringArray list = juce::StringArray::fromTokens(
-        juce::String::fromUTF8("A position|A varp|A tonhöjd|A nivå|B position|B varp|B tonhöjd|B nivå|Sub|Brus|"
-                               "Cutoff|Resonans|Drive|Volym|Panorering|Fin"),
-        "|", "");
+    static const juce::StringArray list = choiceNames<modDest::count>(
+        { "A position", "A varp", "A tonhöjd", "A nivå", "B position", "B varp", "B tonhöjd", "B nivå", "Sub",
+          "Brus", "Cutoff", "Resonans", "Drive", "Volym", "Panorering", "Fin" });
     return list;
 }
 

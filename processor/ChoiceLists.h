@@ -4,6 +4,7 @@
 
 // The choice names the parameters offer and the editor shows. The index of an entry is the
 // number stored by its parameter. Each list is built once, on first use, and never changes.
+// The lists of the choices the engine names (Choices.h) hold one entry per choice, in its order.
 const juce::StringArray& wavetableNames();
 const juce::StringArray& warpModeNames();
 const juce::StringArray& filterTypeNames();

@@ -11,8 +11,8 @@ const float delayBeatValues[6] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f };
 namespace
 {
 constexpr int numSlots = 16;
-constexpr int numDestinations = 16;
-constexpr int emptySlotDestination = 10;
+constexpr int numDestinations = modDest::count;
+constexpr int emptySlotDestination = modDest::cutoff;
 
 // Rounds halves away from zero.
 int rounded(float v)

@@ -1,5 +1,6 @@
 #include "ParameterLayout.h"
 #include "ChoiceLists.h"
+#include "Choices.h"
 
 namespace
 {
@@ -101,7 +102,8 @@ void addModulationSlot(ParameterLayout& layout, int index)
 {
     const juce::String prefix = "Mod " + juce::String(index + 1) + " ";
     addChoiceParameter(layout, routeParamId(index, "Src"), prefix + utf8("källa"), modSourceNames(), 0);
-    addChoiceParameter(layout, routeParamId(index, "Dst"), prefix + utf8("mål"), modDestinationNames(), 10);
+    addChoiceParameter(layout, routeParamId(index, "Dst"), prefix + utf8("mål"), modDestinationNames(),
+                       modDest::cutoff);
     addFloatParameter(layout, routeParamId(index, "Amt"), prefix + utf8("mängd"), linear(-1.0f, 1.0f), 0.0f,
                       ValueUnit::BipolarPercent);
 }

@@ -1,19 +1,16 @@
 #include "FilterPanel.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
+#include <iterator>
+
 namespace
 {
-// The type buttons' words, in the order of the filter types.
-const juce::StringArray& typeButtonTexts()
-{
-    static const juce::StringArray texts { "Stege", "Diod", "Skrik", "Svep", "Kam" };
-    return texts;
-}
-
+// In the order of the filter types.
 const char* const typeTooltips[] = {
     "Stege: rund och fet, som en klassisk ladder",
     "Diod: sur och gummiaktig",
@@ -21,14 +18,15 @@ const char* const typeTooltips[] = {
     "Svep: glider mellan lowpass, notch och highpass",
     "Kam: metalliska toner, följer tonhöjden",
 };
+static_assert(std::size(typeTooltips) == choiceCount<FilterType>, "one tooltip per filter type");
 } // namespace
 
 FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     : Panel(contentComponent, proc, "FILTER", filterSection),
       onButton(::translate("På")),
-      cutoffKnob(proc, 10),
-      resonanceKnob(proc, 11),
-      driveKnob(proc, 12),
+      cutoffKnob(proc, modDest::cutoff),
+      resonanceKnob(proc, modDest::resonance),
+      driveKnob(proc, modDest::drive),
       keyTrackKnob(proc, -1),
       envAmountKnob(proc, -1),
       warmthKnob(proc, -1),
@@ -40,9 +38,9 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
     addAndMakeVisible(onButton);
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "filterOn", onButton);
 
-    for (int i = 0; i < typeButtonTexts().size(); ++i)
+    for (int i = 0; i < choiceCount<FilterType>; ++i)
     {
-        auto* button = typeButtons.add(new juce::TextButton(typeButtonTexts()[i]));
+        auto* button = typeButtons.add(new juce::TextButton(filterTypeNames()[i]));
         button->setTooltip(::translate(typeTooltips[i]));
         button->setClickingTogglesState(false);
         button->onClick = [this, i] { selectType(i); };
@@ -97,7 +95,7 @@ void FilterPanel::resized()
     auto buttonStrip = area.removeFromTop(24);
     for (auto* button : typeButtons)
     {
-        const auto column = buttonStrip.removeFromLeft(innerWidth / 5);
+        const auto column = buttonStrip.removeFromLeft(innerWidth / choiceCount<FilterType>);
         button->setBounds(column.getX() + 2, column.getY(), juce::jmax(0, column.getWidth() - 4), column.getHeight());
     }
 

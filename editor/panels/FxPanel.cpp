@@ -1,6 +1,7 @@
 #include "FxPanel.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -13,7 +14,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       feedbackKnob(proc, -1),
       roomKnob(proc, -1),
       sizeKnob(proc, -1),
-      levelKnob(proc, 13)
+      levelKnob(proc, modDest::volume)
 {
     auto& tree = proc.parameters;
     struct Binding

@@ -1,6 +1,7 @@
 #include "LfoPanel.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -19,7 +20,7 @@ LfoPanel::LfoPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       hitsKnob(proc, -1),
       stepsKnob(proc, -1),
       lfoView(proc),
-      lfoTile(0)
+      lfoTile(modSource::lfo1)
 {
     for (int i = 0; i < 4; ++i)
     {
@@ -75,7 +76,7 @@ void LfoPanel::selectLfo(int index)
     shownKnown = false;
 
     lfoView.lfoIndex = index;
-    lfoTile.sourceIndex = index;
+    lfoTile.sourceIndex = modSource::lfo1 + index;
     lfoTile.repaint();
     lfoView.repaint();
 }
@@ -84,7 +85,8 @@ void LfoPanel::refresh()
 {
     lfoView.repaintIfChanged();
 
-    const ShownSettings now { syncValue.get() > 0.5f, truncatedToInt(shapeValue.get()) == 8 };
+    const ShownSettings now { syncValue.get() > 0.5f,
+                              truncatedToInt(shapeValue.get()) == choiceIndex(LfoShape::euclid) };
     if (shownKnown && now.sync == shown.sync && now.euclid == shown.euclid)
         return;
     shown = now;

@@ -1,6 +1,7 @@
 #include "ModPanel.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "RouteDrop.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
@@ -13,7 +14,7 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     subtitle = {};
     auto& parameters = processor.parameters;
 
-    for (int i = 0; i < modSourceCount; ++i)
+    for (int i = 0; i < modSource::count; ++i)
         addAndMakeVisible(sourceTiles.add(new SourceTile(i)));
 
     for (int slot = 0; slot < routeSlotCount; ++slot)

@@ -1,6 +1,7 @@
 #include "OscPanel.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -18,10 +19,18 @@ struct KnobSetup
 
 // In the order of OscPanel::KnobIndex. Sub and noise are shown in OSC B only.
 const KnobSetup knobSetups[OscPanel::knobCount] = {
-    { "Position", "Pos", false, 0, 4 },   { "Varp", "WarpAmt", false, 1, 5 }, { "Nivå", "Level", false, 3, 7 },
-    { "Oktav", "Oct", false, -1, -1 },    { "Halvton", "Semi", false, 2, 6 }, { "Fin", "Fine", false, 15, -1 },
-    { "Unison", "Uni", false, -1, -1 },   { "Detune", "Detune", false, -1, -1 }, { "Blend", "Blend", false, -1, -1 },
-    { "Bredd", "Width", false, -1, -1 },  { "Sub", "sub", true, -1, 8 },     { "Brus", "noise", true, -1, 9 },
+    { "Position", "Pos", false, modDest::aPosition, modDest::bPosition },
+    { "Varp", "WarpAmt", false, modDest::aWarp, modDest::bWarp },
+    { "Nivå", "Level", false, modDest::aLevel, modDest::bLevel },
+    { "Oktav", "Oct", false, -1, -1 },
+    { "Halvton", "Semi", false, modDest::aPitch, modDest::bPitch },
+    { "Fin", "Fine", false, modDest::fine, -1 },
+    { "Unison", "Uni", false, -1, -1 },
+    { "Detune", "Detune", false, -1, -1 },
+    { "Blend", "Blend", false, -1, -1 },
+    { "Bredd", "Width", false, -1, -1 },
+    { "Sub", "sub", true, -1, modDest::sub },
+    { "Brus", "noise", true, -1, modDest::noise },
 };
 
 constexpr float offAlpha = 0.45f;

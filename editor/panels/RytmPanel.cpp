@@ -1,6 +1,7 @@
 #include "RytmPanel.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "Fonts.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
@@ -24,7 +25,7 @@ RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     auto& parameters = processor.parameters;
     for (int lane = 0; lane < laneCount; ++lane)
     {
-        addAndMakeVisible(laneTiles.add(new SourceTile(15 + lane)));
+        addAndMakeVisible(laneTiles.add(new SourceTile(modSource::lane1 + lane)));
 
         auto* onButton = laneOnButtons.add(new juce::ToggleButton());
         addAndMakeVisible(onButton);

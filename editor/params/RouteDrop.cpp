@@ -1,6 +1,7 @@
 #include "RouteDrop.h"
 
 #include "ChoiceLists.h"
+#include "Choices.h"
 #include "RawParameter.h"
 #include "VelmoranProcessor.h"
 
@@ -14,7 +15,7 @@ int readChoice(juce::AudioProcessorValueTreeState& parameters, const juce::Strin
 
 int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sourceIndex, int destination)
 {
-    if (sourceIndex < 0 || sourceIndex >= modSourceCount || destination < 0 || destination >= modDestinationCount)
+    if (sourceIndex < 0 || sourceIndex >= modSource::count || destination < 0 || destination >= modDest::count)
         return -1;
 
     const int sourceChoice = sourceIndex + 1;

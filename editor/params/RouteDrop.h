@@ -7,8 +7,6 @@
 class VelmoranProcessor;
 
 constexpr int routeSlotCount = 16;
-constexpr int modSourceCount = 18;
-constexpr int modDestinationCount = 16;
 
 // A route slot as its parameters hold it: source choice (0 = none) and destination index.
 struct RouteSlot

@@ -1,5 +1,7 @@
 #include "FilterCurve.h"
 
+#include "Choices.h"
+
 #include <cmath>
 
 float filterCurveLevel(const FilterCurveSettings& s, float frequency)
@@ -12,19 +14,20 @@ float filterCurveLevel(const FilterCurveSettings& s, float frequency)
     const float peak = 22.0f * r * r;
     const float bump = peak / (30.0f * (x - 1.0f) * (x - 1.0f) + 1.0f);
 
-    switch (s.type)
+    switch (static_cast<FilterType>(s.type))
     {
-        case 0:
+        case FilterType::ladder:
             return bump - 10.0f * std::log10(1.0f + std::pow(x, 8.0f));
-        case 1:
+        case FilterType::diode:
         {
             const float lowCut = x < 0.15f ? 40.0f * (0.15f - x) : 0.0f;
             return 0.8f * bump - 10.0f * std::log10(1.0f + std::pow(x, 6.0f)) - lowCut;
         }
-        case 2:
+        case FilterType::scream:
             return 1.2f * bump - 10.0f * std::log10(1.0f + std::pow(x, 4.0f)) + 2.0f * s.drive;
-        case 3:
+        case FilterType::sweep:
             return bump - 6.0f * std::abs(std::log2(x)) * (1.0f - 0.5f * r);
+        case FilterType::comb:
         default:
             return 12.0f * r * std::cos(6.2831f * x) - 6.0f - 3.0f * std::log10(x + 1.0f);
     }

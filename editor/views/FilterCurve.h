@@ -8,7 +8,7 @@
 struct FilterCurveSettings
 {
     bool on = true;
-    int type = 0;           // filter type 0-4; any other draws the comb shape
+    int type = 0;           // FilterType; any other number draws the comb shape
     float cutoff = 1000.0f; // Hz
     float resonance = 0.0f; // 0-1
     float drive = 0.0f;     // 0-1

@@ -51,25 +51,27 @@ float lfoViewHash(int k, uint32_t salt)
 float lfoViewRawValue(int shape, int hits, int steps, float t)
 {
     const float p = t - std::floor(t);
-    switch (shape)
+    const LfoShape kind = static_cast<LfoShape>(shape);
+    switch (kind)
     {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            return lfoPhaseShape(shape, p);
-        case 4:
+        case LfoShape::sine:
+        case LfoShape::triangle:
+        case LfoShape::saw:
+        case LfoShape::square:
+            return lfoPhaseShape(kind, p);
+        case LfoShape::sampleHold:
             return lfoViewHash((int) (4.0f * t), 0x53929F28u);
-        case 5:
+        case LfoShape::glide:
         {
             const int k = (int) (4.0f * t);
             const float f = 4.0f * t - (float) k;
             return lfoGlide(lfoViewHash(k, 0x5F6A3416u), lfoViewHash(k + 1, 0x5F6A3416u), f);
         }
-        case 6:
+        case LfoShape::bounce:
             return bounce(p);
-        case 7:
+        case LfoShape::chaos:
             return chaos(t);
+        case LfoShape::euclid:
         default:
             return euclidPulse(hits, steps, t);
     }

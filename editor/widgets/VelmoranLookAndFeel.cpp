@@ -1,22 +1,24 @@
 #include "VelmoranLookAndFeel.h"
 
+#include "Choices.h"
 #include "Fonts.h"
 
 juce::Colour sourceGroupColour(int sourceChoice)
 {
-    if (sourceChoice >= 1 && sourceChoice <= 4)
+    const int source = sourceChoice - 1;  // choice 0 is "no source"
+    if (source < modSource::lfo1)
+        return palette::dimText;
+    if (source < modSource::ampEnvelope)
         return palette::orange;
-    if (sourceChoice >= 5 && sourceChoice <= 7)
+    if (source < modSource::velocity)
         return palette::cyan;
-    if (sourceChoice >= 8 && sourceChoice <= 10)
+    if (source < modSource::macro1)
         return palette::stone;
-    if (sourceChoice >= 11 && sourceChoice <= 14)
+    if (source < modSource::random)
         return palette::macro;
-    if (sourceChoice == 15)
+    if (source == modSource::random)
         return palette::violet;
-    if (sourceChoice >= 16)
-        return palette::yellow;
-    return palette::dimText;
+    return palette::yellow;
 }
 
 VelLnF::VelLnF()

@@ -38,9 +38,9 @@ struct Draw
 
 void randomOsc(Draw& d, OscSettings& o)
 {
-    o.table = d.integer(0, 11);
+    o.table = d.integer(0, choiceCount<BankTable> - 1);
     o.pos = d.edgy(0, 1);
-    o.warp = d.integer(0, 6);
+    o.warp = d.integer(0, choiceCount<WarpMode> - 1);
     o.warpAmt = d.edgy(0, 1);
     o.oct = d.integer(-3, 3);
     o.semi = static_cast<float>(d.integer(-24, 24));
@@ -62,7 +62,7 @@ Patch randomPatch(Draw& d)
     randomOsc(d, p.oscB);
     p.sub = d.edgy(0, 1);
     p.noise = d.edgy(0, 1);
-    p.filterType = d.integer(0, 4);
+    p.filterType = d.integer(0, choiceCount<FilterType> - 1);
     p.cutoff = d.edgy(20, 16000);
     p.res = d.edgy(0, 0.98f);
     p.drive = d.edgy(0, 1);
@@ -73,7 +73,7 @@ Patch randomPatch(Draw& d)
         e = EnvSettings{ d.edgy(0.001f, 5), d.edgy(0.005f, 5), d.edgy(0, 1), d.edgy(0.005f, 5) };
     for (auto& l : p.lfo)
     {
-        l.shape = d.integer(0, 8);
+        l.shape = d.integer(0, choiceCount<LfoShape> - 1);
         l.rate = d.edgy(0.02f, 30);
         l.sync = d.coin();
         l.beats = beats[d.integer(0, 8)];
@@ -107,8 +107,8 @@ void addEveryRoute(Patch& p, Routing routing, Draw& d)
 {
     if (routing == Routing::none)
         return;
-    for (int s = 0; s < 18; ++s)
-        for (int dst = 0; dst < 16; ++dst)
+    for (int s = 0; s < modSource::count; ++s)
+        for (int dst = 0; dst < modDest::count; ++dst)
         {
             const float amount = routing == Routing::allPlus ? 1.0f
                                : routing == Routing::allMinus ? -1.0f

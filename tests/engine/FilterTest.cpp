@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "Filter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -9,7 +10,8 @@
 
 namespace
 {
-constexpr int stege = 0, diod = 1, skrik = 2, svep = 3, kam = 4, passThrough = 5;
+// A stored number that names no filter type.
+constexpr FilterType passThrough = static_cast<FilterType>(choiceCount<FilterType>);
 
 // A voice whose modulated filter inputs are set directly, as the modulation tick would leave them.
 Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
@@ -23,10 +25,10 @@ Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
     return v;
 }
 
-Patch filterPatch(int type, float warmth = 0.0f)
+Patch filterPatch(FilterType type, float warmth = 0.0f)
 {
     Patch p;
-    p.filterType = type;
+    p.filterType = choiceIndex(type);
     p.warmth = warmth;
     return p;
 }
@@ -92,7 +94,8 @@ TEST(Saturate, ValuesClampAndShape)
 
 TEST(Filter, ZeroInGivesExactlyZeroForEveryTypeWhileTheOtherChannelIsLoud)
 {
-    for (int type : { stege, diod, skrik, svep, kam, passThrough, -1 })
+    for (FilterType type : { FilterType::ladder, FilterType::diode, FilterType::scream, FilterType::sweep,
+                             FilterType::comb, passThrough, static_cast<FilterType>(-1) })
     {
         Voice v = filterVoice(48000.0f, 1500.0f, 0.98f, 1.0f);
         const Patch p = filterPatch(type, 0.35f);
@@ -153,16 +156,17 @@ TEST(Filter, DcResponseOfEachType)
 {
     // Drive 0 and input 0.5 give k = saturate(0.5) into the filter; warmth passes DC unchanged.
     const float k = saturate(0.5f);
-    struct Case { int type; float res, out; };
+    struct Case { FilterType type; float res, out; };
     const Case cases[] = {
-        { stege, 0.0f, saturate(k) },                                // unity ladder gain after the input saturator
-        { diod, 0.0f, saturate(1.3f * k) },
-        { diod, 0.5f, (1.0f + 0.35f * 1.8f) * saturate(1.3f * k) },  // the slow average cancels DC feedback
-        { skrik, 0.0f, saturate(1.2f * k) },
-        { skrik, 0.9f, saturate(1.2f * k) },
-        { svep, 0.5f, 0.0f },                                        // band-pass
-        { kam, 0.0f, 0.6f * (k / 0.5f + k) },                        // line settles at k / (1 - feedback)
-        { kam, 0.98f, 0.6f * (k / (1.0f - 0.9704f) + k) },
+        { FilterType::ladder, 0.0f, saturate(k) },  // unity ladder gain after the input saturator
+        { FilterType::diode, 0.0f, saturate(1.3f * k) },
+        // the slow average cancels DC feedback
+        { FilterType::diode, 0.5f, (1.0f + 0.35f * 1.8f) * saturate(1.3f * k) },
+        { FilterType::scream, 0.0f, saturate(1.2f * k) },
+        { FilterType::scream, 0.9f, saturate(1.2f * k) },
+        { FilterType::sweep, 0.5f, 0.0f },  // band-pass
+        { FilterType::comb, 0.0f, 0.6f * (k / 0.5f + k) },  // line settles at k / (1 - feedback)
+        { FilterType::comb, 0.98f, 0.6f * (k / (1.0f - 0.9704f) + k) },
         { passThrough, 0.5f, k },
     };
     for (const auto& c : cases)
@@ -176,7 +180,7 @@ TEST(Filter, DcResponseOfEachType)
 TEST(Filter, LowPassTypesRejectHighFrequencies)
 {
     // A tone at a quarter of the rate, well above a 200 Hz cutoff.
-    for (int type : { stege, diod, skrik, svep })
+    for (FilterType type : { FilterType::ladder, FilterType::diode, FilterType::scream, FilterType::sweep })
     {
         Voice v = filterVoice(48000.0f, 200.0f, 0.2f, 0.0f);
         const Patch p = filterPatch(type);
@@ -196,7 +200,7 @@ TEST(Filter, ResonantTypesRingNearTheCutoff)
 {
     // Zero crossings of the impulse response's ringing, after the first few periods. The feedback delay
     // and the diode's staggered stages pull the ring a little below the cutoff.
-    for (int type : { stege, diod, skrik, svep })
+    for (FilterType type : { FilterType::ladder, FilterType::diode, FilterType::scream, FilterType::sweep })
         for (float cutoff : { 500.0f, 1000.0f, 4000.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.9f, 0.0f);
@@ -227,7 +231,7 @@ TEST(Filter, SkrikSaturatesItsBandIntegrator)
     // A sine at the cutoff at high resonance: the plain band-pass state grows to about the input / k,
     // the saturated one stays near the saturator's ceiling.
     float peaks[2] = {};
-    const int types[2] = { skrik, svep };
+    const FilterType types[2] = { FilterType::scream, FilterType::sweep };
     for (int k = 0; k < 2; ++k)
     {
         Voice v = filterVoice(48000.0f, 1000.0f, 0.98f, 0.0f);
@@ -245,8 +249,8 @@ TEST(Filter, SkrikSaturatesItsBandIntegrator)
 TEST(Filter, ResonanceScalesLadderOutput)
 {
     // From zero state there is no feedback yet, so the first sample shows the output gain alone.
-    struct Case { int type; float gain; };
-    const Case cases[] = { { stege, 2.96f }, { diod, 1.0f + 0.35f * (3.6f * 0.98f) } };
+    struct Case { FilterType type; float gain; };
+    const Case cases[] = { { FilterType::ladder, 2.96f }, { FilterType::diode, 1.0f + 0.35f * (3.6f * 0.98f) } };
     for (const auto& c : cases)
     {
         Voice plain = filterVoice(48000.0f, 5000.0f, 0.0f, 0.0f);
@@ -265,8 +269,9 @@ TEST(Filter, ResonanceScalesLadderOutput)
 // c = g, 0.98 g, 0.9 g and 0.82 g.
 TEST(Filter, LadderStagesHaveTheirCoefficients)
 {
-    struct Case { int type; float scale[4]; float inputGain; };
-    const Case cases[] = { { stege, { 1.0f, 1.0f, 1.0f, 1.0f }, 1.0f }, { diod, { 1.0f, 0.98f, 0.9f, 0.82f }, 1.3f } };
+    struct Case { FilterType type; float scale[4]; float inputGain; };
+    const Case cases[] = { { FilterType::ladder, { 1.0f, 1.0f, 1.0f, 1.0f }, 1.0f },
+                           { FilterType::diode, { 1.0f, 0.98f, 0.9f, 0.82f }, 1.3f } };
     for (const Case& c : cases)
         for (const float cutoff : { 300.0f, 4000.0f, 15000.0f })
         {
@@ -310,7 +315,7 @@ TEST(Filter, CombDelayFollowsCutoff)
         comb.filterCoef = 0.1f;  // the delay comes from the cutoff, not the coefficient
         comb.combWrite[0] = 2040;  // wraps around the line end
         Voice reference = comb;
-        const Patch combPatch = filterPatch(kam);
+        const Patch combPatch = filterPatch(FilterType::comb);
         const Patch plainPatch = filterPatch(passThrough);
         int arrival = -1;
         for (int i = 0; i < 2100 && arrival < 0; ++i)
@@ -328,15 +333,15 @@ TEST(Filter, CombDelayFollowsCutoff)
 TEST(Filter, TypeChangeKeepsSharedState)
 {
     Voice v = filterVoice(48000.0f, 800.0f, 0.3f, 0.2f);
-    settle(v, filterPatch(stege), 0.7f, 300);
+    settle(v, filterPatch(FilterType::ladder), 0.7f, 300);
     ASSERT_NE(v.filterState[0][0], 0.0f);
     ASSERT_NE(v.filterState[0][1], 0.0f);
 
     Voice cleared = v;
     for (float& s : cleared.filterState[0])
         s = 0.0f;
-    const float carried = v.processFilter(filterPatch(svep), 0.7f, 0);
-    const float fresh = cleared.processFilter(filterPatch(svep), 0.7f, 0);
+    const float carried = v.processFilter(filterPatch(FilterType::sweep), 0.7f, 0);
+    const float fresh = cleared.processFilter(filterPatch(FilterType::sweep), 0.7f, 0);
     EXPECT_GT(std::fabs(carried - fresh), 1e-4f);
 }
 
@@ -345,7 +350,7 @@ TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
     // Loud noise at the highest resonance and drive: ladders may self-oscillate near the top of the range,
     // but every output stays finite and bounded (the resonant band-pass peaks near 1.3 / (2 - 1.96 res)
     // times the driven input, about 16.5). No output or state is ever a denormal.
-    for (int type : { stege, diod, skrik, svep, kam })
+    for (FilterType type : allChoices<FilterType>())
         for (float cutoff : { 20.0f, 300.0f, 3000.0f, 21600.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.98f, 1.0f);
@@ -362,7 +367,7 @@ TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
         }
 
     // Without self-oscillation, a long silence after a loud note brings every state to exactly 0.
-    for (int type : { stege, diod, skrik, svep, kam })
+    for (FilterType type : allChoices<FilterType>())
         for (float cutoff : { 300.0f, 3000.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.5f, 1.0f);

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "ChoicePrinting.h"
 #include "Random.h"
 #include "RhythmLanes.h"
 #include "SynthEngine.h"
@@ -11,11 +12,15 @@
 
 namespace
 {
+// Numbers that name no LFO shape.
+constexpr LfoShape shapeAfterLast = static_cast<LfoShape>(choiceCount<LfoShape>);
+constexpr LfoShape shapeBeforeFirst = static_cast<LfoShape>(-1);
+
 // An LFO that stands still (unsynced, rate 0), so the output is the shape at the stored phase.
-LfoSettings stillLfo(int shape)
+LfoSettings stillLfo(LfoShape shape)
 {
     LfoSettings s;
-    s.shape = shape;
+    s.shape = choiceIndex(shape);
     s.sync = false;
     s.rate = 0.0f;
     return s;
@@ -85,10 +90,10 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
 {
     Patch p = macroPatch();
     p.macros[3] = 0.125f;
-    p.lfo[0] = stillLfo(3);  // square at phase 0.75: -1
-    p.lfo[1] = stillLfo(2);  // saw at 0.375: 0.25
-    p.lfo[2] = stillLfo(1);  // triangle at 0.125: 0.5
-    p.lfo[3] = stillLfo(0);  // sine at 0.25: 1
+    p.lfo[0] = stillLfo(LfoShape::square);    // at phase 0.75: -1
+    p.lfo[1] = stillLfo(LfoShape::saw);       // at 0.375: 0.25
+    p.lfo[2] = stillLfo(LfoShape::triangle);  // at 0.125: 0.5
+    p.lfo[3] = stillLfo(LfoShape::sine);      // at 0.25: 1
     p.lanes[1].on = false;
     p.lanes[2].rot = 1;
     const double beat = 0.0;
@@ -116,7 +121,7 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
     EXPECT_GT(expected[17], 0.0f);
     EXPECT_LT(expected[17], 1.0f);
 
-    for (int s = 0; s < 18; ++s)
+    for (int s = 0; s < modSource::count; ++s)
     {
         Patch routed = p;
         routed.addRoute(s, 14, -0.5f);  // pan is unclamped: it shows the route sum itself
@@ -170,7 +175,7 @@ TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
         {
             Patch p = basePatch();
             const float amount = target - c.base;
-            p.addRoute(10, c.dest, amount);  // macro 1 holds 1
+            p.addRoute(modSource::macro1, c.dest, amount);  // macro 1 holds 1
             auto v = makeVoice();
             v->updateModulation(p, 120.0f, 0.0, 0.0f);
             const float sum = c.base + amount;
@@ -239,7 +244,7 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
     }
 
     // Crossing the end of a cycle keeps only the fraction.
-    LfoSettings s = stillLfo(0);
+    LfoSettings s = stillLfo(LfoShape::sine);
     s.rate = 300.0f;
     auto v = makeVoice();
     v->lfoPhase[0] = 0.95f;
@@ -249,21 +254,22 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
 
 TEST(Modulation, DeterministicShapesAtKnownPhases)
 {
-    struct Case { int shape; float phase, expected; };
+    struct Case { LfoShape shape; float phase, expected; };
     const Case cases[] = {
-        { 0, 0.0f, 0.0f }, { 0, 0.25f, 1.0f }, { 0, 0.75f, -1.0f },
-        { 1, 0.0f, 1.0f }, { 1, 0.25f, 0.0f }, { 1, 0.5f, -1.0f },
-        { 2, 0.0f, 1.0f }, { 2, 0.5f, 0.0f }, { 2, 0.75f, -0.5f },
-        { 3, 0.0f, 1.0f }, { 3, 0.4999f, 1.0f }, { 3, 0.5f, -1.0f }, { 3, 0.99f, -1.0f },
-        { 3, 1.0f, 1.0f },  // a full cycle wraps to phase 0
-        { 9, 0.3f, 0.0f }, { -1, 0.3f, 0.0f },
+        { LfoShape::sine, 0.0f, 0.0f }, { LfoShape::sine, 0.25f, 1.0f }, { LfoShape::sine, 0.75f, -1.0f },
+        { LfoShape::triangle, 0.0f, 1.0f }, { LfoShape::triangle, 0.25f, 0.0f }, { LfoShape::triangle, 0.5f, -1.0f },
+        { LfoShape::saw, 0.0f, 1.0f }, { LfoShape::saw, 0.5f, 0.0f }, { LfoShape::saw, 0.75f, -0.5f },
+        { LfoShape::square, 0.0f, 1.0f }, { LfoShape::square, 0.4999f, 1.0f }, { LfoShape::square, 0.5f, -1.0f },
+        { LfoShape::square, 0.99f, -1.0f },
+        { LfoShape::square, 1.0f, 1.0f },  // a full cycle wraps to phase 0
+        { shapeAfterLast, 0.3f, 0.0f }, { shapeBeforeFirst, 0.3f, 0.0f },
     };
     for (const auto& c : cases)
     {
         auto v = makeVoice();
         v->lfoPhase[1] = c.phase;
         const float out = v->lfoValue(stillLfo(c.shape), 1, 120.0f, 0.0);
-        if (c.shape == 3 || c.shape == 9 || c.shape == -1)
+        if (c.shape == LfoShape::square || c.shape == shapeAfterLast || c.shape == shapeBeforeFirst)
             EXPECT_EQ(out, c.expected) << "shape " << c.shape << " phase " << c.phase;
         else
             EXPECT_NEAR(out, c.expected, 1e-6f) << "shape " << c.shape << " phase " << c.phase;
@@ -272,12 +278,12 @@ TEST(Modulation, DeterministicShapesAtKnownPhases)
 
 TEST(Modulation, SmoothingFollowsTheRawOutput)
 {
-    struct Case { int shape; float smooth, start, expected; };
+    struct Case { LfoShape shape; float smooth, start, expected; };
     const Case cases[] = {
-        { 9, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // an unknown shape gives 0, then smoothing applies
-        { 3, 1.0f, 0.0f, 1.0f - 0.98f },         // smooth 1 moves 2 % of the way per tick
-        { 3, 0.001f, 0.5f, 0.5f + (1.0f - 0.98f * 0.001f) * 0.5f },  // the least smoothing
-        { 3, 0.0f, 0.5f, 1.0f },                 // no smoothing: raw output, state untouched
+        { shapeAfterLast, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // an unknown shape gives 0, then smoothing applies
+        { LfoShape::square, 1.0f, 0.0f, 1.0f - 0.98f },       // smooth 1 moves 2 % of the way per tick
+        { LfoShape::square, 0.001f, 0.5f, 0.5f + (1.0f - 0.98f * 0.001f) * 0.5f },  // the least smoothing
+        { LfoShape::square, 0.0f, 0.5f, 1.0f },               // no smoothing: raw output, state untouched
     };
     for (const auto& c : cases)
     {
@@ -292,7 +298,7 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
 
 TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
 {
-    LfoSettings s = stillLfo(4);
+    LfoSettings s = stillLfo(LfoShape::sampleHold);
     s.rate = 750.0f;  // a quarter cycle per tick
     auto v = makeVoice();
 
@@ -307,7 +313,7 @@ TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
     EXPECT_EQ(v->rngState, rng);
 
     // "Mjuk" glides from the previous held value to a new one with a raised cosine.
-    s.shape = 5;
+    s.shape = choiceIndex(LfoShape::glide);
     v->lfoPhase[1] = 0.9f;
     v->lfoHeld[1] = 0.6f;
     const float next = 2.0f * nextUnit(rng) - 1.0f;
@@ -320,7 +326,7 @@ TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
 
 TEST(Modulation, BouncingBallStartsAtRestAndStaysInRange)
 {
-    LfoSettings s = stillLfo(6);
+    LfoSettings s = stillLfo(LfoShape::bounce);
     s.rate = 1.0f;
     auto v = makeVoice();
     const float first = v->lfoValue(s, 0, 120.0f, 0.0);
@@ -385,7 +391,7 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
     };
     for (const auto& c : cases)
     {
-        LfoSettings s = stillLfo(7);
+        LfoSettings s = stillLfo(LfoShape::chaos);
         s.rate = c.rate;
         auto v = makeVoice(c.sampleRate);
         float x = 2.0f, y = 1.0f, z = 20.0f;  // LFO 2's start values
@@ -406,11 +412,12 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
     {
         auto still = makeVoice();
         still->chaosX[0] = x;
-        EXPECT_EQ(still->lfoValue(stillLfo(7), 0, 120.0f, 0.0), std::fmin(std::fmax(x / 20.0f, -1.0f), 1.0f)) << x;
+        EXPECT_EQ(still->lfoValue(stillLfo(LfoShape::chaos), 0, 120.0f, 0.0),
+                  std::fmin(std::fmax(x / 20.0f, -1.0f), 1.0f)) << x;
     }
 
     // Under the largest step the iteration is bit for bit the Euler step, for a long stretch.
-    LfoSettings s = stillLfo(7);
+    LfoSettings s = stillLfo(LfoShape::chaos);
     s.rate = 1.8f;
     auto v = makeVoice();
     float x = 4.0f, y = 1.0f, z = 20.0f;
@@ -430,7 +437,7 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
 TEST(Modulation, ChaosSpeedFollowsTheRateAtEverySampleRate)
 {
     auto signChangesPerSecond = [](float rate, float sampleRate) {
-        LfoSettings s = stillLfo(7);
+        LfoSettings s = stillLfo(LfoShape::chaos);
         s.rate = rate;
         auto v = makeVoice(sampleRate);
         const double seconds = 60.0;
@@ -469,7 +476,7 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
     for (const auto& c : cases)
     {
         LfoSettings s;
-        s.shape = 7;
+        s.shape = choiceIndex(LfoShape::chaos);
         s.sync = c.sync;
         s.rate = c.rate;
         s.beats = c.beats;
@@ -489,7 +496,7 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
     }
 
     // A state that has left its bound restarts from the start values.
-    LfoSettings s = stillLfo(7);
+    LfoSettings s = stillLfo(LfoShape::chaos);
     s.rate = 1.0f;
     for (float bad : { NAN, INFINITY, 1e30f })
     {
@@ -515,7 +522,7 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
     const float decay = std::exp(-16.0f / (48000.0f * 0.12f));
     for (const auto& c : cases)
     {
-        LfoSettings s = stillLfo(8);
+        LfoSettings s = stillLfo(LfoShape::euclid);
         s.euHits = c.hits;
         s.euSteps = c.steps;
         auto v = makeVoice();
@@ -545,9 +552,10 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
 TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
 {
     Patch unread;
+    const LfoShape shapes[] = { LfoShape::triangle, LfoShape::square, LfoShape::bounce, LfoShape::sine };
     for (int n = 0; n < 4; ++n)
     {
-        unread.lfo[n].shape = 2 * n + (n == 3 ? 0 : 1);  // triangle, square, bounce, sine
+        unread.lfo[n].shape = choiceIndex(shapes[n]);
         unread.lfo[n].sync = false;
         unread.lfo[n].rate = 3.0f + static_cast<float>(n);
     }
@@ -563,7 +571,7 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
         if (shapeSet == 1)
             for (Patch* p : { &unread, &read })
                 for (int n = 0; n < 4; ++n)
-                    p->lfo[n].shape = 4 + n;  // sample and hold, glide, bounce, chaos
+                    p->lfo[n].shape = choiceIndex(LfoShape::sampleHold) + n;  // and glide, bounce, chaos
         auto quiet = makeVoice();
         auto heard = makeVoice();
         for (int t = 0; t < 500; ++t)
@@ -593,7 +601,7 @@ TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
     for (const double from : { 1e12, -1e12, 16777216.0, -123456789.0 })
         for (const int steps : { 8, 7, 16 })
         {
-            LfoSettings s = stillLfo(8);
+            LfoSettings s = stillLfo(LfoShape::euclid);
             s.euHits = 3;
             s.euSteps = steps;
             auto v = makeVoice();
@@ -614,10 +622,10 @@ TEST(Modulation, TickAllocatesNothing)
     Patch p = macroPatch();
     p.routes.reserve(16);
     for (int i = 0; i < 16; ++i)
-        p.addRoute(i % 18, i, 0.1f);
+        p.addRoute(i % modSource::count, i, 0.1f);
     p.magi = 0.7f;
     for (int n = 0; n < 4; ++n)
-        p.lfo[n].shape = 4 + n;
+        p.lfo[n].shape = choiceIndex(LfoShape::sampleHold) + n;
     auto v = makeVoice();
     alloccount::Scope scope;
     for (int t = 0; t < 1000; ++t)

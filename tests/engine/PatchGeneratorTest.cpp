@@ -257,7 +257,7 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
     EXPECT_EQ(bas.oscB.oct, -1);
     EXPECT_EQ(bas.lfo[1].beats, 2.0f);
     EXPECT_EQ(bas.lfo[1].rate, 0.5f);
-    EXPECT_EQ(bas.lfo[2].shape, 6);
+    EXPECT_EQ(bas.lfo[2].shape, choiceIndex(LfoShape::bounce));
 
     // With an all-zero stream the three "KLONK" values draw the same, so they are one patch.
     EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, 0u))),
@@ -327,7 +327,8 @@ TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
 
 TEST(PatchGenerator, FailedGateTakesExactlyOneDraw)
 {
-    const int bassTables[] = { 0, 0, 2, 4, 7, 11, 5, 6 };
+    const BankTable bassTables[] = { BankTable::analog, BankTable::analog, BankTable::fm, BankTable::korpask,
+                                     BankTable::vikt, BankTable::bit, BankTable::additiv, BankTable::sync };
     // 0.4f lies between these two draws; the "BAS" glide gate is draw 4.
     for (uint32_t bits : { 6710886u, 6710887u })
     {
@@ -339,13 +340,13 @@ TEST(PatchGenerator, FailedGateTakesExactlyOneDraw)
         {
             ASSERT_LT(d[4], 0.4f);
             EXPECT_EQ(p.glide, rangeValue(d[5], 0.02f, 0.08f));
-            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[6], 8)]);
+            EXPECT_EQ(p.oscA.table, choiceIndex(bassTables[pickIndex(d[6], 8)]));
         }
         else
         {
             ASSERT_GE(d[4], 0.4f);
             EXPECT_EQ(p.glide, 0.0f);
-            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[5], 8)]);
+            EXPECT_EQ(p.oscA.table, choiceIndex(bassTables[pickIndex(d[5], 8)]));
         }
     }
 }
@@ -506,8 +507,8 @@ TEST(PatchGenerator, KeepsEngineInvariants)
         ASSERT_LE(p.routes.size(), 12u);
         for (const auto& r : p.routes)
         {
-            ASSERT_TRUE(r.source >= 0 && r.source <= 17);
-            ASSERT_TRUE(r.destination >= 0 && r.destination <= 15);
+            ASSERT_TRUE(r.source >= 0 && r.source < modSource::count);
+            ASSERT_TRUE(r.destination >= 0 && r.destination < modDest::count);
             ASSERT_TRUE(r.amount >= -1.0f && r.amount <= 1.0f);
         }
         for (const auto& l : p.lanes)
@@ -521,11 +522,11 @@ TEST(PatchGenerator, KeepsEngineInvariants)
         for (const auto& l : p.lfo)
         {
             ASSERT_GE(l.euSteps, 1);
-            ASSERT_TRUE(l.shape >= 0 && l.shape <= 8);
+            ASSERT_TRUE(l.shape >= 0 && l.shape < choiceCount<LfoShape>);
         }
-        ASSERT_TRUE(p.oscA.table >= 0 && p.oscA.table <= 11);
-        ASSERT_TRUE(p.oscB.table >= 0 && p.oscB.table <= 11);
-        ASSERT_TRUE(p.filterType >= 0 && p.filterType <= 4);
+        ASSERT_TRUE(p.oscA.table >= 0 && p.oscA.table < choiceCount<BankTable>);
+        ASSERT_TRUE(p.oscB.table >= 0 && p.oscB.table < choiceCount<BankTable>);
+        ASSERT_TRUE(p.filterType >= 0 && p.filterType < choiceCount<FilterType>);
     };
 
     for (int category = 0; category < 8; ++category)

@@ -217,7 +217,7 @@ std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 {
     for (const bool wide : { false, true })
-        for (int mode = 0; mode <= 6; ++mode)
+        for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
             for (const int uni : { 1, 3, 8 })
             {
                 SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
@@ -226,7 +226,7 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 patch.oscA.warp = mode;
                 patch.oscA.uni = uni;
                 patch.oscA.detune = 0.5f;
-                patch.oscB.warp = (mode + 3) % 7;
+                patch.oscB.warp = (mode + 3) % choiceCount<WarpMode>;
                 patch.oscB.uni = 9 - uni;
                 patch.oscB.table = 1;
                 patch.oscB.level = 0.6f;
@@ -239,7 +239,8 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 for (int stretch = 0; stretch < 120 && exact; ++stretch)
                 {
                     const bool glide = stretch % 10 >= 6;
-                    const bool high = stretch % 17 == 5 && mode != 1;  // the bend needs phases within a cycle
+                    // The bend needs phases within a cycle.
+                    const bool high = stretch % 17 == 5 && mode != choiceIndex(WarpMode::bend);
                     float inputs[8];
                     for (int d = 0; d < 8; ++d)
                         inputs[d] = nextUnit(rng);
@@ -247,8 +248,8 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                     inputs[6] = -inputs[2];
                     std::memcpy(stretched->destValue, inputs, sizeof inputs);
 
-                    const int count = 1 + stretch % 16;
-                    float freq[16];
+                    const int count = 1 + stretch % modulationTick;
+                    float freq[modulationTick];
                     for (int j = 0; j < count; ++j)
                     {
                         if (glide)
@@ -256,7 +257,7 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                         freq[j] = frequency;
                     }
 
-                    float left[16] = {}, right[16] = {};
+                    float left[modulationTick] = {}, right[modulationTick] = {};
                     oscillatorStretch(*stretched, patch, waveBank(), freq, left, right, count);
                     for (int j = 0; j < count && exact; ++j)
                     {
@@ -284,7 +285,7 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
 {
     for (const bool wide : { false, true })
-        for (int type = 0; type <= 5; ++type)
+        for (int type = 0; type <= choiceCount<FilterType>; ++type)
             for (const int voices : { 1, 3, 5, 8 })
             {
                 SCOPED_TRACE(testing::Message() << "wide " << wide << " type " << type << " voices " << voices);
@@ -317,7 +318,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     c.length = k == 1 ? 23 : (k == 2 ? 1 : VoiceChunk::maxLength - 3 * (k % 3));
                     c.segments = 0;
                     // Ticks every 16 samples from a different first one for each voice.
-                    for (int start = 0; start < c.length; start = start == 0 ? 1 + 5 * k % 15 : start + 16)
+                    for (int start = 0; start < c.length; start = start == 0 ? 1 + 5 * k % 15 : start + modulationTick)
                         c.filter[c.segments++] = { start, 30.0f + 12000.0f * nextUnit(rng), 0.98f * nextUnit(rng),
                                                    nextUnit(rng), std::tan(0.05f + 1.4f * nextUnit(rng)) };
                     for (int j = 0; j < c.length; ++j)

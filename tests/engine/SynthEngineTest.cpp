@@ -402,7 +402,7 @@ std::string firstSubnormal(const Voice& v)
 TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
 {
     ASSERT_EQ(_mm_getcsr() & 0x8040u, 0u) << "flush-to-zero must be off for this test";
-    for (int type = 0; type <= 4; ++type)
+    for (int type = 0; type < choiceCount<FilterType>; ++type)
     {
         Patch p = subOnlyPatch();
         p.filterOn = true;
@@ -410,14 +410,14 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
         p.res = 0.5f;
         for (auto& e : p.env)
             e = EnvSettings{ 0.001f, 0.05f, 0.0f, 0.1f };
-        const int shapes[] = { 8, 8, 6, 7 };
+        const LfoShape shapes[] = { LfoShape::euclid, LfoShape::euclid, LfoShape::bounce, LfoShape::chaos };
         for (int n = 0; n < 4; ++n)
         {
-            p.lfo[n].shape = shapes[n];
+            p.lfo[n].shape = choiceIndex(shapes[n]);
             p.lfo[n].smooth = n == 1 ? 0.7f : 0.0f;
         }
         p.addRoute(modSource::env2, modDest::cutoff, 0.5f);
-        p.addRoute(modSource::lfo1 + 1, modDest::volume, 0.5f);
+        p.addRoute(modSource::lfo2, modDest::volume, 0.5f);
 
         SynthEngine engine;
         engine.prepare(48000.0f, &silentBank());

@@ -1,3 +1,4 @@
+#include "Choices.h"
 #include "WavetableBank.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,13 +117,13 @@ TEST(WavetableBank, HoldsTwelveNamedTablesInOrder)
 {
     const char* const names[] = { "Analog", "Vokal",   "FM",   "Metall", "Korpask",       "Additiv",
                                   "Sync",   "Vikt",    "Orgel", "Glas",  "K\xc3\xb6r", "Bit" };
-    ASSERT_EQ(bank().size(), 12u);
-    for (size_t t = 0; t < 12; ++t)
+    ASSERT_EQ(bank().size(), static_cast<size_t>(choiceCount<BankTable>));
+    for (size_t t = 0; t < bank().size(); ++t)
     {
         EXPECT_EQ(bank()[t].name, names[t]);
         EXPECT_EQ(bank()[t].data.size(), 327680u);
     }
-    EXPECT_EQ(bank()[10].name.size(), 4u); // "Kör": the ö is two bytes
+    EXPECT_EQ(bank()[choiceIndex(BankTable::kor)].name.size(), 4u); // "Kör": the ö is two bytes
 
     const int harmonics[] = { 256, 128, 64, 32, 16, 8, 4, 2, 1, 1 };
     for (int level = 0; level < Wavetable::numLevels; ++level)
@@ -153,7 +155,7 @@ TEST(WavetableBank, MatchesTheDirectSineSumOfEveryRecipe)
         orgelRecipe,   glasRecipe,    korRecipe,
         spectrumLookupRecipe(directSpectrum(bitWaveform, 1)),
     };
-    for (size_t t = 0; t < 12; ++t)
+    for (size_t t = 0; t < std::size(recipes); ++t)
     {
         for (int f : sampledFrames)
         {

@@ -47,6 +47,7 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
     const Wavetable& table = bank[std::clamp(osc.table, 0, static_cast<int>(bank.size()) - 1)];
     const float f0 = frequency * std::exp2(((osc.fine * 0.01f + osc.semi) + pitch) / 12.0f + static_cast<float>(osc.oct));
     const int n = std::clamp(osc.uni, 1, 8);
+    const WarpMode warp = static_cast<WarpMode>(osc.warp);
     const float x = 31.0f * position;
     const int c = std::min(static_cast<int>(x), 30);
     const float fr = x - static_cast<float>(c);
@@ -62,23 +63,23 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
         phases[i] = p;
 
         float g = 1.0f;
-        if (osc.warp == 1)
+        if (warp == WarpMode::bend)
         {
             const float e = 1.0f + 3.0f * (0.95f * warpAmount);
             p = p < 0.5f ? 0.5f * std::pow(2.0f * p, e) : 1.0f - 0.5f * std::pow((1.0f - p) * 2.0f, e);
         }
-        else if (osc.warp == 2)
+        else if (warp == WarpMode::sync)
         {
             g = 1.0f + 7.0f * warpAmount;
             const float q = g * p;
             p = q - std::floor(q);
         }
-        else if (osc.warp == 3)
+        else if (warp == WarpMode::mirror)
         {
             const float t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
             p = (0.5f + 0.5f * (1.0f - warpAmount)) * t + 0.25f * warpAmount;
         }
-        else if (osc.warp == 4 && !isB)
+        else if (warp == WarpMode::fm && !isB)
         {
             const float q = p + 0.3f * warpAmount * fmSource;
             p = q - std::floor(q);
@@ -96,9 +97,9 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
         const float b = s1[j] + (s1[j1] - s1[j]) * fu;
         float s = a * (1.0f - fr) + b * fr;
 
-        if (osc.warp == 5)
+        if (warp == WarpMode::fold)
             s = std::sin(1.57f * (1.0f + 4.0f * warpAmount) * s);
-        else if (osc.warp == 6)
+        else if (warp == WarpMode::crush)
         {
             const float steps = std::exp2(8.0f - 6.0f * warpAmount);
             s = std::round(steps * s) / steps;
@@ -161,7 +162,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
     const int uniCounts[] = { 1, 2, 5, 8 };
 
     for (const bool wide : { false, true })
-        for (int mode = 0; mode <= 7; ++mode)
+        for (int mode = 0; mode <= choiceCount<WarpMode>; ++mode)
             for (const int uni : uniCounts)
             {
                 SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
@@ -191,7 +192,8 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 }
                 float refFm = 0.0f;
                 float frequency = 110.0f;
-                const float tolerance = mode == 1 || mode == 5 ? 1e-5f : 0.0f;
+                const bool approximated = mode == choiceIndex(WarpMode::bend) || mode == choiceIndex(WarpMode::fold);
+                const float tolerance = approximated ? 1e-5f : 0.0f;
                 auto near = [tolerance](float x, float y) {
                     return std::fabs(x - y) <= tolerance * std::max(1.0f, std::fabs(y));
                 };
@@ -199,7 +201,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
 
                 for (int s = 0; s < 2400 && same; ++s)
                 {
-                    const int tick = s / 16;
+                    const int tick = s / modulationTick;
                     if (s == 1136)
                     {
                         a.uni = 9 - uni;  // settings changed right after steps beyond a cycle
@@ -210,7 +212,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                     if (s >= 400 && s < 700)
                         frequency += (330.0f - frequency) * 0.01f;  // glide: a new frequency every sample
                     float pitch = pitches[tick % 8];
-                    if (mode == 1 && pitch > 40.0f)
+                    if (mode == choiceIndex(WarpMode::bend) && pitch > 40.0f)
                         pitch = 20.0f;  // the bend's formula needs phases within one cycle
                     const float posA = positions[tick % 8];
                     const float posB = positions[(tick + 3) % 8];
@@ -329,24 +331,24 @@ TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
 // The marked bank shows which table, level and frame a single copy read.
 TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
 {
-    struct Case { int table; float position; float frequency; int warp; float amount; float expected; };
+    struct Case { int table; float position; float frequency; WarpMode warp; float amount; float expected; };
     const Case cases[] = {
-        { 3, 0.0f, 30.0f, 0, 0.0f, 3000.0f },  // position 0: frame 0 alone
-        { 3, 1.0f, 30.0f, 0, 0.0f, 3031.0f },  // position 1: frame 31 alone
-        { 12, 0.0f, 30.0f, 0, 0.0f, 11000.0f },  // a table number above the bank plays the last table
-        { -1, 0.0f, 30.0f, 0, 0.0f, 0.0f },      // and below it the first
-        { 0, 0.0f, 39.9f, 0, 0.0f, 0.0f },       // below 40 Hz: level 0
-        { 0, 0.0f, 40.0f, 0, 0.0f, 100.0f },     // 40 Hz up to just below 80 Hz: level 1
-        { 0, 0.0f, 79.99f, 0, 0.0f, 100.0f },
-        { 0, 0.0f, 80.0f, 0, 0.0f, 200.0f },
-        { 0, 0.0f, 5119.0f, 0, 0.0f, 700.0f },
-        { 0, 0.0f, 5120.0f, 0, 0.0f, 800.0f },   // a single sine from 5120 Hz on
-        { 0, 0.0f, 10240.0f, 0, 0.0f, 900.0f },
-        { 0, 0.0f, 20000.0f, 0, 0.0f, 900.0f },
-        { 0, 0.0f, 30000.0f, 0, 0.0f, 900.0f },  // level 10 by the rule, at most 9
-        { 11, 0.0f, 30.0f, 0, 0.0f, 11000.0f },  // the last and first tables are their own
-        { 0, 0.0f, 30.0f, 0, 0.0f, 0.0f },
-        { 0, 0.0f, 40.0f, 2, 1.0f, 400.0f },     // "Sync" at 1 chooses the level for 8 x F
+        { 3, 0.0f, 30.0f, WarpMode::none, 0.0f, 3000.0f },  // position 0: frame 0 alone
+        { 3, 1.0f, 30.0f, WarpMode::none, 0.0f, 3031.0f },  // position 1: frame 31 alone
+        { 12, 0.0f, 30.0f, WarpMode::none, 0.0f, 11000.0f },  // a table number above the bank plays the last table
+        { -1, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },      // and below it the first
+        { 0, 0.0f, 39.9f, WarpMode::none, 0.0f, 0.0f },       // below 40 Hz: level 0
+        { 0, 0.0f, 40.0f, WarpMode::none, 0.0f, 100.0f },     // 40 Hz up to just below 80 Hz: level 1
+        { 0, 0.0f, 79.99f, WarpMode::none, 0.0f, 100.0f },
+        { 0, 0.0f, 80.0f, WarpMode::none, 0.0f, 200.0f },
+        { 0, 0.0f, 5119.0f, WarpMode::none, 0.0f, 700.0f },
+        { 0, 0.0f, 5120.0f, WarpMode::none, 0.0f, 800.0f },   // a single sine from 5120 Hz on
+        { 0, 0.0f, 10240.0f, WarpMode::none, 0.0f, 900.0f },
+        { 0, 0.0f, 20000.0f, WarpMode::none, 0.0f, 900.0f },
+        { 0, 0.0f, 30000.0f, WarpMode::none, 0.0f, 900.0f },  // level 10 by the rule, at most 9
+        { 11, 0.0f, 30.0f, WarpMode::none, 0.0f, 11000.0f },  // the last and first tables are their own
+        { 0, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },
+        { 0, 0.0f, 40.0f, WarpMode::sync, 1.0f, 400.0f },    // "Sync" at 1 chooses the level for 8 x F
     };
     for (const bool wide : { false, true })
         for (const Case& c : cases)
@@ -355,7 +357,7 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
             VectorWidth width(wide);
             OscSettings osc;
             osc.table = c.table;
-            osc.warp = c.warp;
+            osc.warp = choiceIndex(c.warp);
             auto voice = makeVoice(c.frequency);
             const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f).first;
             EXPECT_EQ(std::floor(s), c.expected);
@@ -366,7 +368,7 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
 TEST(WavetableOscillator, FmWarpReadsOnlyWhatOscillatorBStored)
 {
     OscSettings fm, plain;
-    fm.warp = 4;
+    fm.warp = choiceIndex(WarpMode::fm);
     fm.uni = plain.uni = 3;
     auto withFm = makeVoice(150.0f);
     auto without = makeVoice(150.0f);
@@ -417,7 +419,7 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
         { 440.0f, 1.5f, 2.0f, 0.0f, 3.0f, 7.5f },          // and above
     };
     for (const bool wide : { false, true })
-        for (int mode = 0; mode <= 6; ++mode)
+        for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
             for (const Case& c : cases)
             {
                 SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " frequency "
@@ -447,16 +449,16 @@ TEST(WavetableOscillator, RendersWithoutAllocating)
 {
     OscSettings a, b;
     a.uni = 8;
-    a.warp = 2;
+    a.warp = choiceIndex(WarpMode::sync);
     b.uni = 5;
-    b.warp = 6;
+    b.warp = choiceIndex(WarpMode::crush);
     auto voice = makeVoice(220.0f);
     const WavetableBank& bank = waveBank();  // built before counting
     alloccount::Scope scope;
     for (int s = 0; s < 512; ++s)
     {
         float left = 0.0f, right = 0.0f;
-        const float moved = 0.001f * static_cast<float>(s / 16);
+        const float moved = 0.001f * static_cast<float>(s / modulationTick);
         voice->frequency = 220.0f + static_cast<float>(s);
         voice->renderOscillator(a, bank, 0.2f + moved, 0.5f, moved, 0.8f, voice->phasesA, false, left, right);
         voice->renderOscillator(b, bank, 0.7f - moved, 0.5f, moved, 0.8f, voice->phasesB, true, left, right);

@@ -282,9 +282,9 @@ TEST(ParameterBridge, RouteSlotsKeepTheirOrderAndLeaveNoGaps)
 
     // A route with no destination is written as an empty slot; routes past sixteen are dropped.
     Patch many;
-    many.addRoute(4, 16, 0.7f);
-    for (int i = 0; i < 18; ++i)
-        many.addRoute(i, i % 16, 0.1f);
+    many.addRoute(4, modDest::count, 0.7f);
+    for (int i = 0; i < modSource::count; ++i)
+        many.addRoute(i, i % modDest::count, 0.1f);
     writePatchToParameters(many, params.setter());
     EXPECT_EQ(params.values["m1Src"], 0.0f);
     EXPECT_EQ(params.values["m1Dst"], 10.0f);
@@ -375,12 +375,12 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
     EXPECT_EQ(proc.editPatch.sub, 0.0f);
     EXPECT_NEAR(proc.editPatch.cutoff, 3000.0f, 0.01f);
     EXPECT_GE(proc.editPatch.oscA.table, 0);
-    EXPECT_LE(proc.editPatch.oscA.table, 11);
+    EXPECT_LT(proc.editPatch.oscA.table, choiceCount<BankTable>);
     EXPECT_LE(proc.editPatch.routes.size(), 16u);
     for (const auto& r : proc.editPatch.routes)
     {
-        EXPECT_TRUE(r.source >= 0 && r.source < 18);
-        EXPECT_TRUE(r.destination >= 0 && r.destination < 16);
+        EXPECT_TRUE(r.source >= 0 && r.source < modSource::count);
+        EXPECT_TRUE(r.destination >= 0 && r.destination < modDest::count);
     }
 
     // The tempo falls back to its default on the audio thread too.

@@ -39,7 +39,7 @@ void writeCounter(VelmoranProcessor& proc, int counter)
     {
         const juce::String id = "m" + juce::String(slot);
         proc.setParameterValue(id + "Src", slot <= c % 17 ? 1.0f + static_cast<float>(slot) : 0.0f);
-        proc.setParameterValue(id + "Dst", static_cast<float>(c % 16));
+        proc.setParameterValue(id + "Dst", static_cast<float>(c % modDest::count));
         proc.setParameterValue(id + "Amt", v);
     }
 }
@@ -61,7 +61,8 @@ bool wholeSnapshot(const Patch& p)
     for (size_t i = 0; i < p.routes.size(); ++i)
     {
         const auto& r = p.routes[i];
-        if (r.source != static_cast<int>(i) + 1 || r.destination != c % 16 || std::abs(r.amount - v) > 1e-6f)
+        if (r.source != static_cast<int>(i) + 1 || r.destination != c % modDest::count
+            || std::abs(r.amount - v) > 1e-6f)
             return false;
     }
     return true;

@@ -14,9 +14,9 @@ struct KnobRow
 };
 
 const KnobRow knobRows[] = {
-    { &FilterPanel::cutoffKnob, "cutoff", "Cutoff", 10, palette::orange },
-    { &FilterPanel::resonanceKnob, "res", "Resonans", 11, palette::orange },
-    { &FilterPanel::driveKnob, "drive", "Drive", 12, palette::orange },
+    { &FilterPanel::cutoffKnob, "cutoff", "Cutoff", modDest::cutoff, palette::orange },
+    { &FilterPanel::resonanceKnob, "res", "Resonans", modDest::resonance, palette::orange },
+    { &FilterPanel::driveKnob, "drive", "Drive", modDest::drive, palette::orange },
     { &FilterPanel::keyTrackKnob, "keytrack", "Key-följ", -1, palette::stone },
     { &FilterPanel::envAmountKnob, "fenvAmt", "Env 2", -1, palette::cyan },
     { &FilterPanel::warmthKnob, "warmth", "Värme", -1, palette::stone },
@@ -77,8 +77,8 @@ TEST_F(FilterPanelFixture, ControlsCarryTheirTextsDestinationsAndColours)
         EXPECT_EQ(knob.slider.findColour(juce::Slider::rotarySliderFillColourId), row.colour) << row.label;
     }
     const char* texts[] = { "Stege", "Diod", "Skrik", "Svep", "Kam" };
-    ASSERT_EQ(panel.typeButtons.size(), 5);
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(panel.typeButtons.size(), choiceCount<FilterType>);
+    for (int i = 0; i < choiceCount<FilterType>; ++i)
     {
         auto& button = *panel.typeButtons[i];
         EXPECT_EQ(button.getButtonText(), texts[i]);
@@ -86,7 +86,8 @@ TEST_F(FilterPanelFixture, ControlsCarryTheirTextsDestinationsAndColours)
         EXPECT_FALSE(button.getClickingTogglesState());
         EXPECT_EQ(button.getRadioGroupId(), 0);
     }
-    EXPECT_EQ(panel.typeButtons[4]->getTooltip(), juce::String::fromUTF8("Kam: metalliska toner, följer tonhöjden"));
+    EXPECT_EQ(panel.typeButtons[choiceIndex(FilterType::comb)]->getTooltip(),
+              juce::String::fromUTF8("Kam: metalliska toner, följer tonhöjden"));
     EXPECT_EQ(panel.onButton.getButtonText(), juce::String::fromUTF8("På"));
 }
 
@@ -94,7 +95,7 @@ TEST_F(FilterPanelFixture, LayoutAtTheDesignSize)
 {
     EXPECT_EQ(panel.sectionDie.getBounds(), juce::Rectangle<int>(318, 7, 22, 22));
     EXPECT_EQ(panel.onButton.getBounds(), juce::Rectangle<int>(78, 7, 50, 22));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < choiceCount<FilterType>; ++i)
         EXPECT_EQ(panel.typeButtons[i]->getBounds(), juce::Rectangle<int>(14 + 65 * i, 36, 61, 24)) << i;
     EXPECT_EQ(panel.displayArea, juce::Rectangle<int>(12, 66, 328, 74));
     const juce::Rectangle<int> row1(12, 144, 109, 78), row2(12, 222, 109, 74);

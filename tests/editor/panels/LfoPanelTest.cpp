@@ -85,8 +85,8 @@ TEST_F(LfoPanelFixture, ControlsCarryTheirTextsAndItems)
         EXPECT_EQ(panel.tabButtons[i]->getButtonText(), juce::String(i + 1));
         EXPECT_EQ(panel.tabButtons[i]->getRadioGroupId(), 77);
     }
-    EXPECT_EQ(panel.shapeBox.getNumItems(), 9);
-    EXPECT_EQ(panel.shapeBox.getItemText(8), "Euklid");
+    EXPECT_EQ(panel.shapeBox.getNumItems(), choiceCount<LfoShape>);
+    EXPECT_EQ(panel.shapeBox.getItemText(choiceIndex(LfoShape::euclid)), "Euklid");
     EXPECT_EQ(panel.beatsBox.getNumItems(), 9);
     EXPECT_EQ(panel.syncButton.getButtonText(), "Synk");
     EXPECT_EQ(panel.retrigButton.getButtonText(), "Omstart");
@@ -109,11 +109,13 @@ TEST_F(LfoPanelFixture, RefreshEnablesAndDimsBySyncAndShape)
         bool beatsEnabled, rateEnabled;
         float rateAlpha, euclidAlpha;
     };
+    const float sine = (float) choiceIndex(LfoShape::sine), chaos = (float) choiceIndex(LfoShape::chaos),
+                euclid = (float) choiceIndex(LfoShape::euclid);
     const Case cases[] = {
-        { 1, 0, true, false, 0.4f, 0.4f },
-        { 0, 0, false, true, 1.0f, 0.4f },
-        { 1, 8, true, false, 0.4f, 1.0f },
-        { 0, 7, false, true, 1.0f, 0.4f },
+        { 1, sine, true, false, 0.4f, 0.4f },
+        { 0, sine, false, true, 1.0f, 0.4f },
+        { 1, euclid, true, false, 0.4f, 1.0f },
+        { 0, chaos, false, true, 1.0f, 0.4f },
     };
     panel.selectLfo(1);
     for (const auto& c : cases)
@@ -122,7 +124,7 @@ TEST_F(LfoPanelFixture, RefreshEnablesAndDimsBySyncAndShape)
         processor.setParameterValue(lfoParamId(1, "Shape"), c.shape);
         // LFO 1 stands opposite, so the panel must read the LFO it shows.
         processor.setParameterValue(lfoParamId(0, "Sync"), 1.0f - c.sync);
-        processor.setParameterValue(lfoParamId(0, "Shape"), c.shape == 8 ? 0.0f : 8.0f);
+        processor.setParameterValue(lfoParamId(0, "Shape"), c.shape == euclid ? sine : euclid);
         panel.refresh();
         EXPECT_EQ(panel.beatsBox.isEnabled(), c.beatsEnabled);
         EXPECT_EQ(panel.rateKnob.slider.isEnabled(), c.rateEnabled);

@@ -48,8 +48,8 @@ TEST_F(ModPanelFixture, ListsTilesAndTexts)
 {
     EXPECT_EQ(panel.getChildComponent(0), &panel.sectionDie);
     EXPECT_EQ(panel.subtitle, "");
-    ASSERT_EQ(panel.sourceTiles.size(), 18);
-    for (int i = 0; i < 18; ++i)
+    ASSERT_EQ(panel.sourceTiles.size(), modSource::count);
+    for (int i = 0; i < modSource::count; ++i)
         EXPECT_EQ(panel.sourceTiles[i]->sourceIndex, i);
     for (int j = 0; j < 16; ++j)
     {
@@ -139,7 +139,7 @@ TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
     EXPECT_EQ(parameterValues(processor), expected);
     const RouteParameters routeParameters(processor.parameters);
     ModRings rings;
-    for (int destination = 0; destination < 16; ++destination)
+    for (int destination = 0; destination < modDest::count; ++destination)
     {
         modRingsFor(routeParameters, destination, 0.5f, 40.0f, rings);
         EXPECT_TRUE(rings.empty()) << destination;
@@ -174,7 +174,7 @@ TEST_F(ModPanelFixture, LayoutAtTheDesignSize)
 {
     expectBounds({ { &panel.sectionDie, { 606, 7, 22, 22 }, "section die" },
                    { &panel.clearButton, { 544, 7, 56, 22 }, "clear" } });
-    for (int i = 0; i < 18; ++i)
+    for (int i = 0; i < modSource::count; ++i)
         EXPECT_EQ(panel.sourceTiles[i]->getBounds(), juce::Rectangle<int>(12 + 68 * (i % 9), i < 9 ? 34 : 55, 64, 18))
             << "tile " << i;
     for (int j = 0; j < 16; ++j)

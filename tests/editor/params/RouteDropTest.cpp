@@ -40,7 +40,7 @@ TEST(RouteSlotForDrop, ChangesNothingWhenFullOrOutOfRange)
 {
     Slots full;
     for (int i = 0; i < routeSlotCount; ++i)
-        full[(size_t) i] = { 1 + i % 18, i };
+        full[(size_t) i] = { 1 + i % modSource::count, i };
     EXPECT_EQ(routeSlotForDrop(full, 5, 0), -1);
 
     const auto slots = emptySlots();

@@ -29,7 +29,7 @@ struct LfoVoice
 
 TEST(LfoViewShape, PhaseShapesAreTheVoicesOwn)
 {
-    for (int shape = 0; shape < 4; ++shape)
+    for (int shape = 0; shape <= choiceIndex(LfoShape::square); ++shape)
     {
         LfoVoice lfo(shape);
         for (int tick = 0; tick < 3000; ++tick)
@@ -45,7 +45,7 @@ TEST(LfoViewShape, PhaseShapesAreTheVoicesOwn)
     // Where each shape starts and where it stands at mid-cycle.
     const float start[] = { 0.0f, 1.0f, 1.0f, 1.0f };
     const float middle[] = { 0.0f, -1.0f, 0.0f, -1.0f };
-    for (int shape = 0; shape < 4; ++shape)
+    for (int shape = 0; shape <= choiceIndex(LfoShape::square); ++shape)
     {
         EXPECT_NEAR(lfoViewRawValue(shape, 0, 1, 0.0f), start[shape], 1e-4f) << shape;
         EXPECT_NEAR(lfoViewRawValue(shape, 0, 1, 0.5f), middle[shape], 1e-4f) << shape;
@@ -56,16 +56,17 @@ TEST(LfoViewShape, GlideBetweenHeldLevelsIsTheVoicesGlide)
 {
     // Each quarter cycle of the plot glides between two repeatable levels the way a voice glides
     // from its previous to its new random level over one cycle.
+    const int glide = choiceIndex(LfoShape::glide);
     for (int k = 0; k < 8; ++k)
     {
-        LfoVoice lfo(5);
+        LfoVoice lfo(glide);
         lfo.voice.lfoPrevious[0] = lfoViewHash(k, 0x5F6A3416u);
         lfo.voice.lfoHeld[0] = lfoViewHash(k + 1, 0x5F6A3416u);
         for (int tick = 1; tick < 1024; ++tick)
         {
             const float out = lfo.tick();
             const float t = ((float) k + lfo.voice.lfoPhase[0]) / 4.0f;
-            ASSERT_EQ(lfoViewRawValue(5, 0, 1, t), out) << "segment " << k << " tick " << tick;
+            ASSERT_EQ(lfoViewRawValue(glide, 0, 1, t), out) << "segment " << k << " tick " << tick;
         }
     }
 }
@@ -77,9 +78,10 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
         int steps, hits;
     };
     const Case cases[] = { { 8, 3 }, { 16, 4 }, { 5, 2 }, { 7, 7 }, { 4, 9 }, { 12, 5 }, { 1, 1 }, { 16, 1 } };
+    const int euclid = choiceIndex(LfoShape::euclid);
     for (const auto& c : cases)
     {
-        LfoVoice lfo(8);
+        LfoVoice lfo(euclid);
         lfo.settings.euSteps = c.steps;
         lfo.settings.euHits = c.hits;
         std::set<int> fired, drawn;
@@ -91,7 +93,7 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
                 fired.insert(j);
             for (int tick = 0; tick < 2000; ++tick)
                 lfo.tick(beat);
-            if (lfoViewRawValue(8, c.hits, c.steps, 2.0f * ((float) j + 0.25f) / (float) c.steps) > -0.9f)
+            if (lfoViewRawValue(euclid, c.hits, c.steps, 2.0f * ((float) j + 0.25f) / (float) c.steps) > -0.9f)
                 drawn.insert(j);
         }
         EXPECT_EQ(drawn, fired) << c.steps << " steps, " << c.hits << " hits";
@@ -100,7 +102,7 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
 
     // 3 hits in 8 steps across the whole width: hits on steps 0, 3 and 6, each a decaying pulse.
     LfoViewCurve curve;
-    computeLfoViewCurve(8, 3, 8, 0.0f, curve);
+    computeLfoViewCurve(choiceIndex(LfoShape::euclid), 3, 8, 0.0f, curve);
     for (int step = 0; step < 8; ++step)
     {
         const int first = step * 20;
@@ -109,7 +111,7 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
         EXPECT_LT(curve[(size_t) first + 19], hit ? 0.0f : -0.99f) << step;
     }
 
-    computeLfoViewCurve(8, 0, 8, 0.0f, curve);
+    computeLfoViewCurve(choiceIndex(LfoShape::euclid), 0, 8, 0.0f, curve);
     for (float v : curve)
         ASSERT_EQ(v, -1.0f);
 }
@@ -117,8 +119,8 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
 TEST(LfoViewShape, HeldLevelsChangeEveryQuarterCycleAndRepeat)
 {
     LfoViewCurve first, second;
-    computeLfoViewCurve(4, 3, 8, 0.0f, first);
-    computeLfoViewCurve(4, 3, 8, 0.0f, second);
+    computeLfoViewCurve(choiceIndex(LfoShape::sampleHold), 3, 8, 0.0f, first);
+    computeLfoViewCurve(choiceIndex(LfoShape::sampleHold), 3, 8, 0.0f, second);
     EXPECT_EQ(first, second);
 
     std::set<float> levels;
@@ -144,10 +146,10 @@ TEST(LfoViewShape, BouncingArchesShrinkBySixTenths)
     };
     const Case cases[] = { { 0.0f, -1.0f }, { 0.25f, 1.0f }, { 0.5f, -1.0f }, { 0.65f, 0.2f }, { 1.25f, 1.0f } };
     for (const auto& c : cases)
-        EXPECT_NEAR(lfoViewRawValue(6, 0, 1, c.t), c.value, 1e-3f) << c.t;
+        EXPECT_NEAR(lfoViewRawValue(choiceIndex(LfoShape::bounce), 0, 1, c.t), c.value, 1e-3f) << c.t;
 
     LfoViewCurve curve;
-    computeLfoViewCurve(7, 0, 1, 0.0f, curve);
+    computeLfoViewCurve(choiceIndex(LfoShape::chaos), 0, 1, 0.0f, curve);
     for (float v : curve)
         ASSERT_LE(std::fabs(v), 1.0f);
 }
@@ -155,11 +157,12 @@ TEST(LfoViewShape, BouncingArchesShrinkBySixTenths)
 TEST(LfoViewShape, SmoothingFollowsBySevenHundredthsPerPoint)
 {
     LfoViewCurve raw, smoothed;
-    computeLfoViewCurve(3, 0, 1, 0.0f, raw);
+    const int square = choiceIndex(LfoShape::square);
+    computeLfoViewCurve(square, 0, 1, 0.0f, raw);
     for (int i = 0; i < lfoViewPointCount; ++i)
-        ASSERT_EQ(raw[(size_t) i], lfoViewRawValue(3, 0, 1, 2.0f * (float) i / 160.0f));
+        ASSERT_EQ(raw[(size_t) i], lfoViewRawValue(square, 0, 1, 2.0f * (float) i / 160.0f));
 
-    computeLfoViewCurve(3, 0, 1, 1.0f, smoothed);
+    computeLfoViewCurve(square, 0, 1, 1.0f, smoothed);
     EXPECT_EQ(smoothed[0], 1.0f);
     for (int i = 1; i < lfoViewPointCount; ++i)
     {

@@ -39,19 +39,19 @@ Patch coveragePatch(int k)
     Patch p;
     // "Kross" on A too (k = 6) would make the sound hang on the last bit of every pitch: it
     // quantises seven detuned copies coarsely. B plays it in sound 3, through the same code.
-    p.oscA.warp = k % 6;
+    p.oscA.warp = k % choiceIndex(WarpMode::crush);
     p.oscA.warpAmt = 0.15f * f;
     p.oscA.uni = 1 + k;
     p.oscA.table = k;
     p.oscA.pos = 0.1f * f;
     p.oscA.detune = 0.3f;
-    p.oscB.warp = (k + 3) % 7;
+    p.oscB.warp = (k + 3) % choiceCount<WarpMode>;
     p.oscB.warpAmt = 0.9f - 0.1f * f;
     p.oscB.uni = 8 - k;
-    p.oscB.table = 11 - k;
+    p.oscB.table = choiceCount<BankTable> - 1 - k;
     p.oscB.semi = k == 6 ? 24.0f : -5.0f;
     p.oscB.level = 0.6f;
-    p.filterType = k % 5;
+    p.filterType = k % choiceCount<FilterType>;
     p.filterOn = k != 5;
     p.cutoff = 400.0f + 900.0f * f;
     // The diode ladder at a resonance that does not self-oscillate: its oscillation is chaotic
@@ -68,7 +68,7 @@ Patch coveragePatch(int k)
     for (int n = 0; n < 4; ++n)
     {
         LfoSettings& l = p.lfo[n];
-        l.shape = (k + 2 * n) % 9;
+        l.shape = (k + 2 * n) % choiceCount<LfoShape>;
         l.sync = n % 2 == 0;
         l.beats = 0.25f * static_cast<float>(n + 1);
         l.rate = 3.0f + static_cast<float>(k + n);
@@ -93,15 +93,7 @@ Patch coveragePatch(int k)
     p.revMix = k == 2 ? 0.0f : 0.35f;
     p.revSize = 0.1f * f;
     for (int r = 0; r < 12; ++r)
-        p.addRoute((r * 5 + k) % 18, (r * 7 + k) % 16, r % 2 == 0 ? 0.2f : -0.15f);
-    return p;
-}
-
-Patch worstOnWarp(int warp)
-{
-    Patch p = worstPatch();
-    p.oscA.warp = warp;
-    p.oscB.warp = warp;
+        p.addRoute((r * 5 + k) % modSource::count, (r * 7 + k) % modDest::count, r % 2 == 0 ? 0.2f : -0.15f);
     return p;
 }
 }
@@ -118,8 +110,8 @@ std::vector<Case> cases()
     for (int k = 0; k < 7; ++k)
         add("coverage-" + std::to_string(k), coveragePatch(k), rates[(k + 1) % 3]);
     add("worst", worstPatch(), 48000.0f);
-    add("worst-bend", worstOnWarp(1), 44100.0f);
-    add("worst-fold", worstOnWarp(5), 48000.0f);
+    add("worst-bend", worstPatchWithWarp(WarpMode::bend), 44100.0f);
+    add("worst-fold", worstPatchWithWarp(WarpMode::fold), 48000.0f);
     return list;
 }
 
