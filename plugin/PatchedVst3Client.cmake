@@ -42,6 +42,14 @@ velmoran_patch_wrapper(
     "auto privateData = ValueTree::readFromData \\(data, static_cast<size_t> \\(sizeInBytes\\)\\);[\r\n ]+setBypassed \\(static_cast<bool> \\(privateData.getProperty \\(\"Bypass\", var \\(false\\)\\)\\)\\);"
     "for (const bool bypassed : { false, true })\n                {\n                    MemoryOutputStream form;\n                    ValueTree privateData (kJucePrivateDataIdentifier);\n                    privateData.setProperty (\"Bypass\", var (bypassed), nullptr);\n                    privateData.writeToStream (form);\n\n                    if (form.getDataSize() == (size_t) sizeInBytes && std::memcmp (form.getData(), data, form.getDataSize()) == 0)\n                        setBypassed (bypassed);\n                }")
 
+# Without a host event loop the wrapper's message thread woke a thousand times a second; ours
+# sleeps until there is something to do (IdleMessageThread.h).
+# It reads the event loop's descriptors, so the loop's internal header, which has no include
+# guard, moves in front of it.
+velmoran_patch_wrapper("[\r\n] #include \"juce_events/native/juce_linux_EventLoopInternal\\.h\"" "")
+velmoran_patch_wrapper("#include \"\\.\\./utility/juce_LinuxMessageThread\\.h\""
+                       "#include \"juce_events/native/juce_linux_EventLoopInternal.h\"\n#include \"${CMAKE_CURRENT_LIST_DIR}/IdleMessageThread.h\"")
+
 # The wrapper's helper headers come from Debian's module, as for the rest of the plug-in: their
 # "#pragma once" lets a second copy of a header in again under Clang, which, unlike GCC, does
 # not take identical files at two paths as one.
