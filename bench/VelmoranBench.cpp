@@ -213,6 +213,6 @@ int main(int argc, char** argv)
     }
     std::printf("bank_build_ms %.1f\n", median(buildMs));
     std::printf("bank_shared_ms %.4f\n", median(sharedMs));
-    std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
+    std::printf("oscillator_lanes %d\n", widestVectorWidth() == VectorWidth::wide ? 8 : 4);
     return 0;
 }

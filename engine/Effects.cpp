@@ -1,7 +1,6 @@
 #include "Filter.h"
 #include "SimdLanes.h"
 #include "SynthEngine.h"
-#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <algorithm>
 #include <cmath>
@@ -409,24 +408,19 @@ void runEffectsPortable(const EffectSettings& settings, EffectState& state, floa
     runEffects(settings, state, left, right, count);
 }
 
-#ifdef VELMORAN_HAVE_AVX2
 VELMORAN_TARGET_AVX2 void runEffectsWide(const EffectSettings& settings, EffectState& state, float* left,
                                          float* right, int count)
 {
     runEffects(settings, state, left, right, count);
 }
-#endif
 }
 
 void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count)
 {
     const EffectSettings settings(engine, patch, bpm);
     EffectState state(engine);
-#ifdef VELMORAN_HAVE_AVX2
-    if (oscillatorWideVectors)
-        runEffectsWide(settings, state, left, right, count);
-    else
-#endif
-        runEffectsPortable(settings, state, left, right, count);
+    byVectorWidth(
+        engine.vectorWidth, [&] { runEffectsPortable(settings, state, left, right, count); },
+        [&] { runEffectsWide(settings, state, left, right, count); });
     state.storeTo(engine);
 }

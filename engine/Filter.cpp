@@ -1,7 +1,6 @@
 #include "Filter.h"
 #include "SimdLanes.h"
 #include "SynthEngine.h"
-#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <cstdint>
 #include <type_traits>
@@ -476,27 +475,24 @@ void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, c
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
 
-#ifdef VELMORAN_HAVE_AVX2
 template <int Vectors>
 VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
-#endif
 }
 
-void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                       VectorWidth vectorWidth)
 {
     if (count <= 0)
         return;
     count = std::min(count, SynthEngine::numVoices);
-#ifdef VELMORAN_HAVE_AVX2
-    if (oscillatorWideVectors)
-        return count <= width / 2 ? filterChunksWide<1>(voices, chunks, count, patch)
-                                  : filterChunksWide<2>(voices, chunks, count, patch);
-#endif
-    return count <= width / 2 ? filterChunksPortable<1>(voices, chunks, count, patch)
-                              : filterChunksPortable<2>(voices, chunks, count, patch);
+    const bool oneVector = count <= width / 2;
+    byVectorWidth(
+        vectorWidth,
+        [&] { (oneVector ? filterChunksPortable<1> : filterChunksPortable<2>)(voices, chunks, count, patch); },
+        [&] { (oneVector ? filterChunksWide<1> : filterChunksWide<2>)(voices, chunks, count, patch); });
 }
 
 float Voice::processFilter(const Patch& patch, float x, int channel)

@@ -34,15 +34,17 @@ int wrapIndex(int index, size_t length)
 }
 }
 
-void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBank)
+void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBank, VectorWidth width)
 {
     sampleRate = newSampleRate;
     bank = wavetableBank;
+    vectorWidth = width == VectorWidth::wide ? widestVectorWidth() : VectorWidth::narrow;
 
     for (auto& v : voices)
     {
         v = std::make_unique<Voice>();
         v->sampleRate = sampleRate;
+        v->vectorWidth = vectorWidth;
     }
 
     for (auto& line : delayLines)
@@ -84,7 +86,7 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
             if (n == 0)
                 break;
             if (patch.filterOn)
-                filterVoiceChunks(sounding, chunks, n, patch);
+                filterVoiceChunks(sounding, chunks, n, patch, vectorWidth);
             for (int k = 0; k < n; ++k)
                 addVoiceChunk(chunks[k], patch, left + offset, right + offset);
         }

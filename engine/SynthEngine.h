@@ -18,12 +18,15 @@ public:
     SynthEngine() = default;
     ~SynthEngine();
 
-    void prepare(float newSampleRate, const WavetableBank* wavetableBank);
+    // The vectors the kernels run on: the widest this processor has, unless narrow is asked for.
+    void prepare(float newSampleRate, const WavetableBank* wavetableBank,
+                 VectorWidth width = widestVectorWidth());
     void renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count);
     void processEffects(const Patch& patch, float bpm, float& left, float& right);
 
     float modWheel = 0.0f;
     float sampleRate = 48000.0f;
+    VectorWidth vectorWidth = widestVectorWidth();
     float lastNoteFrequency = 0.0f;
     float duckLevel = 0.0f;
     float sendLow = 0.0f;

@@ -287,7 +287,7 @@ void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, dou
     {
         renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, { laneCache, 1 }, chunk);
         if (patch.filterOn)
-            filterVoiceChunks(&self, &chunk, 1, patch);
+            filterVoiceChunks(&self, &chunk, 1, patch, vectorWidth);
         addVoiceChunk(chunk, patch, left + offset, right + offset);
     }
 }

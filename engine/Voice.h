@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Patch.h"
+#include "VectorWidth.h"
 #include "RhythmLanes.h"
 #include "Wavetable.h"
 #include "WavetableOscillator.h"
@@ -63,6 +64,7 @@ public:
     bool gate = false;
     std::uint64_t age = 0;  // the note-on count when the voice started; 64 bits never wrap in practice
     float sampleRate = 48000.0f;
+    VectorWidth vectorWidth = widestVectorWidth();  // the oscillators' vectors
     float velocity = 0.8f;
     float targetFrequency = 220.0f;
     float frequency = 220.0f;
@@ -172,7 +174,8 @@ void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& ban
 
 // processFilter on every sample of the chunks, left then right, voices side by side; voices[k]
 // owns chunks[k]. At most eight voices.
-void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch);
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                       VectorWidth vectorWidth);
 
 // The amplifier: adds a chunk's signal with its gain and pan into the outputs.
 void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);

@@ -22,13 +22,6 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct VectorWidth
-{
-    bool saved = oscillatorWideVectors;
-    explicit VectorWidth(bool wide) { oscillatorWideVectors = wide && saved; }
-    ~VectorWidth() { oscillatorWideVectors = saved; }
-};
-
 
 // The effect chain written out plainly, one sample pair at a time, with its own lines
 // and states: the engine's per-sample and stretch forms are both checked against it.
@@ -198,9 +191,10 @@ struct WrittenOutFilter
     }
 };
 
-std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
+std::unique_ptr<Voice> oscillatorVoice(uint32_t seed, VectorWidth width)
 {
     auto v = std::make_unique<Voice>();
+    v->vectorWidth = width;
     for (int i = 0; i < 8; ++i)
     {
         v->phasesA[i] = nextUnit(seed);
@@ -216,12 +210,12 @@ std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 // exceed a cycle, and modulated inputs that change every stretch.
 TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 {
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
             for (const int uni : { 1, 3, 8 })
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
-                VectorWidth width(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " mode " << mode << " uni " << uni);
                 Patch patch;
                 patch.oscA.warp = mode;
                 patch.oscA.uni = uni;
@@ -231,8 +225,8 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 patch.oscB.table = 1;
                 patch.oscB.level = 0.6f;
 
-                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
-                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
+                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni), width);
+                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni), width);
                 uint32_t rng = 0x5EEDu;
                 float frequency = 180.0f;
                 bool exact = true;
@@ -284,12 +278,12 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 // out plainly, left then right, sample by sample, voice by voice.
 TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
 {
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int type = 0; type <= choiceCount<FilterType>; ++type)
             for (const int voices : { 1, 3, 5, 8 })
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " type " << type << " voices " << voices);
-                VectorWidth width(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " type " << type << " voices " << voices);
                 Patch patch;
                 patch.filterType = type;
                 patch.warmth = 0.4f;
@@ -328,7 +322,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     }
                 }
                 std::vector<VoiceChunk> inputs = chunks;
-                filterVoiceChunks(pointers.data(), chunks.data(), voices, patch);
+                filterVoiceChunks(pointers.data(), chunks.data(), voices, patch, width);
 
                 for (int k = 0; k < voices; ++k)
                 {

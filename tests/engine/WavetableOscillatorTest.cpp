@@ -115,20 +115,10 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
     right += level / std::sqrt(static_cast<float>(n)) * sumRight;
 }
 
-// Selects four or eight copies per vector for one scope; eight only where the processor allows.
-class VectorWidth
-{
-public:
-    explicit VectorWidth(bool wide) : saved(oscillatorWideVectors) { oscillatorWideVectors = wide && saved; }
-    ~VectorWidth() { oscillatorWideVectors = saved; }
-
-private:
-    bool saved;
-};
-
-std::unique_ptr<Voice> makeVoice(float frequency)
+std::unique_ptr<Voice> makeVoice(float frequency, VectorWidth width = widestVectorWidth())
 {
     auto voice = std::make_unique<Voice>();
+    voice->vectorWidth = width;
     voice->sampleRate = rate;
     voice->frequency = frequency;
     return voice;
@@ -161,12 +151,12 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
     const float levels[] = { 0.8f, 1.5f, 0.0011f, 0.001f, 0.3f };
     const int uniCounts[] = { 1, 2, 5, 8 };
 
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int mode = 0; mode <= choiceCount<WarpMode>; ++mode)
             for (const int uni : uniCounts)
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
-                VectorWidth width(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " mode " << mode << " uni " << uni);
                 OscSettings a;
                 a.warp = mode;
                 a.uni = uni;
@@ -182,7 +172,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 b.oct = 1;
                 b.fine = -40.0f;
 
-                auto voice = makeVoice(110.0f);
+                auto voice = makeVoice(110.0f, width);
                 float refA[8], refB[8];
                 uint32_t seed = 0x1234567u + static_cast<uint32_t>(mode * 31 + uni);
                 for (int i = 0; i < 8; ++i)
@@ -300,15 +290,14 @@ TEST(WavetableOscillator, SingleCopyIsCentredAtFullGain)
 // Eight copies at full width: copy 0 lies hard left at twice its sample, copy 7 hard right.
 TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
 {
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
     {
-        VectorWidth width(wide);
         OscSettings osc;
         osc.uni = 8;
         osc.width = 1.0f;
         osc.detune = 0.0f;
         osc.blend = 0.0f;  // only copy 0 is heard
-        auto voice = makeVoice(375.0f);
+        auto voice = makeVoice(375.0f, width);
         for (float& p : voice->phasesA)
             p = 0.25f;
         const float scale = 0.8f / std::sqrt(8.0f);
@@ -350,15 +339,15 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
         { 0, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },
         { 0, 0.0f, 40.0f, WarpMode::sync, 1.0f, 400.0f },    // "Sync" at 1 chooses the level for 8 x F
     };
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << "wide " << wide << " table " << c.table << " frequency " << c.frequency);
-            VectorWidth width(wide);
+            SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                            << " table " << c.table << " frequency " << c.frequency);
             OscSettings osc;
             osc.table = c.table;
             osc.warp = choiceIndex(c.warp);
-            auto voice = makeVoice(c.frequency);
+            auto voice = makeVoice(c.frequency, width);
             const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f).first;
             EXPECT_EQ(std::floor(s), c.expected);
         }
@@ -418,18 +407,18 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
         { 440.0f, -0.5f, -1.0f, 0.0f, 1.0f, -0.25f },      // values below their ranges
         { 440.0f, 1.5f, 2.0f, 0.0f, 3.0f, 7.5f },          // and above
     };
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
             for (const Case& c : cases)
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " frequency "
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " mode " << mode << " frequency "
                                                 << c.frequency << " pitch " << c.pitch);
-                VectorWidth width(wide);
                 OscSettings osc;
                 osc.warp = mode;
                 osc.uni = 8;
                 osc.detune = 1.0f;
-                auto voice = makeVoice(c.frequency);
+                auto voice = makeVoice(c.frequency, width);
                 for (float& p : voice->phasesA)
                     p = c.phase;
                 bool finite = true;
