@@ -356,11 +356,6 @@ VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, floa
 }
 }
 
-void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, float& right)
-{
-    effectsStretch(*this, patch, bpm, &left, &right, 1);
-}
-
 namespace
 {
 // The stretch in pieces of at most a reverb block: the dry stages and the echo, the reverb over

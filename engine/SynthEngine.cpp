@@ -68,8 +68,8 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
     std::fill(left, left + count, 0.0f);
     std::fill(right, right + count, 0.0f);
 
-    // What Voice::render does for each sounding voice, in pieces: each voice up to its filter, the
-    // filters of all voices side by side, then the amplifiers in voice order.
+    // Each sounding voice in pieces: each voice up to its filter, the filters of all voices side by
+    // side, then the amplifiers in voice order.
     if (bank != nullptr)
         for (int offset = 0; offset < count; offset += VoiceChunk::maxLength)
         {

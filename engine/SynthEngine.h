@@ -22,7 +22,6 @@ public:
     void prepare(float newSampleRate, const WavetableBank* wavetableBank,
                  VectorWidth width = widestVectorWidth());
     void renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count);
-    void processEffects(const Patch& patch, float bpm, float& left, float& right);
 
     float modWheel = 0.0f;
     float sampleRate = 48000.0f;
@@ -54,6 +53,6 @@ public:
     LaneHitCache laneCache[VoiceChunk::maxLength / modulationTick][3];
 };
 
-// SynthEngine::processEffects on left[k] and right[k] for k < count, in order, with what stays the
-// same over the stretch gathered once.
+// The effect chain on left[k] and right[k] for k < count, in order, each pair's result that of the
+// chain run one pair at a time, with what stays the same over the stretch gathered once.
 void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count);

@@ -746,19 +746,6 @@ float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const floa
 }
 }
 
-void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
-                             float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight)
-{
-    const float* table = playingTable(osc, bank, oscLevel);
-    if (table == nullptr)
-        return;
-    const float inputs[4] = { position, warpAmount, pitch, oscLevel };
-    OscillatorPart part = { &osc, table, inputs, phases, isB, &fmSource, nullptr, &accLeft, &accRight };
-    const float last = renderParts(*this, &part, 1, &frequency, 1);
-    if (isB)
-        fmSource = last;
-}
-
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
                        float* accLeft, float* accRight, int count)
 {

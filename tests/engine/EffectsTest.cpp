@@ -1,3 +1,4 @@
+#include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "Filter.h"
 #include "Random.h"
@@ -35,7 +36,7 @@ Stereo impulseResponse(SynthEngine& engine, const Patch& patch, float bpm, int c
     {
         float l = i == 0 ? amplitude : 0.0f;
         float r = l;
-        engine.processEffects(patch, bpm, l, r);
+        effectsSample(engine, patch, bpm, l, r);
         out.left[i] = l;
         out.right[i] = r;
     }
@@ -101,7 +102,7 @@ TEST(Effects, DryPathPassesSmallValuesAndSoftClipsLargeOnes)
     for (const auto& c : cases)
     {
         float l = c.left, r = c.right;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         EXPECT_NEAR(l, c.outLeft, 1e-5f) << c.left;
         EXPECT_NEAR(r, c.outRight, 1e-5f) << c.right;
         if (std::fabs(c.left) <= 0.8f)
@@ -115,7 +116,7 @@ TEST(Effects, DryPathPassesSmallValuesAndSoftClipsLargeOnes)
     for (float x = 0.0f; x < 50.0f; x += 0.01f)
     {
         float l = x, r = -x;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         ASSERT_GE(l, previous);
         ASSERT_LE(l, 0.99f);
         ASSERT_EQ(r, -l);
@@ -139,7 +140,7 @@ TEST(Effects, DistortionSaturatesEachChannel)
         Patch p = dryPatch();
         p.dist = c.amount;
         float l = c.in, r = 0.0f;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         EXPECT_NEAR(l, c.out, 1e-6f) << c.amount << " " << c.in;
         EXPECT_EQ(r, 0.0f);
         // The follower hears the mid of the distorted pair.
@@ -250,7 +251,7 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
             p.delayMix = c.delayMix;
             p.revMix = c.revMix;
             float l = 0.0f, r = 0.0f;
-            engine.processEffects(p, 120.0f, l, r);
+            effectsSample(engine, p, 120.0f, l, r);
             outputs[k][0] = l;
             outputs[k][1] = r;
         }
@@ -267,7 +268,7 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
     for (int i = 0; i < 100; ++i)
     {
         float l = 0.5f, r = 0.5f;
-        engine.processEffects(dryPatch(), 120.0f, l, r);
+        effectsSample(engine, dryPatch(), 120.0f, l, r);
     }
     EXPECT_NEAR(engine.duckLevel, 0.5f * (1.0f - std::pow(0.99f, 100.0f)), 1e-5f);
 
@@ -276,7 +277,7 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
     {
         engine.duckLevel = 0.2f;
         float l = mid, r = mid;
-        engine.processEffects(dryPatch(), 120.0f, l, r);
+        effectsSample(engine, dryPatch(), 120.0f, l, r);
         EXPECT_EQ(engine.duckLevel, mid > 0.2f ? 0.2f + (mid - 0.2f) * 0.01f : 0.2f * 0.9997f) << mid;
     }
 }
@@ -328,7 +329,7 @@ TEST(Effects, EchoAndReverbSendsLeaveOutTheLows)
     {
         l = 0.4f;
         r = 0.4f;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
     }
     EXPECT_NEAR(l, 0.4f, 1e-3f);
     EXPECT_NEAR(r, 0.4f, 1e-3f);
@@ -384,7 +385,7 @@ TEST(Effects, ReverbSizeSetsDecayTime)
         {
             float l = i < 4800 ? 0.3f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f;
             float r = l;
-            engine.processEffects(p, 120.0f, l, r);
+            effectsSample(engine, p, 120.0f, l, r);
             out[i] = l + r;
         }
         auto rms = [&](int from) {
@@ -418,7 +419,7 @@ TEST(Effects, EffectsAtZeroStandStillAndHoldTheirTails)
     for (int i = 0; i < 500; ++i)
     {
         float l = 0.5f * (2.0f * nextUnit(rng) - 1.0f), r = 0.3f;
-        engine.processEffects(dryPatch(), 120.0f, l, r);
+        effectsSample(engine, dryPatch(), 120.0f, l, r);
     }
     EXPECT_TRUE(heldState(engine) == before);
     // The follower and the send filter run on every sample.
@@ -453,7 +454,7 @@ TEST(Effects, EveryEffectAtMaximumStaysBoundedAndDecaysWithoutDenormals)
         const bool loud = i < 2 * 48000;
         float l = loud ? 4.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f;
         float r = loud ? 4.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         ASSERT_TRUE(std::isfinite(l) && std::isfinite(r)) << i;
         ASSERT_LE(std::fabs(l), 0.99f) << i;
         ASSERT_LE(std::fabs(r), 0.99f) << i;

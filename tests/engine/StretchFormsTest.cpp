@@ -2,6 +2,7 @@
 // calls they stand for, bit for bit; the filters of several voices side by side and the effect
 // chain over a stretch, with their per-sample calls, against the stages written out
 // plainly, to rounding.
+#include "PerSampleForms.h"
 #include "Filter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -257,10 +258,10 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                     {
                         reference->frequency = freq[j];
                         float l = 0.0f, r = 0.0f;
-                        reference->renderOscillator(patch.oscA, waveBank(), inputs[0], inputs[1], inputs[2], inputs[3],
-                                                    reference->phasesA, false, l, r);
-                        reference->renderOscillator(patch.oscB, waveBank(), inputs[4], inputs[5], inputs[6], inputs[7],
-                                                    reference->phasesB, true, l, r);
+                        renderOscillatorSample(*reference, patch.oscA, waveBank(), inputs[0], inputs[1], inputs[2],
+                                               inputs[3], false, l, r);
+                        renderOscillatorSample(*reference, patch.oscB, waveBank(), inputs[4], inputs[5], inputs[6],
+                                               inputs[7], true, l, r);
                         exact = sameBits(left[j], l) && sameBits(right[j], r);
                         EXPECT_TRUE(exact) << "stretch " << stretch << " sample " << j;
                     }
@@ -353,7 +354,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                             const float expected = written[ch].process(type, patch.warmth, v.sampleRate, f.cutoff,
                                                                        f.res, f.drive, f.coef, x[ch]);
                             const float tolerance = 1e-5f * std::max(1.0f, std::fabs(expected));
-                            const float single = v.processFilter(patch, x[ch], ch);
+                            const float single = filterSample(v, patch, x[ch], ch);
                             close = close && std::fabs(side[ch] - expected) <= tolerance
                                  && std::fabs(single - expected) <= tolerance;
                             EXPECT_NEAR(side[ch], expected, tolerance) << "voice " << k << " sample " << j;
@@ -410,7 +411,7 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
             for (int i = 0; i < count && close; ++i)
             {
                 float x = left[i], y = right[i];
-                single.processEffects(patch, 126.0f, x, y);
+                effectsSample(single, patch, 126.0f, x, y);
                 float ex = left[i], ey = right[i];
                 written.process(patch, 126.0f, ex, ey);
                 close = std::fabs(l[i] - ex) <= 1e-5f && std::fabs(r[i] - ey) <= 1e-5f && std::fabs(x - ex) <= 1e-5f

@@ -1,3 +1,4 @@
+#include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -130,7 +131,7 @@ std::pair<float, float> renderOnce(Voice& voice, const OscSettings& osc, const W
 {
     float left = 0.0f;
     float right = 0.0f;
-    voice.renderOscillator(osc, bank, position, warpAmount, pitch, level, isB ? voice.phasesB : voice.phasesA, isB,
+    renderOscillatorSample(voice, osc, bank, position, warpAmount, pitch, level, isB,
                            left, right);
     return { left, right };
 }
@@ -212,8 +213,8 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
 
                     voice->frequency = frequency;
                     float left = 0.0f, right = 0.0f, refLeft = 0.0f, refRight = 0.0f;
-                    voice->renderOscillator(a, waveBank(), posA, amount, pitch, levelA, voice->phasesA, false, left, right);
-                    voice->renderOscillator(b, waveBank(), posB, amount, -pitch, levelB, voice->phasesB, true, left, right);
+                    renderOscillatorSample(*voice, a, waveBank(), posA, amount, pitch, levelA, false, left, right);
+                    renderOscillatorSample(*voice, b, waveBank(), posB, amount, -pitch, levelB, true, left, right);
                     referenceOscillator(a, waveBank(), frequency, rate, posA, amount, pitch, levelA, refA, false, refFm,
                                         refLeft, refRight);
                     referenceOscillator(b, waveBank(), frequency, rate, posB, amount, -pitch, levelB, refB, true, refFm,
@@ -449,8 +450,8 @@ TEST(WavetableOscillator, RendersWithoutAllocating)
         float left = 0.0f, right = 0.0f;
         const float moved = 0.001f * static_cast<float>(s / modulationTick);
         voice->frequency = 220.0f + static_cast<float>(s);
-        voice->renderOscillator(a, bank, 0.2f + moved, 0.5f, moved, 0.8f, voice->phasesA, false, left, right);
-        voice->renderOscillator(b, bank, 0.7f - moved, 0.5f, moved, 0.8f, voice->phasesB, true, left, right);
+        renderOscillatorSample(*voice, a, bank, 0.2f + moved, 0.5f, moved, 0.8f, false, left, right);
+        renderOscillatorSample(*voice, b, bank, 0.7f - moved, 0.5f, moved, 0.8f, true, left, right);
     }
     EXPECT_EQ(scope.allocations(), 0u);
 }
