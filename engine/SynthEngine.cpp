@@ -4,34 +4,8 @@
 
 SynthEngine::~SynthEngine()
 {
-    chorusLine.clear();
-    chorusLine.shrink_to_fit();
-    for (auto& line : reverbLines)
-    {
-        line.clear();
-        line.shrink_to_fit();
-    }
-    for (auto& line : delayLines)
-    {
-        line.clear();
-        line.shrink_to_fit();
-    }
     for (auto& v : voices)
         v.reset();
-}
-
-namespace
-{
-// Resizes a line to a length formed in single precision and truncated; every sample becomes 0.
-void resizeLine(std::vector<float>& line, float length)
-{
-    line.assign(static_cast<size_t>(length), 0.0f);
-}
-
-int wrapIndex(int index, size_t length)
-{
-    return (length == 0 || index < 0 || static_cast<size_t>(index) >= length) ? 0 : index;
-}
 }
 
 void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBank, VectorWidth width)
@@ -46,18 +20,7 @@ void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBan
         v->sampleRate = sampleRate;
         v->vectorWidth = vectorWidth;
     }
-
-    for (auto& line : delayLines)
-        resizeLine(line, sampleRate * 2.1f);
-    for (auto& line : reverbLines)
-        resizeLine(line, sampleRate * 0.2f + 8.0f);
-    resizeLine(chorusLine, sampleRate * 0.05f);
-
-    // Shorter lines after a lower rate: keep every write index inside its line.
-    delayWrite = wrapIndex(delayWrite, delayLines[0].size());
-    chorusWrite = wrapIndex(chorusWrite, chorusLine.size());
-    for (int i = 0; i < 8; ++i)
-        reverbWrite[i] = wrapIndex(reverbWrite[i], reverbLines[i].size());
+    effects.prepare(sampleRate);
 }
 
 void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count)
@@ -91,5 +54,5 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
                 addVoiceChunk(chunks[k], patch, left + offset, right + offset);
         }
 
-    effectsStretch(*this, patch, bpm, left, right, count);
+    effects.process(patch, bpm, left, right, count, vectorWidth);
 }

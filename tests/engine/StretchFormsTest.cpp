@@ -2,6 +2,7 @@
 // calls they stand for, bit for bit; the filters of several voices side by side and the effect
 // chain over a stretch, with their per-sample calls, against the stages written out
 // plainly, to rounding.
+#include "EffectChainProbe.h"
 #include "PerSampleForms.h"
 #include "Filter.h"
 #include "Random.h"
@@ -376,7 +377,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
             }
 }
 
-// Every effect on, at two rates: effectsStretch and processEffects against the effect chain
+// Every effect on, at two rates: the chain over stretches and pair by pair against the effect chain
 // written out plainly, sample by sample, and their states against each other.
 TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
 {
@@ -407,7 +408,7 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
                 right[i] = block < 120 ? 2.0f * (nextUnit(rng) - 0.5f) : 0.0f;
             }
             std::vector<float> l = left, r = right;
-            effectsStretch(stretched, patch, 126.0f, l.data(), r.data(), count);
+            stretched.effects.process(patch, 126.0f, l.data(), r.data(), count, stretched.vectorWidth);
             for (int i = 0; i < count && close; ++i)
             {
                 float x = left[i], y = right[i];
@@ -421,16 +422,16 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
                                    << ", " << ey;
             }
         }
-        EXPECT_EQ(stretched.delayWrite, written.delayWrite);
-        EXPECT_EQ(stretched.chorusWrite, written.chorusWrite);
-        EXPECT_EQ(single.delayWrite, written.delayWrite);
-        EXPECT_EQ(single.chorusWrite, written.chorusWrite);
+        EXPECT_EQ(effectState(stretched).delayWrite, written.delayWrite);
+        EXPECT_EQ(effectState(stretched).chorusWrite, written.chorusWrite);
+        EXPECT_EQ(effectState(single).delayWrite, written.delayWrite);
+        EXPECT_EQ(effectState(single).chorusWrite, written.chorusWrite);
         for (int j = 0; j < 8; ++j)
         {
-            EXPECT_EQ(stretched.reverbWrite[j], written.reverbWrite[j]);
-            EXPECT_EQ(single.reverbWrite[j], written.reverbWrite[j]);
+            EXPECT_EQ(effectState(stretched).reverbWrite[j], written.reverbWrite[j]);
+            EXPECT_EQ(effectState(single).reverbWrite[j], written.reverbWrite[j]);
         }
-        EXPECT_NEAR(stretched.duckLevel, written.duckLevel, 1e-6f);
-        EXPECT_NEAR(stretched.chorusPhase, written.chorusPhase, 1e-6f);
+        EXPECT_NEAR(effectState(stretched).duckLevel, written.duckLevel, 1e-6f);
+        EXPECT_NEAR(effectState(stretched).chorusPhase, written.chorusPhase, 1e-6f);
     }
 }

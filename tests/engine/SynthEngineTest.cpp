@@ -1,3 +1,4 @@
+#include "EffectChainProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "SynthEngine.h"
@@ -61,11 +62,11 @@ TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
     {
         SynthEngine engine;
         engine.prepare(c.rate, &silentBank());
-        EXPECT_EQ(engine.delayLines[0].size(), c.echo);
-        EXPECT_EQ(engine.delayLines[1].size(), c.echo);
-        for (const auto& line : engine.reverbLines)
+        EXPECT_EQ(delayLines(engine)[0].size(), c.echo);
+        EXPECT_EQ(delayLines(engine)[1].size(), c.echo);
+        for (const auto& line : reverbLines(engine))
             EXPECT_EQ(line.size(), c.reverb);
-        EXPECT_EQ(engine.chorusLine.size(), c.chorus);
+        EXPECT_EQ(chorusLine(engine).size(), c.chorus);
         for (const auto& v : engine.voices)
         {
             ASSERT_NE(v, nullptr);
@@ -80,15 +81,15 @@ TEST(SynthEngine, LowerRatePrepareKeepsWriteIndicesInsideTheLines)
 {
     SynthEngine engine;
     engine.prepare(96000.0f, &silentBank());
-    engine.delayWrite = static_cast<int>(engine.delayLines[0].size()) - 1;
-    engine.chorusWrite = static_cast<int>(engine.chorusLine.size()) - 1;
+    effectState(engine).delayWrite = static_cast<int>(delayLines(engine)[0].size()) - 1;
+    effectState(engine).chorusWrite = static_cast<int>(chorusLine(engine).size()) - 1;
     for (int i = 0; i < 8; ++i)
-        engine.reverbWrite[i] = static_cast<int>(engine.reverbLines[i].size()) - 1;
+        effectState(engine).reverbWrite[i] = static_cast<int>(reverbLines(engine)[i].size()) - 1;
     engine.prepare(22050.0f, &silentBank());
-    EXPECT_LT(static_cast<size_t>(engine.delayWrite), engine.delayLines[0].size());
-    EXPECT_LT(static_cast<size_t>(engine.chorusWrite), engine.chorusLine.size());
+    EXPECT_LT(static_cast<size_t>(effectState(engine).delayWrite), delayLines(engine)[0].size());
+    EXPECT_LT(static_cast<size_t>(effectState(engine).chorusWrite), chorusLine(engine).size());
     for (int i = 0; i < 8; ++i)
-        EXPECT_LT(static_cast<size_t>(engine.reverbWrite[i]), engine.reverbLines[i].size());
+        EXPECT_LT(static_cast<size_t>(effectState(engine).reverbWrite[i]), reverbLines(engine)[i].size());
 }
 
 TEST(SynthEngine, SilentEngineWritesZerosOverWhateverWasThere)

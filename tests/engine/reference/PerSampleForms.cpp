@@ -66,5 +66,5 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel)
 
 void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right)
 {
-    effectsStretch(engine, patch, bpm, &left, &right, 1);
+    engine.effects.process(patch, bpm, &left, &right, 1, engine.vectorWidth);
 }
