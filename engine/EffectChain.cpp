@@ -1,6 +1,6 @@
+#include "EffectChain.h"
 #include "Filter.h"
 #include "SimdLanes.h"
-#include "EffectChain.h"
 
 #include <algorithm>
 #include <cmath>
