@@ -1,6 +1,6 @@
 // Renders the engine at 48 kHz in 256-sample blocks on one thread and prints
 //   realtime_factor worst <x>               eight voices, both oscillators with eight "Sync" copies, every effect
-//   realtime_factor worst_oscillators <x>   the worst case's sixteen oscillators alone, sample by sample
+//   realtime_factor worst_oscillators <x>   the worst case's sixteen oscillators alone, tick by tick
 //   realtime_factor worst_bend <x>          the worst case on the "Böj" warp
 //   realtime_factor worst_fold <x>          the worst case on the "Vik" warp
 //   realtime_factor light <x>               one voice, oscillator A alone with one copy, no filter, no effects
@@ -123,8 +123,8 @@ double engineFactor(const WavetableBank& bank, const EngineCase& c)
     return medianFactor(renderSeconds, c.seconds);
 }
 
-// The sixteen oscillators of the worst case alone, called the way the voice calls them, with
-// pitch and position moving once per 16 samples as modulation moves them.
+// The sixteen oscillators of the worst case alone, rendered the way the voice renders them: one
+// modulation tick at a time, with pitch and position moving from tick to tick.
 double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double seconds)
 {
     SynthEngine engine;
@@ -135,17 +135,20 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
     volatile float sink = 0.0f;  // keeps the work observable
     auto renderSeconds = [&](double length) {
         const int samples = static_cast<int>(length * sampleRate);
-        for (int i = 0; i < samples; i += 16)
+        for (int i = 0; i < samples; i += modulationTick)
         {
-            const float drift = 0.01f * static_cast<float>((i >> 4) & 63);
+            const float drift = 0.01f * static_cast<float>((i / modulationTick) & 63);
+            const float inputs[8] = { 0.3f + drift, 0.5f, drift, 0.7f, 0.6f - drift, 0.5f, -drift, 0.7f };
             for (auto& voice : engine.voices)
-                for (int k = 0; k < 16; ++k)
-                {
-                    float l = 0.0f, r = 0.0f;
-                    voice->renderOscillator(patch.oscA, bank, 0.3f + drift, 0.5f, drift, 0.7f, voice->phasesA, false, l, r);
-                    voice->renderOscillator(patch.oscB, bank, 0.6f - drift, 0.5f, -drift, 0.7f, voice->phasesB, true, l, r);
-                    sink = sink + (l - r);
-                }
+            {
+                std::copy(inputs, inputs + 4, voice->destValue + modDest::aPosition);
+                std::copy(inputs + 4, inputs + 8, voice->destValue + modDest::bPosition);
+                float frequency[modulationTick];
+                std::fill(frequency, frequency + modulationTick, voice->frequency);
+                float l[modulationTick] = {}, r[modulationTick] = {};
+                oscillatorStretch(*voice, patch, bank, frequency, l, r, modulationTick);
+                sink = sink + (l[modulationTick - 1] - r[modulationTick - 1]);
+            }
         }
         return samples / static_cast<double>(sampleRate);
     };
@@ -213,6 +216,6 @@ int main(int argc, char** argv)
     }
     std::printf("bank_build_ms %.1f\n", median(buildMs));
     std::printf("bank_shared_ms %.4f\n", median(sharedMs));
-    std::printf("oscillator_lanes %d\n", oscillatorWideVectors ? 8 : 4);
+    std::printf("oscillator_lanes %d\n", widestVectorWidth() == VectorWidth::wide ? 8 : 4);
     return 0;
 }

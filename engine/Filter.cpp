@@ -1,7 +1,6 @@
 #include "Filter.h"
 #include "SimdLanes.h"
 #include "SynthEngine.h"
-#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <cstdint>
 #include <type_traits>
@@ -476,59 +475,22 @@ void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, c
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
 
-#ifdef VELMORAN_HAVE_AVX2
 template <int Vectors>
 VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
     filterChunks<Vectors>(voices, chunks, count, patch);
 }
-#endif
 }
 
-void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                       VectorWidth vectorWidth)
 {
     if (count <= 0)
         return;
     count = std::min(count, SynthEngine::numVoices);
-#ifdef VELMORAN_HAVE_AVX2
-    if (oscillatorWideVectors)
-        return count <= width / 2 ? filterChunksWide<1>(voices, chunks, count, patch)
-                                  : filterChunksWide<2>(voices, chunks, count, patch);
-#endif
-    return count <= width / 2 ? filterChunksPortable<1>(voices, chunks, count, patch)
-                              : filterChunksPortable<2>(voices, chunks, count, patch);
-}
-
-float Voice::processFilter(const Patch& patch, float x, int channel)
-{
-    // One channel in lane 0 of the same lane code.
-    const VoiceChunk::FilterInputs in = { 0, destValue[modDest::cutoff], destValue[modDest::resonance],
-                                          destValue[modDest::drive], filterCoef };
-    const FilterType type = static_cast<FilterType>(patch.filterType);
-    FilterCoefficients<1> coefficients;
-    const float warmth = warmthCoefficient(*this, patch);
-    for (int lane = 0; lane < width; lane += 2)
-        coefficients.set(lane, type, in, sampleRate, warmth);
-    const LaneCoefficients c = LaneCoefficients::load(coefficients, 0);
-
-    FilterState f = {};
-    for (int n = 0; n < 4; ++n)
-        f.s[n][0] = filterState[channel][n];
-    f.dc[0] = diodeDc[channel];
-    f.w1[0] = warmState1[channel];
-    f.w2[0] = warmState2[channel];
-
-    const Lanes K = driveLanes(c, Lanes{ x });
-    Lanes out = K;
-    if (type == FilterType::comb)
-        out[0] = comb(K[0], coefficients.combGain[0], coefficients.combDelays[0], combLine[channel],
-                      combWrite[channel]);
-    const Lanes y = filterLanes(type, c, f, K, out);
-
-    for (int n = 0; n < 4; ++n)
-        filterState[channel][n] = f.s[n][0];
-    diodeDc[channel] = f.dc[0];
-    warmState1[channel] = f.w1[0];
-    warmState2[channel] = f.w2[0];
-    return y[0];
+    const bool oneVector = count <= width / 2;
+    byVectorWidth(
+        vectorWidth,
+        [&] { (oneVector ? filterChunksPortable<1> : filterChunksPortable<2>)(voices, chunks, count, patch); },
+        [&] { (oneVector ? filterChunksWide<1> : filterChunksWide<2>)(voices, chunks, count, patch); });
 }

@@ -1,4 +1,5 @@
 #include "Voice.h"
+#include "Bits.h"
 #include "Denormals.h"
 #include "LfoShapes.h"
 #include "Random.h"
@@ -27,13 +28,6 @@ constexpr int chaosMaxSubSteps = 128;
 
 // Backstop: a Lorenz state beyond this (or not a number) restarts from the start values.
 constexpr float chaosLimit = 1000.0f;
-
-uint32_t bitsOf(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 inline float clampTo(float v, float lo, float hi)
 {

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "VectorWidth.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>
 #define VELMORAN_SIMD_X86 1
@@ -35,6 +37,22 @@
 #else
 #define VELMORAN_TARGET_AVX2
 #endif
+
+// The one place a kernel's build is chosen: wide() for the wide width where AVX2 code is built,
+// narrow() otherwise. Both return the same type; the wide kernels compile on every target (built
+// plainly where there is no AVX2) and run only where the processor has it.
+template <typename Narrow, typename Wide>
+decltype(auto) byVectorWidth(VectorWidth width, Narrow&& narrow, Wide&& wide)
+{
+#ifdef VELMORAN_HAVE_AVX2
+    if (width == VectorWidth::wide)
+        return wide();
+#else
+    (void)width;
+    (void)wide;
+#endif
+    return narrow();
+}
 
 template <int N>
 struct Simd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EffectChain.h"
 #include "Patch.h"
 #include "Voice.h"
 #include "Wavetable.h"
@@ -9,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-// Eight voices and the effect chain's lines and states.
+// Eight voices and the effect chain.
 class SynthEngine
 {
 public:
@@ -18,39 +19,20 @@ public:
     SynthEngine() = default;
     ~SynthEngine();
 
-    void prepare(float newSampleRate, const WavetableBank* wavetableBank);
+    // The vectors the kernels run on: the widest this processor has, unless narrow is asked for.
+    void prepare(float newSampleRate, const WavetableBank* wavetableBank,
+                 VectorWidth width = widestVectorWidth());
     void renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count);
-    void processEffects(const Patch& patch, float bpm, float& left, float& right);
 
     float modWheel = 0.0f;
     float sampleRate = 48000.0f;
+    VectorWidth vectorWidth = widestVectorWidth();
     float lastNoteFrequency = 0.0f;
-    float duckLevel = 0.0f;
-    float sendLow = 0.0f;
-    float delayDamp[2] = {};
-    float chorusPhase = 0.0f;
-    float reverbDamp[8] = {};
     std::uint64_t noteCounter = 0;
-    int delayWrite = 0;
-    int chorusWrite = 0;
-    int reverbWrite[8] = {};
     const WavetableBank* bank = nullptr;
     std::array<std::unique_ptr<Voice>, numVoices> voices;
-    std::vector<float> delayLines[2];
-    std::vector<float> reverbLines[8];
-    std::vector<float> chorusLine;
-
-    // Effect chain: reverb taps and gains, cached with the size, rate and line length they came from.
-    float reverbCacheSize = -1.0f;
-    float reverbCacheRate = 0.0f;
-    size_t reverbCacheLength = 0;
-    int reverbTap[8] = {};
-    float reverbGain[8] = {};
+    EffectChain effects;
 
     // The rhythm lanes' caches, shared by the voices: voices that tick together read one value.
     LaneHitCache laneCache[VoiceChunk::maxLength / modulationTick][3];
 };
-
-// SynthEngine::processEffects on left[k] and right[k] for k < count, in order, with what stays the
-// same over the stretch gathered once.
-void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count);

@@ -277,17 +277,3 @@ void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, flo
         right[j] += chunk.right[j] * chunk.gain[j] * chunk.panRight[j] * level;
     }
 }
-
-void Voice::render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
-                   float* left, float* right, int count)
-{
-    Voice* self = this;
-    VoiceChunk chunk;
-    for (int offset = 0; offset < count && envState[0] != envOff; offset += chunk.length)
-    {
-        renderVoiceChunk(*this, patch, bank, bpm, beat, wheel, offset, count - offset, { laneCache, 1 }, chunk);
-        if (patch.filterOn)
-            filterVoiceChunks(&self, &chunk, 1, patch);
-        addVoiceChunk(chunk, patch, left + offset, right + offset);
-    }
-}

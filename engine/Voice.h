@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Patch.h"
+#include "VectorWidth.h"
 #include "RhythmLanes.h"
 #include "Wavetable.h"
 #include "WavetableOscillator.h"
@@ -43,8 +44,6 @@ public:
     Voice();
 
     void startNote(const Patch& patch, int midiNote, float vel, float glideFrom);
-    void render(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
-                float* left, float* right, int count);
 
     // Stages of the render loop.
     void updateModulation(const Patch& patch, float bpm, double beat, float wheel);
@@ -55,14 +54,12 @@ public:
     // LFO n's next value. When the value is not wanted, a shape that is a plain function of the
     // phase is not evaluated (0 is returned); the LFO's state advances all the same.
     float lfoValue(const LfoSettings& settings, int n, float bpm, double beat, bool wanted = true);
-    void renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
-                          float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight);
-    float processFilter(const Patch& patch, float x, int channel);
 
     int note = -1;
     bool gate = false;
     std::uint64_t age = 0;  // the note-on count when the voice started; 64 bits never wrap in practice
     float sampleRate = 48000.0f;
+    VectorWidth vectorWidth = widestVectorWidth();  // the oscillators' vectors
     float velocity = 0.8f;
     float targetFrequency = 220.0f;
     float frequency = 220.0f;
@@ -123,11 +120,12 @@ public:
 // Bit s set when some route of the patch reads modulation source s.
 uint32_t sourcesRead(const Patch& patch);
 
-// Stretch forms of per-sample stages: the same results, sample by sample, as the per-sample calls.
+// The stages over a stretch of samples, each sample's result that of the stage run one sample at a
+// time.
 
-// Both renderOscillator calls of every sample, oscillator A then B, with the voice frequency
-// frequency[i] at sample i, added to accLeft[i] and accRight[i]; the modulated inputs come from
-// the voice's destination values. For up to one modulation tick's worth of samples.
+// Both oscillators of every sample, A then B, with the voice frequency frequency[i] at sample i,
+// added to accLeft[i] and accRight[i]; the modulated inputs come from the voice's destination
+// values, and B's first copy is A's FM source. For up to one modulation tick's worth of samples.
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
                        float* accLeft, float* accRight, int count);
 
@@ -165,14 +163,15 @@ struct ChunkLaneCaches
     int count;
 };
 
-// Voice::render up to the filter, for at most maxLength samples from sample `offset` of the stretch
+// A voice's render up to the filter, for at most maxLength samples from sample `offset` of the stretch
 // (which places the modulation ticks on the beat). Stops after the sample that ends the voice.
 void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
                       float wheel, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk);
 
-// processFilter on every sample of the chunks, left then right, voices side by side; voices[k]
+// The voices' filters on every sample of the chunks, left then right, voices side by side; voices[k]
 // owns chunks[k]. At most eight voices.
-void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch);
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                       VectorWidth vectorWidth);
 
 // The amplifier: adds a chunk's signal with its gain and pan into the outputs.
 void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right);

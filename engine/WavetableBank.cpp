@@ -1,5 +1,6 @@
 #include "WavetableBank.h"
 #include "Choices.h"
+#include "VectorWidth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ public:
 
 private:
     int size;
-    bool wide = __builtin_cpu_supports("avx2");
+    bool wide = widestVectorWidth() == VectorWidth::wide;
     std::vector<int> bitReversed;
     std::vector<double> twiddleRe;
     std::vector<double> twiddleIm;

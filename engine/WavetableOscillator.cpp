@@ -1,5 +1,7 @@
 #include "Voice.h"
+#include "Bits.h"
 #include "SimdLanes.h"
+#include "VectorWidth.h"
 #include "WavetableOscillator.h"
 
 #include <algorithm>
@@ -34,13 +36,6 @@ namespace
 // Phase steps are bounded so that a phase can never overflow, however high the pitch; the
 // bound (2^64 cycles per sample) lies far beyond any frequency that modulation can reach.
 constexpr float maxIncrement = 18446744073709551616.0f;
-
-uint32_t bitsOf(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 // Clamp to 0..1, NaN to 0: the range modulation delivers, enforced so odd inputs stay harmless.
 float clampUnit(float x)
@@ -520,14 +515,12 @@ void readStageNarrow(const OscillatorCache& c, const float* table, const float* 
     readStage<4, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
 
-#ifdef VELMORAN_HAVE_AVX2
 template <typename Warp, bool AnyPhase>
 VELMORAN_TARGET_AVX2 void readStageWide(const OscillatorCache& c, const float* table, const float* shift,
                                         const float* phase, float* value, int items)
 {
     readStage<8, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
-#endif
 
 // ---- Stage 3: sums over the copies ----
 
@@ -614,7 +607,6 @@ bool advancePhasesNarrow(const OscillatorCache& c, float* phases, float* phase, 
     return advancePhasesOfWidth<4>(c, phases, phase, count);
 }
 
-#ifdef VELMORAN_HAVE_AVX2
 VELMORAN_TARGET_AVX2 void sumStageWide(const OscillatorCache& c, const float* value, float* accLeft,
                                        float* accRight, int count)
 {
@@ -626,31 +618,16 @@ VELMORAN_TARGET_AVX2 bool advancePhasesWide(const OscillatorCache& c, float* pha
     return advancePhasesOfWidth<8>(c, phases, phase, count);
 }
 
-bool detectWideVectors()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-#else
-bool detectWideVectors()
-{
-    return false;
-}
-#endif
-
 // ---- A run ----
 
 // The phases of count samples (at most one modulation tick) from a cache made for their inputs,
 // into phase[]; returns whether every phase stays within a cycle, so that the reads may take the
 // short path.
-bool advanceRun(const OscillatorCache& c, float* phases, float* phase, int count)
+bool advanceRun(VectorWidth width, const OscillatorCache& c, float* phases, float* phase, int count)
 {
-#ifdef VELMORAN_HAVE_AVX2
-    const bool within = oscillatorWideVectors ? advancePhasesWide(c, phases, phase, count)
-                                              : advancePhasesNarrow(c, phases, phase, count);
-#else
-    const bool within = advancePhasesNarrow(c, phases, phase, count);
-#endif
+    const bool within = byVectorWidth(
+        width, [&] { return advancePhasesNarrow(c, phases, phase, count); },
+        [&] { return advancePhasesWide(c, phases, phase, count); });
     // Phases within a cycle that take steps within a cycle stay within it.
     return within && c.stepsWithinACycle;
 }
@@ -658,11 +635,10 @@ bool advanceRun(const OscillatorCache& c, float* phases, float* phase, int count
 // The rest of a run from its phases: count samples added to accLeft[k] and accRight[k]. fm[k] is
 // the FM source at sample k (read by the FM warp only); firstCopy[k], when given, receives copy
 // 0's value at sample k. Returns copy 0's value at the last sample.
-float finishRun(const OscillatorCache& c, const float* table, bool phasesWithin, float* phase, const float* fm,
-                float* firstCopy, float* accLeft, float* accRight, int count)
+float finishRun(VectorWidth width, const OscillatorCache& c, const float* table, bool phasesWithin, float* phase,
+                const float* fm, float* firstCopy, float* accLeft, float* accRight, int count)
 {
-    const bool wide = oscillatorWideVectors;
-    const int n = wide ? 8 : 4;
+    const int n = byVectorWidth(width, [] { return 4; }, [] { return 8; });
 
     alignas(32) float value[modulationTick * OscillatorCache::maxCopies];
     alignas(32) float shift[modulationTick * OscillatorCache::maxCopies];
@@ -683,23 +659,18 @@ float finishRun(const OscillatorCache& c, const float* table, bool phasesWithin,
     const float* shifts = c.mode == WarpMode::fm ? shift : nullptr;
     withWarp(c.mode, [&](auto warp) {
         using Warp = decltype(warp);
-#ifdef VELMORAN_HAVE_AVX2
-        if (wide)
-            return (anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>)(c, table, shifts, phase, value,
-                                                                                       items);
-#endif
-        (anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>)(c, table, shifts, phase, value, items);
+        const auto read = byVectorWidth(
+            width, [&] { return anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>; },
+            [&] { return anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>; });
+        read(c, table, shifts, phase, value, items);
     });
     if (firstCopy != nullptr)
         for (int k = 0; k < count; ++k)
             firstCopy[k] = value[k * L];
 
-#ifdef VELMORAN_HAVE_AVX2
-    if (wide)
-        sumStageWide(c, value, accLeft, accRight, count);
-    else
-#endif
-        sumStageNarrow(c, value, accLeft, accRight, count);
+    byVectorWidth(
+        width, [&] { sumStageNarrow(c, value, accLeft, accRight, count); },
+        [&] { sumStageWide(c, value, accLeft, accRight, count); });
     return value[(count - 1) * L];
 }
 
@@ -759,11 +730,12 @@ float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const floa
                        part.isB, frequency[k], voice.sampleRate);
         }
         for (int p = 0; p < partCount; ++p)
-            within[p] = advanceRun(voice.oscCache[parts[p].isB ? 1 : 0], parts[p].phases, phase[p], end - k);
+            within[p] = advanceRun(voice.vectorWidth, voice.oscCache[parts[p].isB ? 1 : 0], parts[p].phases, phase[p],
+                                   end - k);
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
-            last = finishRun(voice.oscCache[part.isB ? 1 : 0], part.table, within[p], phase[p],
+            last = finishRun(voice.vectorWidth, voice.oscCache[part.isB ? 1 : 0], part.table, within[p], phase[p],
                              part.fm == nullptr ? nullptr : part.fm + k,
                              part.firstCopy == nullptr ? nullptr : part.firstCopy + k, part.left + k, part.right + k,
                              end - k);
@@ -772,21 +744,6 @@ float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const floa
     }
     return last;
 }
-}
-
-bool oscillatorWideVectors = detectWideVectors();
-
-void Voice::renderOscillator(const OscSettings& osc, const WavetableBank& bank, float position, float warpAmount,
-                             float pitch, float oscLevel, float* phases, bool isB, float& accLeft, float& accRight)
-{
-    const float* table = playingTable(osc, bank, oscLevel);
-    if (table == nullptr)
-        return;
-    const float inputs[4] = { position, warpAmount, pitch, oscLevel };
-    OscillatorPart part = { &osc, table, inputs, phases, isB, &fmSource, nullptr, &accLeft, &accRight };
-    const float last = renderParts(*this, &part, 1, &frequency, 1);
-    if (isB)
-        fmSource = last;
 }
 
 void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,

@@ -50,7 +50,3 @@ struct OscillatorCache
     alignas(32) float startA[maxCopies] = {};
     alignas(32) float startB[maxCopies] = {};
 };
-
-// True when the oscillator runs eight lanes per vector (decided once at start-up from the
-// processor's features). Both widths give the same results; tests clear it to run four lanes.
-extern bool oscillatorWideVectors;

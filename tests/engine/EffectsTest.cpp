@@ -1,3 +1,5 @@
+#include "EffectChainProbe.h"
+#include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "Filter.h"
 #include "Random.h"
@@ -35,7 +37,7 @@ Stereo impulseResponse(SynthEngine& engine, const Patch& patch, float bpm, int c
     {
         float l = i == 0 ? amplitude : 0.0f;
         float r = l;
-        engine.processEffects(patch, bpm, l, r);
+        effectsSample(engine, patch, bpm, l, r);
         out.left[i] = l;
         out.right[i] = r;
     }
@@ -67,13 +69,15 @@ bool isSubnormal(float x)
 // Everything the chorus, echo and reverb keep: phase, write indices, damping states and lines.
 std::vector<float> heldState(const SynthEngine& e)
 {
-    std::vector<float> s = { e.chorusPhase, float(e.chorusWrite), float(e.delayWrite), e.delayDamp[0], e.delayDamp[1] };
+    const EffectState& st = effectState(e);
+    std::vector<float> s = { st.chorusPhase, float(st.chorusWrite), float(st.delayWrite), st.delayDamp[0],
+                             st.delayDamp[1] };
     for (int j = 0; j < 8; ++j)
-        s.insert(s.end(), { float(e.reverbWrite[j]), e.reverbDamp[j] });
-    s.insert(s.end(), e.chorusLine.begin(), e.chorusLine.end());
-    for (const auto& line : e.delayLines)
+        s.insert(s.end(), { float(st.reverbWrite[j]), st.reverbDamp[j] });
+    s.insert(s.end(), chorusLine(e).begin(), chorusLine(e).end());
+    for (const auto& line : delayLines(e))
         s.insert(s.end(), line.begin(), line.end());
-    for (const auto& line : e.reverbLines)
+    for (const auto& line : reverbLines(e))
         s.insert(s.end(), line.begin(), line.end());
     return s;
 }
@@ -101,7 +105,7 @@ TEST(Effects, DryPathPassesSmallValuesAndSoftClipsLargeOnes)
     for (const auto& c : cases)
     {
         float l = c.left, r = c.right;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         EXPECT_NEAR(l, c.outLeft, 1e-5f) << c.left;
         EXPECT_NEAR(r, c.outRight, 1e-5f) << c.right;
         if (std::fabs(c.left) <= 0.8f)
@@ -115,7 +119,7 @@ TEST(Effects, DryPathPassesSmallValuesAndSoftClipsLargeOnes)
     for (float x = 0.0f; x < 50.0f; x += 0.01f)
     {
         float l = x, r = -x;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         ASSERT_GE(l, previous);
         ASSERT_LE(l, 0.99f);
         ASSERT_EQ(r, -l);
@@ -139,11 +143,11 @@ TEST(Effects, DistortionSaturatesEachChannel)
         Patch p = dryPatch();
         p.dist = c.amount;
         float l = c.in, r = 0.0f;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         EXPECT_NEAR(l, c.out, 1e-6f) << c.amount << " " << c.in;
         EXPECT_EQ(r, 0.0f);
         // The follower hears the mid of the distorted pair.
-        EXPECT_NEAR(engine.duckLevel, 0.01f * std::fabs(0.5f * c.out), 1e-8f);
+        EXPECT_NEAR(effectState(engine).duckLevel, 0.01f * std::fabs(0.5f * c.out), 1e-8f);
     }
 }
 
@@ -241,16 +245,16 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
         {
             SynthEngine engine;
             engine.prepare(48000.0f, nullptr);
-            for (float& s : engine.delayDamp)
+            for (float& s : effectState(engine).delayDamp)
                 s = 0.5f;
-            for (float& s : engine.reverbDamp)
+            for (float& s : effectState(engine).reverbDamp)
                 s = 0.5f;
-            engine.duckLevel = levels[k];
+            effectState(engine).duckLevel = levels[k];
             Patch p = dryPatch();
             p.delayMix = c.delayMix;
             p.revMix = c.revMix;
             float l = 0.0f, r = 0.0f;
-            engine.processEffects(p, 120.0f, l, r);
+            effectsSample(engine, p, 120.0f, l, r);
             outputs[k][0] = l;
             outputs[k][1] = r;
         }
@@ -267,17 +271,17 @@ TEST(Effects, DryLevelDucksEchoAndReverbReturns)
     for (int i = 0; i < 100; ++i)
     {
         float l = 0.5f, r = 0.5f;
-        engine.processEffects(dryPatch(), 120.0f, l, r);
+        effectsSample(engine, dryPatch(), 120.0f, l, r);
     }
-    EXPECT_NEAR(engine.duckLevel, 0.5f * (1.0f - std::pow(0.99f, 100.0f)), 1e-5f);
+    EXPECT_NEAR(effectState(engine).duckLevel, 0.5f * (1.0f - std::pow(0.99f, 100.0f)), 1e-5f);
 
     // It rises only for a mid strictly above its level; at or below it, it releases.
     for (float mid : { 0.1999f, 0.2f, 0.2001f })
     {
-        engine.duckLevel = 0.2f;
+        effectState(engine).duckLevel = 0.2f;
         float l = mid, r = mid;
-        engine.processEffects(dryPatch(), 120.0f, l, r);
-        EXPECT_EQ(engine.duckLevel, mid > 0.2f ? 0.2f + (mid - 0.2f) * 0.01f : 0.2f * 0.9997f) << mid;
+        effectsSample(engine, dryPatch(), 120.0f, l, r);
+        EXPECT_EQ(effectState(engine).duckLevel, mid > 0.2f ? 0.2f + (mid - 0.2f) * 0.01f : 0.2f * 0.9997f) << mid;
     }
 }
 
@@ -287,8 +291,8 @@ TEST(Effects, ChorusTapsSweepInOppositeDirections)
     // index starts near the line's end, so the taps read across the wrap.
     SynthEngine engine;
     engine.prepare(48000.0f, nullptr);
-    engine.chorusPhase = 0.25f - 0.5f / 48000.0f;
-    engine.chorusWrite = static_cast<int>(engine.chorusLine.size()) - 300;
+    effectState(engine).chorusPhase = 0.25f - 0.5f / 48000.0f;
+    effectState(engine).chorusWrite = static_cast<int>(chorusLine(engine).size()) - 300;
     Patch p = dryPatch();
     p.chorus = 1.0f;
     const Stereo out = impulseResponse(engine, p, 120.0f, 1000);
@@ -311,7 +315,7 @@ TEST(Effects, ChorusTapsSweepInOppositeDirections)
 
     // A 0.5 Hz phase, kept within one cycle (single-precision steps drift a little over 3 s).
     impulseResponse(engine, p, 120.0f, 3 * 48000, 0.0f);
-    EXPECT_NEAR(engine.chorusPhase, 0.25f + 0.5f * (1000.0f + 3 * 48000.0f) / 48000.0f - 1.0f, 5e-3f);
+    EXPECT_NEAR(effectState(engine).chorusPhase, 0.25f + 0.5f * (1000.0f + 3 * 48000.0f) / 48000.0f - 1.0f, 5e-3f);
 }
 
 TEST(Effects, EchoAndReverbSendsLeaveOutTheLows)
@@ -328,7 +332,7 @@ TEST(Effects, EchoAndReverbSendsLeaveOutTheLows)
     {
         l = 0.4f;
         r = 0.4f;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
     }
     EXPECT_NEAR(l, 0.4f, 1e-3f);
     EXPECT_NEAR(r, 0.4f, 1e-3f);
@@ -384,7 +388,7 @@ TEST(Effects, ReverbSizeSetsDecayTime)
         {
             float l = i < 4800 ? 0.3f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f;
             float r = l;
-            engine.processEffects(p, 120.0f, l, r);
+            effectsSample(engine, p, 120.0f, l, r);
             out[i] = l + r;
         }
         auto rms = [&](int from) {
@@ -411,19 +415,19 @@ TEST(Effects, EffectsAtZeroStandStillAndHoldTheirTails)
     impulseResponse(engine, p, 120.0f, 100);
 
     const std::vector<float> before = heldState(engine);
-    const float duckBefore = engine.duckLevel;
-    const float sendBefore = engine.sendLow;
+    const float duckBefore = effectState(engine).duckLevel;
+    const float sendBefore = effectState(engine).sendLow;
 
     uint32_t rng = 11;
     for (int i = 0; i < 500; ++i)
     {
         float l = 0.5f * (2.0f * nextUnit(rng) - 1.0f), r = 0.3f;
-        engine.processEffects(dryPatch(), 120.0f, l, r);
+        effectsSample(engine, dryPatch(), 120.0f, l, r);
     }
     EXPECT_TRUE(heldState(engine) == before);
     // The follower and the send filter run on every sample.
-    EXPECT_NE(engine.duckLevel, duckBefore);
-    EXPECT_NE(engine.sendLow, sendBefore);
+    EXPECT_NE(effectState(engine).duckLevel, duckBefore);
+    EXPECT_NE(effectState(engine).sendLow, sendBefore);
 
     // Back on, the held echo arrives where it left off: 6000 - 100 samples later.
     Patch echoOnly = dryPatch();
@@ -453,7 +457,7 @@ TEST(Effects, EveryEffectAtMaximumStaysBoundedAndDecaysWithoutDenormals)
         const bool loud = i < 2 * 48000;
         float l = loud ? 4.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f;
         float r = loud ? 4.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f;
-        engine.processEffects(p, 120.0f, l, r);
+        effectsSample(engine, p, 120.0f, l, r);
         ASSERT_TRUE(std::isfinite(l) && std::isfinite(r)) << i;
         ASSERT_LE(std::fabs(l), 0.99f) << i;
         ASSERT_LE(std::fabs(r), 0.99f) << i;
@@ -462,11 +466,12 @@ TEST(Effects, EveryEffectAtMaximumStaysBoundedAndDecaysWithoutDenormals)
     EXPECT_EQ(allocations.allocations(), 0u);
 
     // 23 s of silence: the echo (0.65 x 0.6 per repeat) and the 5 s reverb have died away.
-    std::vector<float> states = { engine.duckLevel, engine.sendLow, engine.delayDamp[0], engine.delayDamp[1] };
-    states.insert(states.end(), engine.reverbDamp, engine.reverbDamp + 8);
-    for (const auto& line : engine.delayLines)
+    const EffectState& st = effectState(engine);
+    std::vector<float> states = { st.duckLevel, st.sendLow, st.delayDamp[0], st.delayDamp[1] };
+    states.insert(states.end(), st.reverbDamp, st.reverbDamp + 8);
+    for (const auto& line : delayLines(engine))
         states.insert(states.end(), line.begin(), line.end());
-    for (const auto& line : engine.reverbLines)
+    for (const auto& line : reverbLines(engine))
         states.insert(states.end(), line.begin(), line.end());
     for (float s : states)
     {

@@ -1,3 +1,4 @@
+#include "PerSampleForms.h"
 #include "ChoicePrinting.h"
 #include "Filter.h"
 #include "Random.h"
@@ -38,7 +39,7 @@ float settle(Voice& v, const Patch& p, float x, int samples)
 {
     float y = 0.0f;
     for (int i = 0; i < samples; ++i)
-        y = v.processFilter(p, x, 0);
+        y = filterSample(v, p, x, 0);
     return y;
 }
 
@@ -102,8 +103,8 @@ TEST(Filter, ZeroInGivesExactlyZeroForEveryTypeWhileTheOtherChannelIsLoud)
         uint32_t rng = 1;
         for (int i = 0; i < 5000; ++i)
         {
-            v.processFilter(p, 4.0f * (2.0f * nextUnit(rng) - 1.0f), 0);
-            ASSERT_EQ(v.processFilter(p, 0.0f, 1), 0.0f) << "type " << type << " sample " << i;
+            filterSample(v, p, 4.0f * (2.0f * nextUnit(rng) - 1.0f), 0);
+            ASSERT_EQ(filterSample(v, p, 0.0f, 1), 0.0f) << "type " << type << " sample " << i;
         }
         for (float s : channelState(v, 1))
             ASSERT_EQ(s, 0.0f) << "type " << type;
@@ -134,7 +135,7 @@ TEST(Filter, WarmthIsTwoOnePolesAtItsCorner)
     for (const auto& c : cases)
     {
         Voice v = filterVoice(c.rate, 1000.0f, 0.0f, 0.0f);
-        v.processFilter(filterPatch(passThrough, 0.7f), 0.0f, 0);  // a coefficient for another amount first
+        filterSample(v, filterPatch(passThrough, 0.7f), 0.0f, 0);  // a coefficient for another amount first
 
         const double corner = 14000.0 * std::pow(2.0, -2.6 * c.warmth);
         const double a = std::exp(-2.0 * M_PI * corner / c.rate);
@@ -143,13 +144,13 @@ TEST(Filter, WarmthIsTwoOnePolesAtItsCorner)
         const double first = (1 - a) * (1 - a);
         const double stage1 = 1 - a * a;
         const double second = stage1 + (first - stage1) * a;
-        EXPECT_NEAR(v.processFilter(p, 3.0f, 0), first, 2e-6) << c.rate << " " << c.warmth;
-        EXPECT_NEAR(v.processFilter(p, 3.0f, 0), second, 2e-6) << c.rate << " " << c.warmth;
+        EXPECT_NEAR(filterSample(v, p, 3.0f, 0), first, 2e-6) << c.rate << " " << c.warmth;
+        EXPECT_NEAR(filterSample(v, p, 3.0f, 0), second, 2e-6) << c.rate << " " << c.warmth;
     }
     // About 2.3 kHz at full warmth: the first output lies within one hertz of the corner's.
     Voice v = filterVoice(48000.0f, 1000.0f, 0.0f, 0.0f);
     const double a = std::exp(-2.0 * M_PI * 2309.0 / 48000.0);
-    EXPECT_NEAR(v.processFilter(filterPatch(passThrough, 1.0f), 3.0f, 0), (1 - a) * (1 - a), 5e-5);
+    EXPECT_NEAR(filterSample(v, filterPatch(passThrough, 1.0f), 3.0f, 0), (1 - a) * (1 - a), 5e-5);
 }
 
 TEST(Filter, DcResponseOfEachType)
@@ -188,7 +189,7 @@ TEST(Filter, LowPassTypesRejectHighFrequencies)
         float peak = 0.0f;
         for (int i = 0; i < 48000; ++i)
         {
-            const float y = v.processFilter(p, tone[i & 3], 0);
+            const float y = filterSample(v, p, tone[i & 3], 0);
             if (i > 24000)
                 peak = std::max(peak, std::fabs(y));
         }
@@ -210,7 +211,7 @@ TEST(Filter, ResonantTypesRingNearTheCutoff)
             int first = -1, last = -1, crossings = 0;
             for (int i = 0; i < 48000 && crossings < 21; ++i)
             {
-                const float y = v.processFilter(p, i == 0 ? 0.5f : 0.0f, 0);
+                const float y = filterSample(v, p, i == 0 ? 0.5f : 0.0f, 0);
                 if (i > start && (previous < 0.0f) != (y < 0.0f))
                 {
                     first = first < 0 ? i : first;
@@ -238,7 +239,7 @@ TEST(Filter, SkrikSaturatesItsBandIntegrator)
         const Patch p = filterPatch(types[k]);
         for (int i = 0; i < 48000; ++i)
         {
-            v.processFilter(p, std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f), 0);
+            filterSample(v, p, std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f), 0);
             peaks[k] = std::max(peaks[k], std::fabs(v.filterState[0][0]));
         }
     }
@@ -256,8 +257,8 @@ TEST(Filter, ResonanceScalesLadderOutput)
         Voice plain = filterVoice(48000.0f, 5000.0f, 0.0f, 0.0f);
         Voice resonant = filterVoice(48000.0f, 5000.0f, 0.98f, 0.0f);
         const Patch p = filterPatch(c.type);
-        const float a = plain.processFilter(p, 0.3f, 0);
-        const float b = resonant.processFilter(p, 0.3f, 0);
+        const float a = filterSample(plain, p, 0.3f, 0);
+        const float b = filterSample(resonant, p, 0.3f, 0);
         ASSERT_NE(a, 0.0f);
         EXPECT_NEAR(b / a, c.gain, 1e-5f) << "type " << c.type;
     }
@@ -277,7 +278,7 @@ TEST(Filter, LadderStagesHaveTheirCoefficients)
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.0f, 0.0f);
             const float g = v.filterCoef;
-            v.processFilter(filterPatch(c.type), 0.01f, 0);
+            filterSample(v, filterPatch(c.type), 0.01f, 0);
             // Drive 0 and no feedback: the ladder's input is saturate(inputGain x saturate(x)).
             double y = saturate(c.inputGain * saturate(0.01f));
             for (int n = 0; n < 4; ++n)
@@ -321,8 +322,8 @@ TEST(Filter, CombDelayFollowsCutoff)
         for (int i = 0; i < 2100 && arrival < 0; ++i)
         {
             const float x = i == 0 ? 0.5f : 0.0f;
-            const float y = comb.processFilter(combPatch, x, 0);
-            const float r = reference.processFilter(plainPatch, x, 0);
+            const float y = filterSample(comb, combPatch, x, 0);
+            const float r = filterSample(reference, plainPatch, x, 0);
             if (std::fabs(y - 0.6f * r) > 1e-4f)
                 arrival = i;
         }
@@ -340,8 +341,8 @@ TEST(Filter, TypeChangeKeepsSharedState)
     Voice cleared = v;
     for (float& s : cleared.filterState[0])
         s = 0.0f;
-    const float carried = v.processFilter(filterPatch(FilterType::sweep), 0.7f, 0);
-    const float fresh = cleared.processFilter(filterPatch(FilterType::sweep), 0.7f, 0);
+    const float carried = filterSample(v, filterPatch(FilterType::sweep), 0.7f, 0);
+    const float fresh = filterSample(cleared, filterPatch(FilterType::sweep), 0.7f, 0);
     EXPECT_GT(std::fabs(carried - fresh), 1e-4f);
 }
 
@@ -358,7 +359,7 @@ TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
             uint32_t rng = 7;
             for (int i = 0; i < 96000; ++i)
             {
-                const float y = v.processFilter(p, i < 48000 ? 8.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f, 0);
+                const float y = filterSample(v, p, i < 48000 ? 8.0f * (2.0f * nextUnit(rng) - 1.0f) : 0.0f, 0);
                 ASSERT_TRUE(std::isfinite(y) && std::fabs(y) < 20.0f && !isSubnormal(y))
                     << "type " << type << " cutoff " << cutoff << " sample " << i << ": " << y;
             }
@@ -374,7 +375,7 @@ TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
             const Patch p = filterPatch(type, 0.5f);
             uint32_t rng = 7;
             for (int i = 0; i < 48000; ++i)
-                v.processFilter(p, 8.0f * (2.0f * nextUnit(rng) - 1.0f), 0);
+                filterSample(v, p, 8.0f * (2.0f * nextUnit(rng) - 1.0f), 0);
             EXPECT_EQ(settle(v, p, 0.0f, 5 * 48000), 0.0f) << "type " << type << " cutoff " << cutoff;
             for (float s : channelState(v, 0))
                 ASSERT_EQ(s, 0.0f) << "type " << type << " cutoff " << cutoff;

@@ -19,13 +19,6 @@ const WavetableBank& bank()
     return b;
 }
 
-struct VectorWidth
-{
-    bool saved = oscillatorWideVectors;
-    explicit VectorWidth(bool wide) { oscillatorWideVectors = wide && saved; }
-    ~VectorWidth() { oscillatorWideVectors = saved; }
-};
-
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -83,8 +76,8 @@ TEST(ReferenceRenders, FourCopyVectorsGiveTheSameBits)
     for (const reference::Case& c : reference::cases())
     {
         const std::vector<float> wide = reference::render(c, bank());
-        VectorWidth narrow(false);
-        EXPECT_TRUE(sameBits(reference::render(c, bank()), wide)) << c.name;
+        const std::vector<float> narrow = reference::render(c, bank(), c.frames, VectorWidth::narrow);
+        EXPECT_TRUE(sameBits(narrow, wide)) << c.name;
     }
 }
 

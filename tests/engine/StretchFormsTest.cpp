@@ -2,6 +2,8 @@
 // calls they stand for, bit for bit; the filters of several voices side by side and the effect
 // chain over a stretch, with their per-sample calls, against the stages written out
 // plainly, to rounding.
+#include "EffectChainProbe.h"
+#include "PerSampleForms.h"
 #include "Filter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -21,13 +23,6 @@ bool sameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
-struct VectorWidth
-{
-    bool saved = oscillatorWideVectors;
-    explicit VectorWidth(bool wide) { oscillatorWideVectors = wide && saved; }
-    ~VectorWidth() { oscillatorWideVectors = saved; }
-};
 
 
 // The effect chain written out plainly, one sample pair at a time, with its own lines
@@ -198,9 +193,10 @@ struct WrittenOutFilter
     }
 };
 
-std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
+std::unique_ptr<Voice> oscillatorVoice(uint32_t seed, VectorWidth width)
 {
     auto v = std::make_unique<Voice>();
+    v->vectorWidth = width;
     for (int i = 0; i < 8; ++i)
     {
         v->phasesA[i] = nextUnit(seed);
@@ -216,12 +212,12 @@ std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 // exceed a cycle, and modulated inputs that change every stretch.
 TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 {
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
             for (const int uni : { 1, 3, 8 })
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
-                VectorWidth width(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " mode " << mode << " uni " << uni);
                 Patch patch;
                 patch.oscA.warp = mode;
                 patch.oscA.uni = uni;
@@ -231,8 +227,8 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 patch.oscB.table = 1;
                 patch.oscB.level = 0.6f;
 
-                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
-                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
+                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni), width);
+                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni), width);
                 uint32_t rng = 0x5EEDu;
                 float frequency = 180.0f;
                 bool exact = true;
@@ -263,10 +259,10 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                     {
                         reference->frequency = freq[j];
                         float l = 0.0f, r = 0.0f;
-                        reference->renderOscillator(patch.oscA, waveBank(), inputs[0], inputs[1], inputs[2], inputs[3],
-                                                    reference->phasesA, false, l, r);
-                        reference->renderOscillator(patch.oscB, waveBank(), inputs[4], inputs[5], inputs[6], inputs[7],
-                                                    reference->phasesB, true, l, r);
+                        renderOscillatorSample(*reference, patch.oscA, waveBank(), inputs[0], inputs[1], inputs[2],
+                                               inputs[3], false, l, r);
+                        renderOscillatorSample(*reference, patch.oscB, waveBank(), inputs[4], inputs[5], inputs[6],
+                                               inputs[7], true, l, r);
                         exact = sameBits(left[j], l) && sameBits(right[j], r);
                         EXPECT_TRUE(exact) << "stretch " << stretch << " sample " << j;
                     }
@@ -284,12 +280,12 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 // out plainly, left then right, sample by sample, voice by voice.
 TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
 {
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int type = 0; type <= choiceCount<FilterType>; ++type)
             for (const int voices : { 1, 3, 5, 8 })
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " type " << type << " voices " << voices);
-                VectorWidth width(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " type " << type << " voices " << voices);
                 Patch patch;
                 patch.filterType = type;
                 patch.warmth = 0.4f;
@@ -328,7 +324,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     }
                 }
                 std::vector<VoiceChunk> inputs = chunks;
-                filterVoiceChunks(pointers.data(), chunks.data(), voices, patch);
+                filterVoiceChunks(pointers.data(), chunks.data(), voices, patch, width);
 
                 for (int k = 0; k < voices; ++k)
                 {
@@ -359,7 +355,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                             const float expected = written[ch].process(type, patch.warmth, v.sampleRate, f.cutoff,
                                                                        f.res, f.drive, f.coef, x[ch]);
                             const float tolerance = 1e-5f * std::max(1.0f, std::fabs(expected));
-                            const float single = v.processFilter(patch, x[ch], ch);
+                            const float single = filterSample(v, patch, x[ch], ch);
                             close = close && std::fabs(side[ch] - expected) <= tolerance
                                  && std::fabs(single - expected) <= tolerance;
                             EXPECT_NEAR(side[ch], expected, tolerance) << "voice " << k << " sample " << j;
@@ -381,7 +377,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
             }
 }
 
-// Every effect on, at two rates: effectsStretch and processEffects against the effect chain
+// Every effect on, at two rates: the chain over stretches and pair by pair against the effect chain
 // written out plainly, sample by sample, and their states against each other.
 TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
 {
@@ -412,11 +408,11 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
                 right[i] = block < 120 ? 2.0f * (nextUnit(rng) - 0.5f) : 0.0f;
             }
             std::vector<float> l = left, r = right;
-            effectsStretch(stretched, patch, 126.0f, l.data(), r.data(), count);
+            stretched.effects.process(patch, 126.0f, l.data(), r.data(), count, stretched.vectorWidth);
             for (int i = 0; i < count && close; ++i)
             {
                 float x = left[i], y = right[i];
-                single.processEffects(patch, 126.0f, x, y);
+                effectsSample(single, patch, 126.0f, x, y);
                 float ex = left[i], ey = right[i];
                 written.process(patch, 126.0f, ex, ey);
                 close = std::fabs(l[i] - ex) <= 1e-5f && std::fabs(r[i] - ey) <= 1e-5f && std::fabs(x - ex) <= 1e-5f
@@ -426,16 +422,16 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
                                    << ", " << ey;
             }
         }
-        EXPECT_EQ(stretched.delayWrite, written.delayWrite);
-        EXPECT_EQ(stretched.chorusWrite, written.chorusWrite);
-        EXPECT_EQ(single.delayWrite, written.delayWrite);
-        EXPECT_EQ(single.chorusWrite, written.chorusWrite);
+        EXPECT_EQ(effectState(stretched).delayWrite, written.delayWrite);
+        EXPECT_EQ(effectState(stretched).chorusWrite, written.chorusWrite);
+        EXPECT_EQ(effectState(single).delayWrite, written.delayWrite);
+        EXPECT_EQ(effectState(single).chorusWrite, written.chorusWrite);
         for (int j = 0; j < 8; ++j)
         {
-            EXPECT_EQ(stretched.reverbWrite[j], written.reverbWrite[j]);
-            EXPECT_EQ(single.reverbWrite[j], written.reverbWrite[j]);
+            EXPECT_EQ(effectState(stretched).reverbWrite[j], written.reverbWrite[j]);
+            EXPECT_EQ(effectState(single).reverbWrite[j], written.reverbWrite[j]);
         }
-        EXPECT_NEAR(stretched.duckLevel, written.duckLevel, 1e-6f);
-        EXPECT_NEAR(stretched.chorusPhase, written.chorusPhase, 1e-6f);
+        EXPECT_NEAR(effectState(stretched).duckLevel, written.duckLevel, 1e-6f);
+        EXPECT_NEAR(effectState(stretched).chorusPhase, written.chorusPhase, 1e-6f);
     }
 }

@@ -1,3 +1,5 @@
+#include "EffectChainProbe.h"
+#include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "SynthEngine.h"
 
@@ -60,11 +62,11 @@ TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
     {
         SynthEngine engine;
         engine.prepare(c.rate, &silentBank());
-        EXPECT_EQ(engine.delayLines[0].size(), c.echo);
-        EXPECT_EQ(engine.delayLines[1].size(), c.echo);
-        for (const auto& line : engine.reverbLines)
+        EXPECT_EQ(delayLines(engine)[0].size(), c.echo);
+        EXPECT_EQ(delayLines(engine)[1].size(), c.echo);
+        for (const auto& line : reverbLines(engine))
             EXPECT_EQ(line.size(), c.reverb);
-        EXPECT_EQ(engine.chorusLine.size(), c.chorus);
+        EXPECT_EQ(chorusLine(engine).size(), c.chorus);
         for (const auto& v : engine.voices)
         {
             ASSERT_NE(v, nullptr);
@@ -79,15 +81,15 @@ TEST(SynthEngine, LowerRatePrepareKeepsWriteIndicesInsideTheLines)
 {
     SynthEngine engine;
     engine.prepare(96000.0f, &silentBank());
-    engine.delayWrite = static_cast<int>(engine.delayLines[0].size()) - 1;
-    engine.chorusWrite = static_cast<int>(engine.chorusLine.size()) - 1;
+    effectState(engine).delayWrite = static_cast<int>(delayLines(engine)[0].size()) - 1;
+    effectState(engine).chorusWrite = static_cast<int>(chorusLine(engine).size()) - 1;
     for (int i = 0; i < 8; ++i)
-        engine.reverbWrite[i] = static_cast<int>(engine.reverbLines[i].size()) - 1;
+        effectState(engine).reverbWrite[i] = static_cast<int>(reverbLines(engine)[i].size()) - 1;
     engine.prepare(22050.0f, &silentBank());
-    EXPECT_LT(static_cast<size_t>(engine.delayWrite), engine.delayLines[0].size());
-    EXPECT_LT(static_cast<size_t>(engine.chorusWrite), engine.chorusLine.size());
+    EXPECT_LT(static_cast<size_t>(effectState(engine).delayWrite), delayLines(engine)[0].size());
+    EXPECT_LT(static_cast<size_t>(effectState(engine).chorusWrite), chorusLine(engine).size());
     for (int i = 0; i < 8; ++i)
-        EXPECT_LT(static_cast<size_t>(engine.reverbWrite[i]), engine.reverbLines[i].size());
+        EXPECT_LT(static_cast<size_t>(effectState(engine).reverbWrite[i]), reverbLines(engine)[i].size());
 }
 
 TEST(SynthEngine, SilentEngineWritesZerosOverWhateverWasThere)
@@ -126,11 +128,11 @@ TEST(Voice, AttackIsLinearAndReachesOneAfterItsTime)
     std::vector<float> l(20), r(20);
     for (int i = 0; i < 9; ++i)
     {
-        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+        renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
         EXPECT_NEAR(v.envValue[0], 0.1f * static_cast<float>(i + 1), 1e-5f);
         EXPECT_EQ(v.envState[0], 1);
     }
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+    renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
     EXPECT_EQ(v.envValue[0], 1.0f);
     EXPECT_EQ(v.envState[0], 2);
 }
@@ -148,12 +150,12 @@ TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
     int attackSamples = 0;
     while (v.envState[0] == 1 && attackSamples < 60)
     {
-        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+        renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
         ++attackSamples;
     }
     ASSERT_EQ(v.envState[0], 2);
     EXPECT_LE(attackSamples, 49);
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 4800);
+    renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 4800);
     const float decayed = (v.envValue[0] - 0.5f) / 0.5f;
     EXPECT_NEAR(decayed, std::exp(-4.6f), 1e-3f);
 
@@ -162,7 +164,7 @@ TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
         if (s != 0)
             s = 4;
     const float before = v.envValue[0];
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 9600);
+    renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 9600);
     EXPECT_NEAR(v.envValue[0] / before, std::exp(-4.6f), 1e-3f);
 }
 
@@ -205,7 +207,7 @@ TEST(Voice, EnvelopeStepOnBothSidesOfItsEdges)
             v.envState[n] = c.state;
             v.envValue[n] = c.value;
             std::vector<float> l(1), r(1);
-            v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
+            renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
 
             const float samples = std::max(c.time * rate, 1.0f);
             float value = c.value;
@@ -310,7 +312,7 @@ TEST(Voice, GlideClosesOnTheTargetExponentially)
         for (const int n : { 1, 10, static_cast<int>(tau / 2), static_cast<int>(tau), static_cast<int>(3 * tau) })
         {
             for (; done < n; done += std::min(1024, n - done))
-                v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), std::min(1024, n - done));
+                renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), std::min(1024, n - done));
             const double expected = target + (c.from - target) * std::exp(-n / tau);
             EXPECT_NEAR(v.frequency, expected, 2e-5 * distance) << "glide " << c.glide << " s, sample " << n;
         }
@@ -343,7 +345,7 @@ TEST(Voice, PanBeyondOneIsClamped)
         v.envValue[0] = 1.0f;
         v.envState[0] = 2;
         std::vector<float> l(8), r(8);
-        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 8);
+        renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 8);
         const float centre = std::sin(6.28318531f * v.subPhase) * p.level;
         EXPECT_NEAR(l[7], centre * (1.0f - clamped), 1e-5f) << pan;
         EXPECT_NEAR(r[7], centre * (1.0f + clamped), 1e-5f) << pan;
@@ -486,7 +488,7 @@ TEST(Voice, SubAnOctaveDownScaledByVelocityAndLevel)
         Voice v = steadyVoice(p, 57, c.velocity);
         const std::vector<float> sub = writtenOutSub(v.frequency, v.sampleRate, 1000);
         std::vector<float> l(1000), r(1000);
-        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1000);
+        renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1000);
         for (int i = 0; i < 1000; i += 37)
         {
             EXPECT_NEAR(l[i], sub[i] * c.gain * 0.5f, 2e-5f) << "velocity " << c.velocity << ", sample " << i;
@@ -501,17 +503,17 @@ TEST(Voice, SubHoldsItsPhaseAtLevelZero)
     Patch p = steadyPatch();
     Voice v = steadyVoice(p, 60, 1.0f);
     std::vector<float> l(300), r(300);
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 96);  // the next sample ticks
+    renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 96);  // the next sample ticks
     const float held = v.subPhase;
     EXPECT_GT(held, 0.0f);
     p.sub = 0.0f;
     std::fill(l.begin(), l.end(), 0.0f);  // the voice adds into its outputs
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 300);
+    renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 300);
     EXPECT_EQ(v.subPhase, held);
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(l[i], 0.0f) << i;
     p.sub = 1.0f;
-    v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 5);  // the last sample ticks
+    renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 5);  // the last sample ticks
     EXPECT_FLOAT_EQ(v.subPhase, held + v.frequency * 0.5f / v.sampleRate);
 }
 
@@ -527,7 +529,7 @@ TEST(Voice, NoiseDrawsOneValueForBothChannelsAtHalfItsLevel)
         Voice v = steadyVoice(p, 60, 1.0f);
         uint32_t state = v.rngState;
         std::vector<float> l(64), r(64);
-        v.render(p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 64);
+        renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 64);
         for (int i = 0; i < 64 && level > 0.0f; ++i)
         {
             state ^= state << 13;
@@ -567,7 +569,7 @@ TEST(Voice, ModulationTicksEverySixteenSamplesAtTheirBeatPosition)
         v.sampleCounter = c.counter;
         v.destValue[modDest::pan] = -7.0f;  // no tick yet
         std::vector<float> l(c.count), r(c.count);
-        v.render(p, silentBank(), c.bpm, c.beat, 0.0f, l.data(), r.data(), c.count);
+        renderVoice(v, p, silentBank(), c.bpm, c.beat, 0.0f, l.data(), r.data(), c.count);
 
         int ticks = 0, last = -1;
         for (int i = 0; i < c.count; ++i)

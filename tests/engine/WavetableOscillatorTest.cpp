@@ -1,3 +1,4 @@
+#include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -115,20 +116,10 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
     right += level / std::sqrt(static_cast<float>(n)) * sumRight;
 }
 
-// Selects four or eight copies per vector for one scope; eight only where the processor allows.
-class VectorWidth
-{
-public:
-    explicit VectorWidth(bool wide) : saved(oscillatorWideVectors) { oscillatorWideVectors = wide && saved; }
-    ~VectorWidth() { oscillatorWideVectors = saved; }
-
-private:
-    bool saved;
-};
-
-std::unique_ptr<Voice> makeVoice(float frequency)
+std::unique_ptr<Voice> makeVoice(float frequency, VectorWidth width = widestVectorWidth())
 {
     auto voice = std::make_unique<Voice>();
+    voice->vectorWidth = width;
     voice->sampleRate = rate;
     voice->frequency = frequency;
     return voice;
@@ -140,7 +131,7 @@ std::pair<float, float> renderOnce(Voice& voice, const OscSettings& osc, const W
 {
     float left = 0.0f;
     float right = 0.0f;
-    voice.renderOscillator(osc, bank, position, warpAmount, pitch, level, isB ? voice.phasesB : voice.phasesA, isB,
+    renderOscillatorSample(voice, osc, bank, position, warpAmount, pitch, level, isB,
                            left, right);
     return { left, right };
 }
@@ -161,12 +152,12 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
     const float levels[] = { 0.8f, 1.5f, 0.0011f, 0.001f, 0.3f };
     const int uniCounts[] = { 1, 2, 5, 8 };
 
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int mode = 0; mode <= choiceCount<WarpMode>; ++mode)
             for (const int uni : uniCounts)
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " uni " << uni);
-                VectorWidth width(wide);
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " mode " << mode << " uni " << uni);
                 OscSettings a;
                 a.warp = mode;
                 a.uni = uni;
@@ -182,7 +173,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 b.oct = 1;
                 b.fine = -40.0f;
 
-                auto voice = makeVoice(110.0f);
+                auto voice = makeVoice(110.0f, width);
                 float refA[8], refB[8];
                 uint32_t seed = 0x1234567u + static_cast<uint32_t>(mode * 31 + uni);
                 for (int i = 0; i < 8; ++i)
@@ -222,8 +213,8 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
 
                     voice->frequency = frequency;
                     float left = 0.0f, right = 0.0f, refLeft = 0.0f, refRight = 0.0f;
-                    voice->renderOscillator(a, waveBank(), posA, amount, pitch, levelA, voice->phasesA, false, left, right);
-                    voice->renderOscillator(b, waveBank(), posB, amount, -pitch, levelB, voice->phasesB, true, left, right);
+                    renderOscillatorSample(*voice, a, waveBank(), posA, amount, pitch, levelA, false, left, right);
+                    renderOscillatorSample(*voice, b, waveBank(), posB, amount, -pitch, levelB, true, left, right);
                     referenceOscillator(a, waveBank(), frequency, rate, posA, amount, pitch, levelA, refA, false, refFm,
                                         refLeft, refRight);
                     referenceOscillator(b, waveBank(), frequency, rate, posB, amount, -pitch, levelB, refB, true, refFm,
@@ -300,15 +291,14 @@ TEST(WavetableOscillator, SingleCopyIsCentredAtFullGain)
 // Eight copies at full width: copy 0 lies hard left at twice its sample, copy 7 hard right.
 TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
 {
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
     {
-        VectorWidth width(wide);
         OscSettings osc;
         osc.uni = 8;
         osc.width = 1.0f;
         osc.detune = 0.0f;
         osc.blend = 0.0f;  // only copy 0 is heard
-        auto voice = makeVoice(375.0f);
+        auto voice = makeVoice(375.0f, width);
         for (float& p : voice->phasesA)
             p = 0.25f;
         const float scale = 0.8f / std::sqrt(8.0f);
@@ -350,15 +340,15 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
         { 0, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },
         { 0, 0.0f, 40.0f, WarpMode::sync, 1.0f, 400.0f },    // "Sync" at 1 chooses the level for 8 x F
     };
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << "wide " << wide << " table " << c.table << " frequency " << c.frequency);
-            VectorWidth width(wide);
+            SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                            << " table " << c.table << " frequency " << c.frequency);
             OscSettings osc;
             osc.table = c.table;
             osc.warp = choiceIndex(c.warp);
-            auto voice = makeVoice(c.frequency);
+            auto voice = makeVoice(c.frequency, width);
             const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f).first;
             EXPECT_EQ(std::floor(s), c.expected);
         }
@@ -418,18 +408,18 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
         { 440.0f, -0.5f, -1.0f, 0.0f, 1.0f, -0.25f },      // values below their ranges
         { 440.0f, 1.5f, 2.0f, 0.0f, 3.0f, 7.5f },          // and above
     };
-    for (const bool wide : { false, true })
+    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
             for (const Case& c : cases)
             {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << " mode " << mode << " frequency "
+                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                                                << " mode " << mode << " frequency "
                                                 << c.frequency << " pitch " << c.pitch);
-                VectorWidth width(wide);
                 OscSettings osc;
                 osc.warp = mode;
                 osc.uni = 8;
                 osc.detune = 1.0f;
-                auto voice = makeVoice(c.frequency);
+                auto voice = makeVoice(c.frequency, width);
                 for (float& p : voice->phasesA)
                     p = c.phase;
                 bool finite = true;
@@ -460,8 +450,8 @@ TEST(WavetableOscillator, RendersWithoutAllocating)
         float left = 0.0f, right = 0.0f;
         const float moved = 0.001f * static_cast<float>(s / modulationTick);
         voice->frequency = 220.0f + static_cast<float>(s);
-        voice->renderOscillator(a, bank, 0.2f + moved, 0.5f, moved, 0.8f, voice->phasesA, false, left, right);
-        voice->renderOscillator(b, bank, 0.7f - moved, 0.5f, moved, 0.8f, voice->phasesB, true, left, right);
+        renderOscillatorSample(*voice, a, bank, 0.2f + moved, 0.5f, moved, 0.8f, false, left, right);
+        renderOscillatorSample(*voice, b, bank, 0.7f - moved, 0.5f, moved, 0.8f, true, left, right);
     }
     EXPECT_EQ(scope.allocations(), 0u);
 }

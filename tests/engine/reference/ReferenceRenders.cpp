@@ -115,12 +115,12 @@ std::vector<Case> cases()
     return list;
 }
 
-std::vector<float> render(const Case& c, const WavetableBank& bank, int frames)
+std::vector<float> render(const Case& c, const WavetableBank& bank, int frames, VectorWidth width)
 {
     const float rate = c.sampleRate;
     const Patch& patch = c.patch;
     auto engine = std::make_unique<SynthEngine>();
-    engine->prepare(rate, &bank);
+    engine->prepare(rate, &bank, width);
     const int stretches[] = { 256, 100, 33, 1, 160, 256, 64, 15, 17 };
     std::vector<float> left(256), right(256), signal;
     signal.reserve(2 * frames);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Patch.h"
+#include "VectorWidth.h"
 #include "Wavetable.h"
 
 #include <string>
@@ -29,7 +30,8 @@ std::vector<Case> cases();
 
 // Plays a chord, more notes, releases and a tail in stretches of changing length, with the mod
 // wheel moving; returns left and right interleaved. A shorter render is the start of the longer.
-std::vector<float> render(const Case& c, const WavetableBank& bank, int frames);
+std::vector<float> render(const Case& c, const WavetableBank& bank, int frames,
+                          VectorWidth width = widestVectorWidth());
 inline std::vector<float> render(const Case& c, const WavetableBank& bank)
 {
     return render(c, bank, c.frames);

@@ -1,7 +1,6 @@
+#include "EffectChain.h"
 #include "Filter.h"
 #include "SimdLanes.h"
-#include "SynthEngine.h"
-#include "WavetableOscillator.h"  // oscillatorWideVectors: AVX2 is there to use
 
 #include <algorithm>
 #include <cmath>
@@ -51,40 +50,58 @@ int echoDelaySamples(float beats, float bpm, float sampleRate, int n)
     return q >= 1.0f ? static_cast<int>(q) : 1;
 }
 
-// Tap lengths and line gains depend only on the size, the rate and the line length.
-void updateReverbTaps(SynthEngine& e, float size)
+// Resizes a line to a length formed in single precision and truncated; every sample becomes 0.
+void resizeLine(std::vector<float>& line, float length)
 {
-    size_t length = e.reverbLines[0].size();
-    for (const auto& line : e.reverbLines)
+    line.assign(static_cast<size_t>(length), 0.0f);
+}
+
+int wrapIndex(int index, size_t length)
+{
+    return (length == 0 || index < 0 || static_cast<size_t>(index) >= length) ? 0 : index;
+}
+}
+
+void EffectChain::prepare(float newSampleRate)
+{
+    sampleRate = newSampleRate;
+    for (auto& line : delayLines)
+        resizeLine(line, sampleRate * 2.1f);
+    for (auto& line : reverbLines)
+        resizeLine(line, sampleRate * 0.2f + 8.0f);
+    resizeLine(chorusLine, sampleRate * 0.05f);
+
+    // Shorter lines after a lower rate: keep every write index inside its line.
+    state.delayWrite = wrapIndex(state.delayWrite, delayLines[0].size());
+    state.chorusWrite = wrapIndex(state.chorusWrite, chorusLine.size());
+    for (int i = 0; i < 8; ++i)
+        state.reverbWrite[i] = wrapIndex(state.reverbWrite[i], reverbLines[i].size());
+}
+
+void EffectChain::updateReverbTaps(float size)
+{
+    size_t length = reverbLines[0].size();
+    for (const auto& line : reverbLines)
         length = std::min(length, line.size());
-    if (size == e.reverbCacheSize && e.sampleRate == e.reverbCacheRate && length == e.reverbCacheLength)
+    if (size == reverbCacheSize && sampleRate == reverbCacheRate && length == reverbCacheLength)
         return;
 
     const int limit = static_cast<int>(length) - 2;
     for (int j = 0; j < 8; ++j)
     {
-        const float q = e.sampleRate * reverbTapTimes[j] * (size + 0.5f);
+        const float q = sampleRate * reverbTapTimes[j] * (size + 0.5f);
         // Clamped before the conversion; never negative, never past the line.
         const int tap = q >= static_cast<float>(limit) ? limit : (q > 0.0f ? static_cast<int>(q) : 0);
-        e.reverbTap[j] = tap;
-        e.reverbGain[j] = std::pow(10.0f, -3.0f * static_cast<float>(tap) / e.sampleRate / (4.0f * size + 1.0f));
+        reverbTap[j] = tap;
+        reverbGain[j] = std::pow(10.0f, -3.0f * static_cast<float>(tap) / sampleRate / (4.0f * size + 1.0f));
     }
-    e.reverbCacheSize = size;
-    e.reverbCacheRate = e.sampleRate;
-    e.reverbCacheLength = length;
-}
-
-// Passes magnitudes up to 0.8 unchanged and bends larger ones smoothly towards 0.99.
-inline float softClip(float x)
-{
-    const float m = std::fabs(x);
-    if (!(m > 0.8f))
-        return x;
-    return std::copysign(0.8f + 0.19f * std::tanh((m - 0.8f) / 0.19f), x);
+    reverbCacheSize = size;
+    reverbCacheRate = sampleRate;
+    reverbCacheLength = length;
 }
 
 // Everything the chain reads that stays the same over a stretch.
-struct EffectSettings
+struct EffectChain::Settings
 {
     float sampleRate;
     float sendCoef;  // 2 pi x 200 Hz / sample rate
@@ -113,7 +130,7 @@ struct EffectSettings
     int reverbTap[8];
     alignas(32) float reverbGain[8];
 
-    EffectSettings(SynthEngine& e, const Patch& patch, float bpm)
+    Settings(EffectChain& e, const Patch& patch, float bpm)
     {
         sampleRate = e.sampleRate;
         sendCoef = 1256.6371f / sampleRate;
@@ -139,7 +156,7 @@ struct EffectSettings
         reverb = patch.revMix > 0.0f;
         if (reverb)
         {
-            updateReverbTaps(e, patch.revSize);
+            e.updateReverbTaps(patch.revSize);
             reverb = e.reverbCacheLength >= 2;
         }
         reverbMix = patch.revMix;
@@ -153,42 +170,18 @@ struct EffectSettings
     }
 };
 
-// The running values of the chain, held in locals over a stretch.
-struct EffectState
+using EffectSettings = EffectChain::Settings;
+
+namespace
 {
-    float duckLevel, sendLow, chorusPhase;
-    float delayDamp[2];
-    alignas(32) float reverbDamp[8];
-    int chorusWrite, delayWrite;
-    int reverbWrite[8];
-
-    explicit EffectState(const SynthEngine& e)
-        : duckLevel(e.duckLevel), sendLow(e.sendLow), chorusPhase(e.chorusPhase),
-          delayDamp{ e.delayDamp[0], e.delayDamp[1] }, chorusWrite(e.chorusWrite), delayWrite(e.delayWrite)
-    {
-        for (int j = 0; j < 8; ++j)
-        {
-            reverbDamp[j] = e.reverbDamp[j];
-            reverbWrite[j] = e.reverbWrite[j];
-        }
-    }
-
-    void storeTo(SynthEngine& e) const
-    {
-        e.duckLevel = duckLevel;
-        e.sendLow = sendLow;
-        e.chorusPhase = chorusPhase;
-        e.delayDamp[0] = delayDamp[0];
-        e.delayDamp[1] = delayDamp[1];
-        e.chorusWrite = chorusWrite;
-        e.delayWrite = delayWrite;
-        for (int j = 0; j < 8; ++j)
-        {
-            e.reverbDamp[j] = reverbDamp[j];
-            e.reverbWrite[j] = reverbWrite[j];
-        }
-    }
-};
+// Passes magnitudes up to 0.8 unchanged and bends larger ones smoothly towards 0.99.
+inline float softClip(float x)
+{
+    const float m = std::fabs(x);
+    if (!(m > 0.8f))
+        return x;
+    return std::copysign(0.8f + 0.19f * std::tanh((m - 0.8f) / 0.19f), x);
+}
 
 // Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
 VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
@@ -357,11 +350,6 @@ VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, floa
 }
 }
 
-void SynthEngine::processEffects(const Patch& patch, float bpm, float& left, float& right)
-{
-    effectsStretch(*this, patch, bpm, &left, &right, 1);
-}
-
 namespace
 {
 // The stretch in pieces of at most a reverb block: the dry stages and the echo, the reverb over
@@ -409,24 +397,17 @@ void runEffectsPortable(const EffectSettings& settings, EffectState& state, floa
     runEffects(settings, state, left, right, count);
 }
 
-#ifdef VELMORAN_HAVE_AVX2
 VELMORAN_TARGET_AVX2 void runEffectsWide(const EffectSettings& settings, EffectState& state, float* left,
                                          float* right, int count)
 {
     runEffects(settings, state, left, right, count);
 }
-#endif
 }
 
-void effectsStretch(SynthEngine& engine, const Patch& patch, float bpm, float* left, float* right, int count)
+void EffectChain::process(const Patch& patch, float bpm, float* left, float* right, int count, VectorWidth width)
 {
-    const EffectSettings settings(engine, patch, bpm);
-    EffectState state(engine);
-#ifdef VELMORAN_HAVE_AVX2
-    if (oscillatorWideVectors)
-        runEffectsWide(settings, state, left, right, count);
-    else
-#endif
-        runEffectsPortable(settings, state, left, right, count);
-    state.storeTo(engine);
+    const Settings settings(*this, patch, bpm);
+    byVectorWidth(
+        width, [&] { runEffectsPortable(settings, state, left, right, count); },
+        [&] { runEffectsWide(settings, state, left, right, count); });
 }

@@ -1,0 +1,70 @@
+#include "PerSampleForms.h"
+
+#include <algorithm>
+#include <cstring>
+
+void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
+                 float* left, float* right, int count)
+{
+    Voice* self = &voice;
+    VoiceChunk chunk;
+    for (int offset = 0; offset < count && voice.envState[0] != envOff; offset += chunk.length)
+    {
+        renderVoiceChunk(voice, patch, bank, bpm, beat, wheel, offset, count - offset, { voice.laneCache, 1 }, chunk);
+        if (patch.filterOn)
+            filterVoiceChunks(&self, &chunk, 1, patch, voice.vectorWidth);
+        addVoiceChunk(chunk, patch, left + offset, right + offset);
+    }
+}
+
+void renderOscillatorSample(Voice& voice, const OscSettings& osc, const WavetableBank& bank, float position,
+                            float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight)
+{
+    // A stretch of one sample with the other oscillator off; the voice's destination values carry
+    // the inputs for that sample only.
+    Patch patch;
+    (isB ? patch.oscB : patch.oscA) = osc;
+    (isB ? patch.oscA : patch.oscB).on = false;
+    float* inputs = voice.destValue + (isB ? modDest::bPosition : modDest::aPosition);
+    float held[4];
+    std::copy(inputs, inputs + 4, held);
+    const float given[4] = { position, warpAmount, pitch, level };
+    std::copy(given, given + 4, inputs);
+    oscillatorStretch(voice, patch, bank, &voice.frequency, &accLeft, &accRight, 1);
+    std::copy(held, held + 4, inputs);
+}
+
+float filterSample(Voice& voice, const Patch& patch, float x, int channel)
+{
+    // A chunk of one sample through the filters side by side, with the other channel's state put back.
+    const int other = 1 - channel;
+    float state[4];
+    std::copy(voice.filterState[other], voice.filterState[other] + 4, state);
+    const float dc = voice.diodeDc[other], warm1 = voice.warmState1[other], warm2 = voice.warmState2[other];
+    const int combWrite = voice.combWrite[other];
+    const int combSlot = combWrite & 2047;  // the one place a step of the line writes
+    const float combSample = voice.combLine[other][combSlot];
+
+    VoiceChunk chunk;
+    chunk.length = 1;
+    chunk.segments = 1;
+    chunk.filter[0] = { 0, voice.destValue[modDest::cutoff], voice.destValue[modDest::resonance],
+                        voice.destValue[modDest::drive], voice.filterCoef };
+    chunk.left[0] = channel == 0 ? x : 0.0f;
+    chunk.right[0] = channel == 1 ? x : 0.0f;
+    Voice* self = &voice;
+    filterVoiceChunks(&self, &chunk, 1, patch, voice.vectorWidth);
+
+    std::copy(state, state + 4, voice.filterState[other]);
+    voice.diodeDc[other] = dc;
+    voice.warmState1[other] = warm1;
+    voice.warmState2[other] = warm2;
+    voice.combWrite[other] = combWrite;
+    voice.combLine[other][combSlot] = combSample;
+    return channel == 0 ? chunk.left[0] : chunk.right[0];
+}
+
+void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right)
+{
+    engine.effects.process(patch, bpm, &left, &right, 1, engine.vectorWidth);
+}

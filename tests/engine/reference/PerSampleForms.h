@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Patch.h"
+#include "SynthEngine.h"
+#include "Voice.h"
+#include "Wavetable.h"
+
+// The engine's stages one sample (or one voice) at a time, written out over the stretch forms the
+// engine renders with, for tests that drive a single stage and for comparing the stretch forms
+// against calls made sample by sample.
+
+// One voice alone over count samples, added to left and right: its chunks, its filter, its amplifier.
+void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
+                 float* left, float* right, int count);
+
+// One oscillator of the voice (A, or B when isB) for one sample at the voice's frequency, with the
+// modulated inputs given, added to accLeft and accRight. B leaves its first copy's value as the FM
+// source; A's FM warp reads the one B left.
+void renderOscillatorSample(Voice& voice, const OscSettings& osc, const WavetableBank& bank, float position,
+                            float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight);
+
+// The voice's filter on one sample of one channel, with the cutoff, resonance and drive of its
+// destination values and its filter coefficient; the other channel's state stays as it is.
+float filterSample(Voice& voice, const Patch& patch, float x, int channel);
+
+// The effect chain on one sample pair.
+void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right);
