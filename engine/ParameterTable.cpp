@@ -325,3 +325,9 @@ const ParameterRow* findParameterRow(const std::string& id)
     const auto it = std::find_if(rows.begin(), rows.end(), [&id](const ParameterRow& row) { return row.id == id; });
     return it != rows.end() ? &rows[static_cast<size_t>(it - rows.begin())] : nullptr;
 }
+
+int modDestinationOf(const std::string& id)
+{
+    const ParameterRow* row = findParameterRow(id);
+    return row != nullptr ? row->modDestination : -1;
+}

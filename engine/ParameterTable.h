@@ -117,6 +117,9 @@ const std::vector<ParameterRow>& parameterTable();
 // The row of an ID; nullptr for an unknown one.
 const ParameterRow* findParameterRow(const std::string& id);
 
+// The modulation destination of a parameter's row; -1 for none or an unknown ID.
+int modDestinationOf(const std::string& id);
+
 // Where the sixteen route slots start in the table: three rows each, source, destination, amount.
 constexpr int firstRouteRow = 99;
 constexpr int routeSlotCount = 16;
