@@ -39,47 +39,6 @@ void Patch::setDefaults()
     revSize = 0.6f;
 }
 
-Patch& Patch::operator=(const Patch& other)
-{
-    if (this == &other)
-        return *this;
-
-    oscA = other.oscA;
-    oscB = other.oscB;
-    sub = other.sub;
-    noise = other.noise;
-    filterType = other.filterType;
-    cutoff = other.cutoff;
-    res = other.res;
-    drive = other.drive;
-    keytrack = other.keytrack;
-    fenvAmt = other.fenvAmt;
-    filterOn = other.filterOn;
-    for (int i = 0; i < 3; ++i)
-        env[i] = other.env[i];
-    for (int i = 0; i < 4; ++i)
-        lfo[i] = other.lfo[i];
-    // Element-wise assignment keeps the target's storage whenever its capacity suffices.
-    routes.assign(other.routes.begin(), other.routes.end());
-    for (int i = 0; i < 4; ++i)
-        macros[i] = other.macros[i];
-    for (int i = 0; i < 3; ++i)
-        lanes[i] = other.lanes[i];
-    magi = other.magi;
-    mono = other.mono;
-    glide = other.glide;
-    level = other.level;
-    warmth = other.warmth;
-    dist = other.dist;
-    chorus = other.chorus;
-    delayMix = other.delayMix;
-    delayFb = other.delayFb;
-    delayTime = other.delayTime;
-    revMix = other.revMix;
-    revSize = other.revSize;
-    return *this;
-}
-
 void Patch::addRoute(int source, int destination, float amount)
 {
     routes.push_back(ModRoute{ source, destination, amount });

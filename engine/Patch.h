@@ -2,7 +2,7 @@
 
 #include "Choices.h"
 
-#include <vector>
+#include <cstddef>
 
 // One wavetable oscillator of a sound.
 struct OscSettings
@@ -60,7 +60,52 @@ struct ModRoute
     float amount = 0.0f;  // -1..1
 };
 
-// The complete description of one sound. Plain numbers plus one variable-length route list.
+// A patch's modulation routes in fixed room, so that copying a patch never allocates. The room
+// holds every source into every destination once.
+class PatchRoutes
+{
+public:
+    static constexpr std::size_t room = static_cast<std::size_t>(modSource::count) * modDest::count;
+
+    PatchRoutes() = default;
+    PatchRoutes(const PatchRoutes& other) { *this = other; }
+    // Copies only the routes in use.
+    PatchRoutes& operator=(const PatchRoutes& other)
+    {
+        count = other.count;
+        for (std::size_t i = 0; i < count; ++i)
+            routes[i] = other.routes[i];
+        return *this;
+    }
+
+    // Appends a route; one past the room is dropped.
+    void push_back(const ModRoute& route)
+    {
+        if (count < room)
+            routes[count++] = route;
+    }
+    void clear() { count = 0; }
+    // The room is fixed: asking for more changes nothing.
+    void reserve(std::size_t) {}
+
+    std::size_t size() const { return count; }
+    std::size_t capacity() const { return room; }
+    bool empty() const { return count == 0; }
+    ModRoute& operator[](std::size_t i) { return routes[i]; }
+    const ModRoute& operator[](std::size_t i) const { return routes[i]; }
+    ModRoute* data() { return routes; }
+    const ModRoute* data() const { return routes; }
+    ModRoute* begin() { return routes; }
+    ModRoute* end() { return routes + count; }
+    const ModRoute* begin() const { return routes; }
+    const ModRoute* end() const { return routes + count; }
+
+private:
+    ModRoute routes[room];
+    std::size_t count = 0;
+};
+
+// The complete description of one sound. Plain numbers plus the route list.
 struct Patch
 {
     OscSettings oscA;
@@ -76,7 +121,7 @@ struct Patch
     bool filterOn;
     EnvSettings env[3];
     LfoSettings lfo[4];
-    std::vector<ModRoute> routes;
+    PatchRoutes routes;
     float macros[4];
     LaneSettings lanes[3];
     float magi;
@@ -93,13 +138,10 @@ struct Patch
     float revSize;
 
     Patch() { setDefaults(); }
-    Patch(const Patch&) = default;
-    Patch& operator=(const Patch& other);
-    ~Patch() = default;
 
     // Default initialisation of a new record; not meant to reset a live one.
     void setDefaults();
 
-    // Appends one route; no checks, no merging.
+    // Appends one route; no checks, no merging. Past the route list's room it is dropped.
     void addRoute(int source, int destination, float amount);
 };

@@ -87,6 +87,25 @@ const juce::StringArray& modDestinationNames()
     return list;
 }
 
+const juce::StringArray& choiceListNames(ChoiceList list)
+{
+    static const juce::StringArray none;
+    switch (list)
+    {
+        case ChoiceList::wavetables: return wavetableNames();
+        case ChoiceList::warpModes: return warpModeNames();
+        case ChoiceList::filterTypes: return filterTypeNames();
+        case ChoiceList::lfoShapes: return lfoShapeNames();
+        case ChoiceList::lfoSync: return lfoSyncNames();
+        case ChoiceList::laneRates: return laneRateNames();
+        case ChoiceList::delayTimes: return delayTimeNames();
+        case ChoiceList::modSources: return modSourceNames();
+        case ChoiceList::modDestinations: return modDestinationNames();
+        case ChoiceList::none: break;
+    }
+    return none;
+}
+
 int truncatedToInt(double value)
 {
     if (!(value == value))

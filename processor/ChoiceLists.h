@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 // The choice names the parameters offer and the editor shows. The index of an entry is the
@@ -15,6 +17,8 @@ const juce::StringArray& delayTimeNames();
 // Index 0 is "no source"; index i > 0 is the engine's source i - 1.
 const juce::StringArray& modSourceNames();
 const juce::StringArray& modDestinationNames();
+// The list a choice parameter offers; empty for ChoiceList::none.
+const juce::StringArray& choiceListNames(ChoiceList list);
 
 // A stored number as an int, toward zero, as choices, steps and hits are read: a value that is no
 // number reads 0, huge ones are held within +-1e9.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterTable.h"
 #include "Patch.h"
 
 #include <juce_core/juce_core.h>
@@ -8,16 +9,13 @@
 #include <utility>
 #include <vector>
 
-// Beat lengths behind the LFO "Beats" and the echo-time choices, by choice index.
-extern const float lfoBeatValues[9];
-extern const float delayBeatValues[6];
-
 // The plain value of a parameter by ID (0 for an unknown ID).
 using ParameterGetter = std::function<float(const juce::String& id)>;
 // Sets a parameter by ID to a plain value.
 using ParameterSetter = std::function<void(const juce::String& id, float value)>;
 
-// The number of parameters a patch is read from: every parameter but "bpm".
+// The number of parameters a patch is read from: every row of the parameter table but the last,
+// "bpm".
 constexpr size_t patchParameterCount = 161;
 // Their IDs, in the order readPatchFromValues takes their values.
 const std::vector<juce::String>& patchParameterIds();

@@ -12,18 +12,6 @@
 namespace
 {
 const char* const randomSoundPrefix = "Slumpat";
-const char* const oscSuffixes[] = { "Table", "Pos",  "Warp",  "WarpAmt", "Oct",   "Semi",
-                                    "Fine",  "Level", "Uni", "Detune",  "Blend", "Width" };
-const char* const lfoSuffixes[] = { "Shape", "Sync", "Beats", "Rate", "Retrig", "Smooth", "EuHits", "EuSteps" };
-const char* const laneSuffixes[] = { "On", "Steps", "Hits", "Rot", "Rate", "Decay" };
-
-juce::StringArray oscIds(int osc)
-{
-    juce::StringArray ids;
-    for (const char* suffix : oscSuffixes)
-        ids.add(oscParamId(osc, suffix));
-    return ids;
-}
 
 // Writes the drawn values of the listed parameters (all of them for an empty list) as one
 // undo step and renames the sound.
@@ -41,40 +29,9 @@ void applyVariation(VelmoranProcessor& processor, const Patch& drawn, const juce
 juce::StringArray sectionParameterIds(int section)
 {
     juce::StringArray ids;
-    switch (section)
-    {
-        case oscASection:
-            ids = oscIds(0);
-            break;
-        case oscBSection:
-            ids = oscIds(1);
-            ids.addArray({ "sub", "noise" }); // the OSC B panel carries them
-            break;
-        case filterSection:
-            ids.addArray({ "filter", "cutoff", "res", "drive", "keytrack", "fenvAmt", "warmth" });
-            break;
-        case rhythmSection:
-            for (int lane = 0; lane < 3; ++lane)
-                for (const char* suffix : laneSuffixes)
-                    ids.add(laneParamId(lane, suffix));
-            ids.add("magi");
-            break;
-        case lfoSection:
-            for (int lfo = 0; lfo < 4; ++lfo)
-                for (const char* suffix : lfoSuffixes)
-                    ids.add(lfoParamId(lfo, suffix));
-            break;
-        case routeSection:
-            for (int slot = 0; slot < 16; ++slot)
-                for (const char* suffix : { "Src", "Dst", "Amt" })
-                    ids.add(routeParamId(slot, suffix));
-            break;
-        case effectSection:
-            ids.addArray({ "dist", "chorus", "delayMix", "delayFb", "delayTime", "revMix", "revSize" });
-            break;
-        default:
-            break;
-    }
+    for (const auto& row : parameterTable())
+        if (row.section != noSection && row.section == section)
+            ids.add(row.id);
     return ids;
 }
 

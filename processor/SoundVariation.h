@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 class VelmoranProcessor;
@@ -9,18 +11,6 @@ class VelmoranProcessor;
 // loaded sound, writes the drawn values into the parameters inside host change gestures, hands
 // the sound to the audio thread at once and renames it, so the editor's header follows.
 
-// Sections of the sound that a section die re-rolls, numbered as the panels number them.
-enum SoundSection
-{
-    noSection = 0,
-    oscASection = 1,
-    oscBSection = 2,
-    filterSection = 3,
-    rhythmSection = 4,
-    lfoSection = 5,
-    routeSection = 6,
-    effectSection = 7
-};
 
 // IDs of the parameters a section die re-rolls; empty for an unknown section. The on switches
 // of the oscillators and the filter, the envelopes, the macros and the output level belong to

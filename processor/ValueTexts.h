@@ -1,20 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ParameterTable.h"
 
-// How a float parameter's plain value is written as text.
-enum class ValueUnit : int
-{
-    Percent = 0,
-    Hertz = 1,
-    Milliseconds = 2,
-    Semitones = 3,
-    Cents = 4,
-    Integer = 5,
-    SignedInteger = 6,
-    Decimal = 7,
-    BipolarPercent = 8
-};
+#include <juce_core/juce_core.h>
 
 // The text of a plain parameter value. Integers round half to even; "+" marks values above 0.
 juce::String formatParameterValue(float value, ValueUnit unit);

@@ -24,9 +24,9 @@ static_assert(std::size(typeTooltips) == choiceCount<FilterType>, "one tooltip p
 FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     : Panel(contentComponent, proc, "FILTER", filterSection),
       onButton(::translate("På")),
-      cutoffKnob(proc, modDest::cutoff),
-      resonanceKnob(proc, modDest::resonance),
-      driveKnob(proc, modDest::drive),
+      cutoffKnob(proc, modDestinationOf("cutoff")),
+      resonanceKnob(proc, modDestinationOf("res")),
+      driveKnob(proc, modDestinationOf("drive")),
       keyTrackKnob(proc, -1),
       envAmountKnob(proc, -1),
       warmthKnob(proc, -1),

@@ -1,7 +1,6 @@
 #include "FxPanel.h"
 
 #include "ChoiceLists.h"
-#include "Choices.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -14,7 +13,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       feedbackKnob(proc, -1),
       roomKnob(proc, -1),
       sizeKnob(proc, -1),
-      levelKnob(proc, modDest::volume)
+      levelKnob(proc, modDestinationOf("level"))
 {
     auto& tree = proc.parameters;
     struct Binding

@@ -1,7 +1,6 @@
 #include "OscPanel.h"
 
 #include "ChoiceLists.h"
-#include "Choices.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -13,24 +12,22 @@ struct KnobSetup
     const char* label;
     const char* id;      // suffix after the oscillator prefix, or a global ID
     bool global;
-    int destinationA;    // modulation destination in OSC A, -1 for none
-    int destinationB;
 };
 
 // In the order of OscPanel::KnobIndex. Sub and noise are shown in OSC B only.
 const KnobSetup knobSetups[OscPanel::knobCount] = {
-    { "Position", "Pos", false, modDest::aPosition, modDest::bPosition },
-    { "Varp", "WarpAmt", false, modDest::aWarp, modDest::bWarp },
-    { "Nivå", "Level", false, modDest::aLevel, modDest::bLevel },
-    { "Oktav", "Oct", false, -1, -1 },
-    { "Halvton", "Semi", false, modDest::aPitch, modDest::bPitch },
-    { "Fin", "Fine", false, modDest::fine, -1 },
-    { "Unison", "Uni", false, -1, -1 },
-    { "Detune", "Detune", false, -1, -1 },
-    { "Blend", "Blend", false, -1, -1 },
-    { "Bredd", "Width", false, -1, -1 },
-    { "Sub", "sub", true, -1, modDest::sub },
-    { "Brus", "noise", true, -1, modDest::noise },
+    { "Position", "Pos", false },
+    { "Varp", "WarpAmt", false },
+    { "Nivå", "Level", false },
+    { "Oktav", "Oct", false },
+    { "Halvton", "Semi", false },
+    { "Fin", "Fine", false },
+    { "Unison", "Uni", false },
+    { "Detune", "Detune", false },
+    { "Blend", "Blend", false },
+    { "Bredd", "Width", false },
+    { "Sub", "sub", true },
+    { "Brus", "noise", true },
 };
 
 constexpr float offAlpha = 0.45f;
@@ -65,12 +62,15 @@ OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, i
     for (int i = 0; i < knobCount; ++i)
     {
         const auto& setup = knobSetups[i];
-        auto* k = knobs.add(new ModKnob(proc, isB ? setup.destinationB : setup.destinationA));
-        if (setup.global && !isB)
+        const juce::String id = setup.global ? juce::String(setup.id) : oscParamId(oscIndex, setup.id);
+        const bool shown = isB || !setup.global;
+        // A knob shows the routes into the destination its parameter's row names.
+        auto* k = knobs.add(new ModKnob(proc, shown ? modDestinationOf(id.toStdString()) : -1));
+        if (!shown)
             continue;
 
         addAndMakeVisible(k);
-        k->attach(tree, setup.global ? juce::String(setup.id) : oscParamId(oscIndex, setup.id), setup.label);
+        k->attach(tree, id, setup.label);
         k->slider.setColour(juce::Slider::rotarySliderFillColourId, setup.global ? palette::stone : oscColour);
     }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
 class VelmoranProcessor;
-
-constexpr int routeSlotCount = 16;
 
 // A route slot as its parameters hold it: source choice (0 = none) and destination index.
 struct RouteSlot

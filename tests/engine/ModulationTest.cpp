@@ -154,7 +154,9 @@ TEST(Modulation, RoutesSumPerDestinationAndClamp)
         Patch p = macroPatch();
         p.oscA.pos = 0.1f;
         p.oscB.pos = 0.4f;
-        p.routes = c.routes;
+        p.routes.clear();
+        for (const ModRoute& route : c.routes)
+            p.routes.push_back(route);
         auto v = makeVoice();
         v->updateModulation(p, 120.0f, 0.0, 0.0f);
         EXPECT_FLOAT_EQ(v->destValue[c.dest], c.expected) << c.what;

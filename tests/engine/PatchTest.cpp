@@ -101,7 +101,7 @@ std::vector<Field> fieldsOf(Patch& p)
 static_assert(sizeof(OscSettings) == 13 * 4 && sizeof(EnvSettings) == 16 && sizeof(LfoSettings) == 8 * 4
                   && sizeof(LaneSettings) == 6 * 4 && sizeof(ModRoute) == 12,
               "a settings record changed: list its fields in fieldsOf");
-static_assert(sizeof(Patch) == 480 && sizeof(std::vector<ModRoute>) == 24, "Patch changed: list its fields in fieldsOf");
+static_assert(sizeof(Patch) == 456 + sizeof(PatchRoutes), "Patch changed: list its fields in fieldsOf");
 }
 
 TEST(Patch, FreshRecordHoldsTheDefaults)
@@ -179,7 +179,7 @@ TEST(Patch, CopyAssignmentCopiesEveryField)
     EXPECT_EQ(target.routes[0].destination, modDest::pan);
 }
 
-TEST(Patch, CopyIntoReservedCapacityAllocatesNothing)
+TEST(Patch, CopyAllocatesNothing)
 {
     Patch source;
     for (int i = 0; i < 16; ++i)
@@ -187,7 +187,7 @@ TEST(Patch, CopyIntoReservedCapacityAllocatesNothing)
     source.cutoff = 1234.0f;
 
     Patch target;
-    target.routes.reserve(20);
+    target.addRoute(1, 2, 0.5f);
     const auto* storage = target.routes.data();
 
     std::size_t allocations = 0;
@@ -197,7 +197,6 @@ TEST(Patch, CopyIntoReservedCapacityAllocatesNothing)
         allocations = scope.allocations();
     }
     EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(target.routes.capacity(), 20u);
     EXPECT_EQ(target.routes.data(), storage);
     ASSERT_EQ(target.routes.size(), 16u);
     for (int i = 0; i < 16; ++i)
@@ -229,6 +228,16 @@ TEST(Patch, SelfAssignmentChangesNothing)
     EXPECT_EQ(p.routes[0].destination, 4);
     EXPECT_EQ(p.routes[0].amount, -0.25f);
     EXPECT_EQ(p.glide, 0.1f);
+}
+
+TEST(Patch, RoutesPastTheRoomAreDropped)
+{
+    Patch p;
+    for (std::size_t i = 0; i < PatchRoutes::room; ++i)
+        p.addRoute(static_cast<int>(i % modSource::count), static_cast<int>(i / modSource::count), 0.5f);
+    p.addRoute(0, 0, -1.0f);
+    ASSERT_EQ(p.routes.size(), PatchRoutes::room);
+    EXPECT_EQ(p.routes[PatchRoutes::room - 1].amount, 0.5f);
 }
 
 TEST(Patch, AddRouteAppendsInCallOrderWithoutMerging)

@@ -1,11 +1,10 @@
 #include "OfflineRender.h"
+#include "ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <map>
 
 namespace offline
 {
@@ -44,92 +43,43 @@ bool writeWavFloat(const std::string& path, const StereoAudio& audio)
 
 namespace
 {
-using Setter = std::function<void(Patch&, float)>;
-
-Setter floatField(float Patch::*field) { return [field](Patch& p, float v) { p.*field = v; }; }
-Setter intField(int Patch::*field) { return [field](Patch& p, float v) { p.*field = static_cast<int>(v); }; }
-Setter boolField(bool Patch::*field) { return [field](Patch& p, float v) { p.*field = v > 0.5f; }; }
-
-void addOsc(std::map<std::string, Setter>& m, const std::string& prefix, OscSettings Patch::*osc)
+// The table row behind a field name; nullptr for an unknown name.
+const ParameterRow* rowOfField(const std::string& name)
 {
-    auto f = [osc](float OscSettings::*field) { return [osc, field](Patch& p, float v) { (p.*osc).*field = v; }; };
-    auto i = [osc](int OscSettings::*field) { return [osc, field](Patch& p, float v) { (p.*osc).*field = static_cast<int>(v); }; };
-    m[prefix + ".table"] = i(&OscSettings::table);
-    m[prefix + ".pos"] = f(&OscSettings::pos);
-    m[prefix + ".warp"] = i(&OscSettings::warp);
-    m[prefix + ".warpAmt"] = f(&OscSettings::warpAmt);
-    m[prefix + ".oct"] = i(&OscSettings::oct);
-    m[prefix + ".semi"] = f(&OscSettings::semi);
-    m[prefix + ".fine"] = f(&OscSettings::fine);
-    m[prefix + ".level"] = f(&OscSettings::level);
-    m[prefix + ".uni"] = i(&OscSettings::uni);
-    m[prefix + ".detune"] = f(&OscSettings::detune);
-    m[prefix + ".blend"] = f(&OscSettings::blend);
-    m[prefix + ".width"] = f(&OscSettings::width);
-    m[prefix + ".on"] = [osc](Patch& p, float v) { (p.*osc).on = v > 0.5f; };
-}
-
-const std::map<std::string, Setter>& fieldTable()
-{
-    static const std::map<std::string, Setter> table = [] {
-        std::map<std::string, Setter> m;
-        addOsc(m, "oscA", &Patch::oscA);
-        addOsc(m, "oscB", &Patch::oscB);
-        for (auto [name, field] : { std::pair{ "sub", &Patch::sub }, { "noise", &Patch::noise }, { "cutoff", &Patch::cutoff },
-                                    { "res", &Patch::res }, { "drive", &Patch::drive }, { "keytrack", &Patch::keytrack },
-                                    { "fenvAmt", &Patch::fenvAmt }, { "magi", &Patch::magi }, { "glide", &Patch::glide },
-                                    { "level", &Patch::level }, { "warmth", &Patch::warmth }, { "dist", &Patch::dist },
-                                    { "chorus", &Patch::chorus }, { "delayMix", &Patch::delayMix }, { "delayFb", &Patch::delayFb },
-                                    { "delayTime", &Patch::delayTime }, { "revMix", &Patch::revMix }, { "revSize", &Patch::revSize } })
-            m[name] = floatField(field);
-        m["filterType"] = intField(&Patch::filterType);
-        m["filterOn"] = boolField(&Patch::filterOn);
-        m["mono"] = boolField(&Patch::mono);
-        for (int n = 0; n < 3; ++n)
-        {
-            const std::string e = "env" + std::to_string(n + 1);
-            m[e + ".attack"] = [n](Patch& p, float v) { p.env[n].attack = v; };
-            m[e + ".decay"] = [n](Patch& p, float v) { p.env[n].decay = v; };
-            m[e + ".sustain"] = [n](Patch& p, float v) { p.env[n].sustain = v; };
-            m[e + ".release"] = [n](Patch& p, float v) { p.env[n].release = v; };
-        }
-        for (int n = 0; n < 4; ++n)
-        {
-            const std::string l = "lfo" + std::to_string(n + 1);
-            m[l + ".shape"] = [n](Patch& p, float v) { p.lfo[n].shape = static_cast<int>(v); };
-            m[l + ".rate"] = [n](Patch& p, float v) { p.lfo[n].rate = v; };
-            m[l + ".sync"] = [n](Patch& p, float v) { p.lfo[n].sync = v > 0.5f; };
-            m[l + ".beats"] = [n](Patch& p, float v) { p.lfo[n].beats = v; };
-            m[l + ".smooth"] = [n](Patch& p, float v) { p.lfo[n].smooth = v; };
-        }
-        for (int n = 0; n < 4; ++n)
-            m["macro" + std::to_string(n + 1)] = [n](Patch& p, float v) { p.macros[n] = v; };
-        return m;
-    }();
-    return table;
+    for (const auto& row : parameterTable())
+        if (row.field != nullptr && row.fieldName == name)
+            return &row;
+    return nullptr;
 }
 }
 
 bool setPatchField(Patch& patch, const std::string& name, float value)
 {
-    const auto& table = fieldTable();
-    const auto it = table.find(name);
-    if (it == table.end())
+    const ParameterRow* row = rowOfField(name);
+    if (row == nullptr)
         return false;
-    it->second(patch, value);
+    const PatchFieldRef field = row->fieldOf(patch);
+    if (field.number != nullptr)
+        *field.number = value;
+    else if (field.whole != nullptr)
+        *field.whole = static_cast<int>(value);
+    else
+        *field.flag = value > 0.5f;
     return true;
 }
 
 bool isPatchField(const std::string& name)
 {
-    return fieldTable().count(name) != 0;
+    return rowOfField(name) != nullptr;
 }
 
 std::vector<std::string> patchFieldNames()
 {
     std::vector<std::string> names;
-    for (const auto& entry : fieldTable())
-        names.push_back(entry.first);
+    for (const auto& row : parameterTable())
+        if (row.field != nullptr)
+            names.push_back(row.fieldName);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -12,14 +12,14 @@ namespace offline
 // Writes 32-bit float stereo WAV; false when the file cannot be written.
 bool writeWavFloat(const std::string& path, const StereoAudio& audio);
 
-// Sets one Patch field by its name ("cutoff", "oscA.table", "lfo1.rate", "env1.attack", ...).
-// Returns false for an unknown name.
+// Sets one Patch field by its name in the parameter table ("cutoff", "oscA.table", "lfo1.rate",
+// "env1.attack", ...), in the field's own unit (seconds, beats). Returns false for an unknown name.
 bool setPatchField(Patch& patch, const std::string& name, float value);
 
 // Whether setPatchField knows the name.
 bool isPatchField(const std::string& name);
 
-// Names accepted by setPatchField.
+// Names accepted by setPatchField, sorted.
 std::vector<std::string> patchFieldNames();
 
 // Measurements on one channel.

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Patch.h"
+
+#include <string>
+#include <vector>
+
+// Beat lengths behind the LFO "Beats" and the echo-time choices, by choice index.
+extern const float lfoBeatValues[9];
+extern const float delayBeatValues[6];
+
+// Sections of the sound that a section die re-rolls (SoundVariation.h), numbered as the panels
+// number them.
+enum SoundSection
+{
+    noSection = 0,
+    oscASection = 1,
+    oscBSection = 2,
+    filterSection = 3,
+    rhythmSection = 4,
+    lfoSection = 5,
+    routeSection = 6,
+    effectSection = 7
+};
+
+// How a number parameter's plain value is written as text.
+enum class ValueUnit : int
+{
+    Percent = 0,
+    Hertz = 1,
+    Milliseconds = 2,
+    Semitones = 3,
+    Cents = 4,
+    Integer = 5,
+    SignedInteger = 6,
+    Decimal = 7,
+    BipolarPercent = 8
+};
+
+enum class ParameterKind
+{
+    toggle,
+    choice,
+    number
+};
+
+// The choice list a choice parameter offers (ChoiceLists.h).
+enum class ChoiceList
+{
+    none,
+    wavetables,
+    warpModes,
+    filterTypes,
+    lfoShapes,
+    lfoSync,
+    laneRates,
+    delayTimes,
+    modSources,
+    modDestinations
+};
+
+// How a Patch field holds the parameter's plain value.
+enum class FieldConversion
+{
+    copy,        // float as it is
+    toggle,      // bool, on above 0.5
+    whole,       // int, toward zero
+    round,       // int, halves away from zero
+    atLeastOne,  // int, toward zero, at least 1
+    msToS,       // milliseconds to seconds
+    lfoBeats,    // choice index to beats (lfoBeatValues)
+    delayBeats   // choice index to beats (delayBeatValues)
+};
+
+// The Patch field behind a parameter: exactly one pointer is set.
+struct PatchFieldRef
+{
+    float* number = nullptr;
+    int* whole = nullptr;
+    bool* flag = nullptr;
+};
+
+// One host parameter and the Patch field it sets.
+struct ParameterRow
+{
+    std::string id;
+    std::string name;  // UTF-8
+    ParameterKind kind = ParameterKind::number;
+    float start = 0.0f;
+    float end = 1.0f;
+    float step = 0.0f;
+    float skewCentre = 0.0f;  // 0 for a linear range
+    float parameterDefault = 0.0f;  // plain value; a choice's index, a toggle's 0 or 1
+    ValueUnit unit = ValueUnit::Percent;
+    ChoiceList choices = ChoiceList::none;
+
+    // The Patch field: none for the route slots and "bpm". fieldIndex picks the oscillator,
+    // envelope, LFO, lane or macro of a family.
+    PatchFieldRef (*field)(Patch&, int) = nullptr;
+    int fieldIndex = 0;
+    FieldConversion conversion = FieldConversion::copy;
+    std::string fieldName;  // as the render tool names it, e.g. "oscA.table", "env1.attack"
+    float patchDefault = 0.0f;  // the field's value in a new Patch, in the field's own unit
+
+    // The section die that re-rolls this parameter.
+    SoundSection section = noSection;
+
+    // The modulation destination that moves this parameter's sound, or -1.
+    int modDestination = -1;
+
+    PatchFieldRef fieldOf(Patch& patch) const { return field(patch, fieldIndex); }
+};
+
+// The 162 host parameters in the order the host lists them; built once on first use.
+const std::vector<ParameterRow>& parameterTable();
+
+// The row of an ID; nullptr for an unknown one.
+const ParameterRow* findParameterRow(const std::string& id);
+
+// The modulation destination of a parameter's row; -1 for none or an unknown ID.
+int modDestinationOf(const std::string& id);
+
+// Where the sixteen route slots start in the table: three rows each, source, destination, amount.
+constexpr int firstRouteRow = 99;
+constexpr int routeSlotCount = 16;
