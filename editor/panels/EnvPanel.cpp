@@ -69,15 +69,12 @@ void EnvPanel::selectEnvelope(int index)
     envView.repaint();
 }
 
-void EnvPanel::resized()
+void EnvPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
     for (int i = 0; i < selectorButtons.size(); ++i)
         selectorButtons[i]->setBounds(60 + 60 * i, 7, 56, 22);
 
-    const int innerWidth = juce::jmax(0, w - 24);
-    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+    const int innerWidth = area.getWidth();
     envView.setBounds(area.removeFromTop(66));
     area.removeFromTop(6);
 

@@ -82,15 +82,11 @@ void FilterPanel::selectType(int type)
     repaint();
 }
 
-void FilterPanel::resized()
+void FilterPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
     onButton.setBounds(78, 7, 50, 22);
 
-    const int innerWidth = juce::jmax(0, w - 24);
-    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+    const int innerWidth = area.getWidth();
 
     auto buttonStrip = area.removeFromTop(24);
     for (auto* button : typeButtons)
