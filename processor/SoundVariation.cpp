@@ -26,15 +26,15 @@ juce::StringArray oscIds(int osc)
 }
 
 // Writes the drawn values of the listed parameters (all of them for an empty list) as one
-// undo step and renames the sound.
+// undo step and renames the sound, making it of that kind.
 void applyVariation(VelmoranProcessor& processor, const Patch& drawn, const juce::StringArray& ids,
-                    const VelmoranProcessor::Rename& rename)
+                    const VelmoranProcessor::Rename& rename, SoundKind kind = SoundKind::varied)
 {
     ParameterValues values = parameterValuesOf(drawn);
     if (!ids.isEmpty())
         values.erase(std::remove_if(values.begin(), values.end(), [&ids](const auto& v) { return !ids.contains(v.first); }),
                      values.end());
-    processor.applyEdit(values, rename);
+    processor.applyEdit(values, rename, kind);
 }
 } // namespace
 
@@ -119,7 +119,7 @@ void randomizeSound(VelmoranProcessor& processor, int seed)
     const juce::String name = randomSoundName(category);
     // A click waits for the measurement: measured at once.
     applyVariation(processor, tunedRandomPatch(category, seed, *processor.wavetables, Measuring::atOnce), {},
-                   [name](const juce::String&) { return name; });
+                   [name](const juce::String&) { return name; }, SoundKind::random);
 }
 
 void kickSound(VelmoranProcessor& processor, int seed)

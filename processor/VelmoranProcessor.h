@@ -4,6 +4,7 @@
 #include "PatchParameters.h"
 #include "Patch.h"
 #include "PlainValue.h"
+#include "SoundKind.h"
 #include "SynthEngine.h"
 #include "Wavetable.h"
 
@@ -55,7 +56,7 @@ public:
 
     // Makes factory sound `index` (clamped to the bank) the current sound, as one undo step.
     void loadPreset(int index);
-    // Whether the current sound is factory sound `index` as loaded: its name, index and values.
+    // Whether the current sound is factory sound `index` as loaded: its kind, name, index and values.
     bool holdsPreset(int index);
     // Keeps a snapshot of the parameters (at most 30) so the change that follows can be undone.
     void pushUndoState();
@@ -66,16 +67,20 @@ public:
     using Rename = std::function<juce::String(const juce::String& current)>;
     // One sound-changing action of the musician as one undo step: keeps a snapshot, sets each
     // value exactly inside a host change gesture of its own, hands the sound to the audio thread
-    // and, given a rename, renames the sound. Values the parameters already hold are not written;
-    // when none is left the edit changes nothing and keeps no snapshot.
-    void applyEdit(const ParameterValues& values, const Rename& rename = {});
+    // and, given a rename, renames the sound and makes it of `renamedKind`; a variation of a random
+    // sound stays random. Values the parameters already hold are not written; when none is left
+    // the edit changes nothing and keeps no snapshot.
+    void applyEdit(const ParameterValues& values, const Rename& rename = {},
+                   SoundKind renamedKind = SoundKind::varied);
 
-    // The loaded sound's name, and whether a snapshot waits to be undone.
+    // The loaded sound's name and kind, and whether a snapshot waits to be undone.
     juce::String currentPresetName() const;
+    SoundKind currentSoundKind() const;
     bool canUndo() const;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::String presetName;  // guarded by stateLock; elsewhere read it through currentPresetName
+    SoundKind soundKind = SoundKind::factory;  // guarded by stateLock; elsewhere currentSoundKind
     std::atomic<int> presetIndex { 0 };
     std::atomic<int> presetLoadCount { 0 };
     std::atomic<bool> internalClockRunning { false };
@@ -94,7 +99,7 @@ public:
     float modWheel = 0.0f;
     std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
 
-    // Guards presetName, undoHistory, editPatch and the values of the change under way, so that
+    // Guards presetName, soundKind, undoHistory, editPatch and the values of the change under way, so that
     // a host's state calls and the editor's actions never see each other half done. Never held
     // while the host is called, never taken by the audio thread.
     juce::CriticalSection stateLock;
@@ -109,11 +114,11 @@ private:
     void handOverPatch();
 
     // A change runs in two steps, inside changeLock. beginChange, with stateLock held, makes the
-    // sound of that name and index the loaded one and takes the values to write; from then on
+    // sound of that name, index and kind the loaded one and takes the values to write; from then on
     // saved states and snapshots show them as written. sendChange, with stateLock not held,
     // writes them exactly, telling the host, then hands the new sound over; a load also counts
     // for the editor's header.
-    void beginChange(ParameterValues values, const juce::String& name, int index);
+    void beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind);
     void sendChange(HostGesture gesture, bool load);
     // The parameter state with the values of the change under way as they will read. Runs with
     // stateLock held.

@@ -18,17 +18,17 @@ constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 
-// A sound's name as the header shows it: a random sound's name ("Slumpat BAS", with or without
-// its "*") word by word in the window's language, any other name as it is.
-juce::String shownSoundName(const juce::String& name)
+// A sound's name as the header shows it: a random sound's name ("Slumpat BAS") word by word in
+// the window's language, a variation's "*" kept after it; any other name as it is.
+juce::String shownSoundName(const juce::String& name, SoundKind kind)
 {
-    if (!isRandomSoundName(name))
+    if (kind != SoundKind::random)
         return name;
-    const bool varied = name.endsWithChar('*');
-    auto words = juce::StringArray::fromTokens(name.trimCharactersAtEnd("*"), " ", "");
-    for (auto& word : words)
+    const juce::String words = name.trimCharactersAtEnd("*");
+    auto translated = juce::StringArray::fromTokens(words, " ", "");
+    for (auto& word : translated)
         word = ::translate(word);
-    return words.joinIntoString(" ") + (varied ? "*" : "");
+    return translated.joinIntoString(" ") + name.substring(words.length());
 }
 } // namespace
 
@@ -140,9 +140,9 @@ void VelmoranContent::refreshPresetHeader()
     }
 
     // A varied or random sound is none of the list's items: its name stands in the box.
-    const juce::String name = processor.currentPresetName();
-    if (name.endsWithChar('*') || isRandomSoundName(name))
-        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
+    const SoundKind kind = processor.currentSoundKind();
+    if (kind != SoundKind::factory)
+        soundBox.setText(shownSoundName(processor.currentPresetName(), kind), juce::dontSendNotification);
     else
         soundBox.setSelectedId(processor.presetIndex + 1, juce::dontSendNotification);
 }
@@ -150,8 +150,8 @@ void VelmoranContent::refreshPresetHeader()
 juce::String VelmoranContent::soundCaption() const
 {
     // A random sound is none of the bank's: it shows no number.
-    const juce::String number = isRandomSoundName(processor.currentPresetName()) ? juce::String::fromUTF8("\xe2\x80\x93")
-                                                                                 : juce::String(processor.presetIndex + 1);
+    const juce::String number = processor.currentSoundKind() == SoundKind::random ? juce::String::fromUTF8("\xe2\x80\x93")
+                                                                                  : juce::String(processor.presetIndex + 1);
     return ::translate("LJUD  ·  ") + number + " / " + juce::String(static_cast<int>(presetBank().size()));
 }
 

@@ -2,6 +2,7 @@
 #include "PluginState.h"
 #include "Random.h"
 #include "BareProcessor.h"
+#include "NamedSound.h"
 #include "StateTestSupport.h"
 #include "VelmoranProcessor.h"
 
@@ -384,6 +385,24 @@ TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
     EXPECT_EQ(proc.parameters.state.getProperty("name").toString(), "kept");
     EXPECT_EQ(proc.presetLoadCount.load(), loads + 1);
     EXPECT_TRUE(proc.patchReady.load());
+}
+
+// Saved states carry only the name, so the kind is read from it as the header always did.
+TEST(PluginStateRestore, TheSoundsKindFollowsFromTheRestoredName)
+{
+    EXPECT_EQ(soundKindOfName(juce::String::fromUTF8("Mörk Källa")), SoundKind::factory);
+    EXPECT_EQ(soundKindOfName(""), SoundKind::factory);
+    EXPECT_EQ(soundKindOfName("Sotig Container*"), SoundKind::varied);
+    EXPECT_EQ(soundKindOfName("Slumpat BAS"), SoundKind::random);
+    EXPECT_EQ(soundKindOfName("Slumpat BAS*"), SoundKind::random);
+
+    VelmoranProcessor proc;
+    restoreSoundNamed(proc, "Sotig Container*");
+    EXPECT_EQ(proc.currentSoundKind(), SoundKind::varied);
+    const auto block = blockFromText(velmoran("index=\"3\"", param("bpm", "100")));
+    proc.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_EQ(proc.currentSoundKind(), SoundKind::varied) << "a state without a name keeps the kind";
+    EXPECT_EQ(proc.currentPresetName(), "Sotig Container*");
 }
 
 TEST(PluginStateRestore, ValuesAreClampedAndSnappedByEachParameterKind)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -118,6 +119,28 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
     processor.undo();
     EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     EXPECT_EQ(processor.presetName, juce::String::fromUTF8(presetBank()[130].name));
+}
+
+// The kind travels with each change and each undo step; edits that do not rename keep it.
+TEST_F(SoundVariationTest, EachChangeMakesTheSoundOfItsKind)
+{
+    const auto kindAfter = [this](const std::function<void()>& change) {
+        change();
+        return processor.currentSoundKind();
+    };
+    EXPECT_EQ(processor.currentSoundKind(), SoundKind::factory);
+    EXPECT_EQ(kindAfter([this] { clearRoutes(processor); }), SoundKind::factory);
+    EXPECT_EQ(kindAfter([this] { kickSound(processor, 5); }), SoundKind::varied);
+    EXPECT_EQ(kindAfter([this] { randomizeSound(processor, 6); }), SoundKind::random);
+    EXPECT_EQ(kindAfter([this] { rerollSection(processor, filterSection, 7); }), SoundKind::random);
+    EXPECT_EQ(processor.currentPresetName(), "Slumpat LEAD*");
+    EXPECT_EQ(kindAfter([this] { processor.undo(); }), SoundKind::random);
+    EXPECT_EQ(kindAfter([this] { processor.undo(); }), SoundKind::varied);
+    EXPECT_EQ(kindAfter([this] { processor.undo(); }), SoundKind::factory);
+    EXPECT_EQ(kindAfter([this] { kickSound(processor, 8); }), SoundKind::varied);
+    EXPECT_FALSE(processor.holdsPreset(130));
+    EXPECT_EQ(kindAfter([this] { processor.loadPreset(131); }), SoundKind::factory);
+    EXPECT_TRUE(processor.holdsPreset(131));
 }
 
 TEST_F(SoundVariationTest, KickRedrawsOnlyTheMovement)

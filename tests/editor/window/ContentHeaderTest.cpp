@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "LanguageSetting.h"
+#include "NamedSound.h"
 #include "PresetBank.h"
 #include "VelmoranContent.h"
 #include "VelmoranEditor.h"
@@ -130,11 +131,11 @@ TEST_F(ContentTest, FreeTextNamesAreShownAsTheSoundBoxText)
     for (const auto& c : { Case { "Slumpat BAS", true }, Case { "Sotig Container*", true }, Case { "Slumpat", true },
                            Case { "Mörk Källa", false }, Case { "", false } })
     {
-        processor.presetName = juce::String::fromUTF8(c.name);
+        restoreSoundNamed(processor, juce::String::fromUTF8(c.name));
         content.refreshPresetHeader();
         if (c.freeText)
         {
-            EXPECT_EQ(content.soundBox.getText(), processor.presetName) << c.name;
+            EXPECT_EQ(content.soundBox.getText(), juce::String::fromUTF8(c.name)) << c.name;
             EXPECT_EQ(content.soundBox.getSelectedId(), 0) << c.name;
         }
         else
@@ -162,7 +163,7 @@ TEST_F(ContentTest, RandomSoundsAreNamedInTheWindowsLanguageAndCarryNoNumber)
     for (const auto& c : cases)
     {
         LanguageScope language(true, c.english);
-        processor.presetName = juce::String::fromUTF8(c.name);
+        restoreSoundNamed(processor, juce::String::fromUTF8(c.name));
         content.refreshPresetHeader();
         EXPECT_EQ(content.soundBox.getText(), juce::String::fromUTF8(c.shown)) << c.name;
         EXPECT_EQ(content.soundCaption(), juce::String::fromUTF8(c.caption)) << c.name;
