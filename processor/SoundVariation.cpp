@@ -104,7 +104,7 @@ bool isRandomSoundName(const juce::String& name)
 int currentCategory(const VelmoranProcessor& processor)
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.currentPresetIndex());
     return bank[static_cast<size_t>(index)].category;
 }
 
@@ -118,7 +118,7 @@ void randomizeSound(VelmoranProcessor& processor, int seed)
     const int category = currentCategory(processor);
     const juce::String name = randomSoundName(category);
     // A click waits for the measurement: measured at once.
-    applyVariation(processor, tunedRandomPatch(category, seed, *processor.wavetables, Measuring::atOnce), {},
+    applyVariation(processor, tunedRandomPatch(category, seed, processor.wavetableBank(), Measuring::atOnce), {},
                    [name](const juce::String&) { return name; }, SoundKind::random);
 }
 

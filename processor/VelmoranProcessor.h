@@ -73,10 +73,27 @@ public:
     void applyEdit(const ParameterValues& values, const Rename& rename = {},
                    SoundKind renamedKind = SoundKind::varied);
 
-    // The loaded sound's name and kind, and whether a snapshot waits to be undone.
+    // What the editor reads and sets, in one place. Lock-free and any thread unless marked.
+    // The parameters, for attachments and for reading values.
+    juce::AudioProcessorValueTreeState& parameterTree() { return parameters; }
+    const WavetableBank& wavetableBank() const { return *wavetables; }
+    // The loaded sound's name and kind, and whether a snapshot waits to be undone (stateLock).
     juce::String currentPresetName() const;
     SoundKind currentSoundKind() const;
     bool canUndo() const;
+    // The bank index of the loaded sound (or of the one a variation came from).
+    int currentPresetIndex() const { return presetIndex.load(); }
+    // Counts loads, undo steps, renaming edits and restores: the header redraws when it moves.
+    int loadCount() const { return presetLoadCount.load(); }
+    // The free-running clock that plays the movement while the host stands still.
+    bool isClockRunning() const { return internalClockRunning.load(); }
+    void setClockRunning(bool running) { internalClockRunning = running; }
+    // Whether the host plays, and the position in quarter notes the audio thread last played.
+    bool isHostPlaying() const { return hostPlaying.load(); }
+    double playPosition() const { return ppqPosition.load(); }
+    // The editor's scale as saved with the state; 0 before it was ever set.
+    float editorScale() const { return uiScale.load(); }
+    void setEditorScale(float scale) { uiScale = scale; }
 
     juce::AudioProcessorValueTreeState parameters;
     juce::String presetName;  // guarded by stateLock; elsewhere read it through currentPresetName

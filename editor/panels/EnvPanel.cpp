@@ -31,12 +31,12 @@ EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     addAndMakeVisible(envView);
     addAndMakeVisible(monoButton);
     monoButton.setButtonText("Mono");
-    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameters, "mono",
+    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameterTree(), "mono",
                                                                                            monoButton);
 
     addAndMakeVisible(glideField);
     glideField.captionWidth = 40;
-    glideField.attach(proc.parameters, "glide", "Glid");
+    glideField.attach(proc.parameterTree(), "glide", "Glid");
 
     selectEnvelope(0);
 }
@@ -49,7 +49,7 @@ void EnvPanel::selectEnvelope(int index)
     for (int i = 0; i < selectorButtons.size(); ++i)
         selectorButtons[i]->setToggleState(i == index, juce::dontSendNotification);
 
-    auto& tree = processor.parameters;
+    auto& tree = processor.parameterTree();
     attackKnob.attach(tree, envParamId(index, "A"), "Attack");
     decayKnob.attach(tree, envParamId(index, "D"), "Decay");
     sustainKnob.attach(tree, envParamId(index, "S"), "Sustain");

@@ -30,10 +30,10 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
       keyTrackKnob(proc, -1),
       envAmountKnob(proc, -1),
       warmthKnob(proc, -1),
-      curveView(proc.parameters),
-      typeParameter(proc.parameters, "filter")
+      curveView(proc.parameterTree()),
+      typeParameter(proc.parameterTree(), "filter")
 {
-    auto& tree = proc.parameters;
+    auto& tree = proc.parameterTree();
 
     addAndMakeVisible(onButton);
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "filterOn", onButton);

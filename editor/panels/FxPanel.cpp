@@ -16,7 +16,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       sizeKnob(proc, -1),
       levelKnob(proc, modDest::volume)
 {
-    auto& tree = proc.parameters;
+    auto& tree = proc.parameterTree();
     struct Binding
     {
         ModKnob& knob;

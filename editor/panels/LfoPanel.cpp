@@ -58,7 +58,7 @@ void LfoPanel::selectLfo(int index)
     beatsAttachment.reset();
     syncAttachment.reset();
     retrigAttachment.reset();
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
     shapeAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Shape"), shapeBox);
     beatsAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Beats"), beatsBox);
     syncAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, "Sync"), syncButton);

@@ -12,7 +12,7 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     : Panel(contentComponent, proc, "MOD-MATRIS", routeSection, 34), clearButton("Rensa")
 {
     subtitle = {};
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
 
     for (int i = 0; i < modSource::count; ++i)
         addAndMakeVisible(sourceTiles.add(new SourceTile(i)));

@@ -42,7 +42,7 @@ OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, i
       onButton(::translate("På")),
       waveView(proc, index)
 {
-    auto& tree = proc.parameters;
+    auto& tree = proc.parameterTree();
     const bool isB = oscIndex != 0;
 
     addAndMakeVisible(onButton);

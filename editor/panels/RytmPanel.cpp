@@ -22,7 +22,7 @@ RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       magiKnob(proc, -1),
       newMagicButton(::translate("Ny magi: slumpar magi och rotation"), {})
 {
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
     for (int lane = 0; lane < laneCount; ++lane)
     {
         addAndMakeVisible(laneTiles.add(new SourceTile(modSource::lane1 + lane)));
