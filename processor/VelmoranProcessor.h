@@ -60,7 +60,7 @@ public:
     bool holdsPreset(int index);
     // Keeps a snapshot of the parameters (at most 30) so the change that follows can be undone.
     void pushUndoState();
-    // Applies the newest snapshot (every parameter but "bpm"), with the name and index it had.
+    // Applies the newest snapshot (every parameter but "bpm"), with the name, index and kind it had.
     void undo();
 
     // Gives the current sound's name from the current one.
@@ -95,6 +95,10 @@ public:
     float editorScale() const { return uiScale.load(); }
     void setEditorScale(float scale) { uiScale = scale; }
 
+private:
+    // Tests that check the hand-over and the undo steps look inside through this.
+    friend struct VelmoranProcessorInternals;
+
     juce::AudioProcessorValueTreeState parameters;
     juce::String presetName;  // guarded by stateLock; elsewhere read it through currentPresetName
     SoundKind soundKind = SoundKind::factory;  // guarded by stateLock; elsewhere currentSoundKind
@@ -116,15 +120,14 @@ public:
     float modWheel = 0.0f;
     std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
 
-    // Guards presetName, soundKind, undoHistory, editPatch and the values of the change under way, so that
-    // a host's state calls and the editor's actions never see each other half done. Never held
-    // while the host is called, never taken by the audio thread.
+    // Guards presetName, soundKind, undoHistory, editPatch and the values of the change under
+    // way, so that a host's state calls and the editor's actions never see each other half done.
+    // Never held while the host is called, never taken by the audio thread.
     juce::CriticalSection stateLock;
     // Makes whole changes of the sound (loads, edits, undo, restores) run one after another.
     // Held while the host hears of a change's writes, so getStateInformation never takes it.
     juce::CriticalSection changeLock;
 
-private:
     // Reads editPatch from the parameters and hands it over. Takes stateLock.
     void handOverParameters();
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
