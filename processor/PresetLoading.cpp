@@ -43,8 +43,8 @@ bool VelmoranProcessor::holdsPreset(int index)
     const auto values = parameterValuesOf(patchForPreset(entry));
 
     const juce::ScopedLock lock(stateLock);
-    return soundKind == SoundKind::factory && presetIndex == index && presetName == nameOf(entry) && valuesUnderWay.empty()
-           && changingValues(parameters, values).empty();
+    return soundKind == SoundKind::factory && presetIndex == index && presetName == nameOf(entry)
+           && valuesUnderWay.empty() && changingValues(parameters, values).empty();
 }
 
 void VelmoranProcessor::pushUndoState()

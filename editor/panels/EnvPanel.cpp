@@ -31,8 +31,8 @@ EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     addAndMakeVisible(envView);
     addAndMakeVisible(monoButton);
     monoButton.setButtonText("Mono");
-    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameterTree(), "mono",
-                                                                                           monoButton);
+    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameterTree(),
+                                                                                           "mono", monoButton);
 
     addAndMakeVisible(glideField);
     glideField.captionWidth = 40;

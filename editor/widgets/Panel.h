@@ -38,8 +38,8 @@ public:
     DiceButton sectionDie;
 
 protected:
-    // Lays out the header row's own controls and the content area: the panel's width less a 12 px margin
-    // each side, from contentTop to the bottom.
+    // Lays out the header row's own controls and the content area: the panel's width less a
+    // 12 px margin each side, from contentTop to the bottom.
     virtual void layout(juce::Rectangle<int> contentArea) = 0;
 
 private:

@@ -150,8 +150,8 @@ void VelmoranContent::refreshPresetHeader()
 juce::String VelmoranContent::soundCaption() const
 {
     // A random sound is none of the bank's: it shows no number.
-    const juce::String number = processor.currentSoundKind() == SoundKind::random ? juce::String::fromUTF8("\xe2\x80\x93")
-                                                                                  : juce::String(processor.currentPresetIndex() + 1);
+    const bool random = processor.currentSoundKind() == SoundKind::random;
+    const juce::String number = random ? juce::String::fromUTF8("\xe2\x80\x93") : juce::String(processor.currentPresetIndex() + 1);
     return ::translate("LJUD  ·  ") + number + " / " + juce::String(static_cast<int>(presetBank().size()));
 }
 

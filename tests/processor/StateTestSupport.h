@@ -37,7 +37,10 @@ struct ProcessorStateSnapshot
     int loadCount = 0;
 
     explicit ProcessorStateSnapshot(VelmoranProcessor& proc)
-        : name(proc.currentPresetName()), index(proc.currentPresetIndex()), uiScale(proc.editorScale()), loadCount(proc.loadCount())
+        : name(proc.currentPresetName()),
+          index(proc.currentPresetIndex()),
+          uiScale(proc.editorScale()),
+          loadCount(proc.loadCount())
     {
         for (auto* p : proc.getParameters())
             values.push_back(proc.parameterTree().getRawParameterValue(paramId(*p))->load());

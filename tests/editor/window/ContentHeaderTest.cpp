@@ -105,7 +105,8 @@ TEST_F(ContentTest, BrowsingLoadsFromTheLists)
     content.timerCallback();
     content.soundBox.setSelectedItemIndex(9, juce::sendNotificationSync);
     EXPECT_EQ(processor.currentPresetIndex(), bankIdsOfCategory(3)[9] - 1);
-    EXPECT_EQ(processor.currentPresetName(), juce::String::fromUTF8(presetBank()[static_cast<size_t>(processor.currentPresetIndex())].name));
+    const auto& loaded = presetBank()[static_cast<size_t>(processor.currentPresetIndex())];
+    EXPECT_EQ(processor.currentPresetName(), juce::String::fromUTF8(loaded.name));
 }
 
 TEST_F(ContentTest, StepButtonsWrapAroundTheBank)

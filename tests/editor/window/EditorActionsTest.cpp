@@ -43,7 +43,8 @@ struct Sound
     juce::String name;
     int index = 0;
 
-    explicit Sound(VelmoranProcessor& processor) : name(processor.currentPresetName()), index(processor.currentPresetIndex())
+    explicit Sound(VelmoranProcessor& processor)
+        : name(processor.currentPresetName()), index(processor.currentPresetIndex())
     {
         for (auto* parameter : processor.getParameters())
         {
