@@ -1,6 +1,7 @@
 #include "PluginState.h"
 #include "PlainValue.h"
 #include "PresetBank.h"
+#include "SoundVariation.h"
 #include "VelmoranProcessor.h"
 
 #include <cmath>
@@ -25,6 +26,13 @@ void restoreParameterValues(juce::AudioProcessorValueTreeState& parameters,
 {
     for (const auto& [id, value] : changingValues(parameters, { values.begin(), values.end() }))
         setPlainValue(parameters, id, value);
+}
+
+SoundKind soundKindOfName(const juce::String& name)
+{
+    if (isRandomSoundName(name))
+        return SoundKind::random;
+    return name.endsWithChar('*') ? SoundKind::varied : SoundKind::factory;
 }
 
 float restoredUiScale(double stored)
@@ -63,7 +71,8 @@ void VelmoranProcessor::setStateInformation(const void* data, int sizeInBytes)
             uiScale = restoredUiScale(*stored->uiScale);
         beginChange(changingValues(parameters, { stored->values.begin(), stored->values.end() }),
                     stored->name.value_or(presetName),
-                    stored->index ? juce::jlimit(0, (int) presetBank().size() - 1, *stored->index) : presetIndex.load());
+                    stored->index ? juce::jlimit(0, (int) presetBank().size() - 1, *stored->index) : presetIndex.load(),
+                    stored->name ? soundKindOfName(*stored->name) : soundKind);
     }
     sendChange(HostGesture::none, true);
 }

@@ -10,6 +10,7 @@ namespace
 constexpr size_t maxUndoSnapshots = 30;
 const juce::Identifier nameProperty { "name" };
 const juce::Identifier indexProperty { "index" };
+const juce::Identifier kindProperty { "kind" };
 
 juce::String nameOf(const PresetEntry& entry)
 {
@@ -28,7 +29,7 @@ void VelmoranProcessor::loadPreset(int index)
     {
         const juce::ScopedLock lock(stateLock);
         pushUndoState();
-        beginChange(std::move(values), nameOf(entry), clamped);
+        beginChange(std::move(values), nameOf(entry), clamped, SoundKind::factory);
     }
     sendChange(HostGesture::around, true);
 }
@@ -42,8 +43,8 @@ bool VelmoranProcessor::holdsPreset(int index)
     const auto values = parameterValuesOf(patchForPreset(entry));
 
     const juce::ScopedLock lock(stateLock);
-    return presetIndex == index && presetName == nameOf(entry) && valuesUnderWay.empty()
-           && changingValues(parameters, values).empty();
+    return soundKind == SoundKind::factory && presetIndex == index && presetName == nameOf(entry)
+           && valuesUnderWay.empty() && changingValues(parameters, values).empty();
 }
 
 void VelmoranProcessor::pushUndoState()
@@ -53,6 +54,7 @@ void VelmoranProcessor::pushUndoState()
     // What the header showed when the snapshot was taken, so undo can bring it back.
     snapshot.setProperty(nameProperty, presetName, nullptr);
     snapshot.setProperty(indexProperty, presetIndex.load(), nullptr);
+    snapshot.setProperty(kindProperty, static_cast<int>(soundKind), nullptr);
     undoHistory.push_back(std::move(snapshot));
     while (undoHistory.size() > maxUndoSnapshots)
         undoHistory.pop_front();
@@ -78,12 +80,13 @@ void VelmoranProcessor::undo()
             values.emplace_back(id, static_cast<float>(child.getProperty("value")));
         }
         beginChange(std::move(values), snapshot.getProperty(nameProperty).toString(),
-                    static_cast<int>(snapshot.getProperty(indexProperty, presetIndex.load())));
+                    static_cast<int>(snapshot.getProperty(indexProperty, presetIndex.load())),
+                    static_cast<SoundKind>(static_cast<int>(snapshot.getProperty(kindProperty))));
     }
     sendChange(HostGesture::around, true);
 }
 
-void VelmoranProcessor::applyEdit(const ParameterValues& values, const Rename& rename)
+void VelmoranProcessor::applyEdit(const ParameterValues& values, const Rename& rename, SoundKind renamedKind)
 {
     const juce::ScopedLock change(changeLock);
     {
@@ -92,7 +95,9 @@ void VelmoranProcessor::applyEdit(const ParameterValues& values, const Rename& r
         if (changing.empty())
             return;
         pushUndoState();
-        beginChange(std::move(changing), rename ? rename(presetName) : presetName, presetIndex);
+        const bool staysRandom = soundKind == SoundKind::random && renamedKind == SoundKind::varied;
+        const SoundKind kind = rename && !staysRandom ? renamedKind : soundKind;
+        beginChange(std::move(changing), rename ? rename(presetName) : presetName, presetIndex, kind);
     }
     sendChange(HostGesture::around, static_cast<bool>(rename));
 }
@@ -101,6 +106,12 @@ juce::String VelmoranProcessor::currentPresetName() const
 {
     const juce::ScopedLock lock(stateLock);
     return presetName;
+}
+
+SoundKind VelmoranProcessor::currentSoundKind() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return soundKind;
 }
 
 bool VelmoranProcessor::canUndo() const
@@ -121,11 +132,12 @@ juce::ValueTree VelmoranProcessor::parameterStateNow()
     return state;
 }
 
-void VelmoranProcessor::beginChange(ParameterValues values, const juce::String& name, int index)
+void VelmoranProcessor::beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind)
 {
     valuesUnderWay = std::move(values);
     presetIndex = index;
     presetName = name;
+    soundKind = kind;
 }
 
 void VelmoranProcessor::sendChange(HostGesture gesture, bool load)

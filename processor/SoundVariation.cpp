@@ -14,15 +14,15 @@ namespace
 const char* const randomSoundPrefix = "Slumpat";
 
 // Writes the drawn values of the listed parameters (all of them for an empty list) as one
-// undo step and renames the sound.
+// undo step and renames the sound, making it of that kind.
 void applyVariation(VelmoranProcessor& processor, const Patch& drawn, const juce::StringArray& ids,
-                    const VelmoranProcessor::Rename& rename)
+                    const VelmoranProcessor::Rename& rename, SoundKind kind = SoundKind::varied)
 {
     ParameterValues values = parameterValuesOf(drawn);
     if (!ids.isEmpty())
         values.erase(std::remove_if(values.begin(), values.end(), [&ids](const auto& v) { return !ids.contains(v.first); }),
                      values.end());
-    processor.applyEdit(values, rename);
+    processor.applyEdit(values, rename, kind);
 }
 } // namespace
 
@@ -61,7 +61,7 @@ bool isRandomSoundName(const juce::String& name)
 int currentCategory(const VelmoranProcessor& processor)
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.currentPresetIndex());
     return bank[static_cast<size_t>(index)].category;
 }
 
@@ -75,8 +75,8 @@ void randomizeSound(VelmoranProcessor& processor, int seed)
     const int category = currentCategory(processor);
     const juce::String name = randomSoundName(category);
     // A click waits for the measurement: measured at once.
-    applyVariation(processor, tunedRandomPatch(category, seed, *processor.wavetables, Measuring::atOnce), {},
-                   [name](const juce::String&) { return name; });
+    applyVariation(processor, tunedRandomPatch(category, seed, processor.wavetableBank(), Measuring::atOnce), {},
+                   [name](const juce::String&) { return name; }, SoundKind::random);
 }
 
 void kickSound(VelmoranProcessor& processor, int seed)

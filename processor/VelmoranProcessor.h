@@ -4,6 +4,7 @@
 #include "PatchParameters.h"
 #include "Patch.h"
 #include "PlainValue.h"
+#include "SoundKind.h"
 #include "SynthEngine.h"
 #include "Wavetable.h"
 
@@ -55,27 +56,52 @@ public:
 
     // Makes factory sound `index` (clamped to the bank) the current sound, as one undo step.
     void loadPreset(int index);
-    // Whether the current sound is factory sound `index` as loaded: its name, index and values.
+    // Whether the current sound is factory sound `index` as loaded: its kind, name, index and values.
     bool holdsPreset(int index);
     // Keeps a snapshot of the parameters (at most 30) so the change that follows can be undone.
     void pushUndoState();
-    // Applies the newest snapshot (every parameter but "bpm"), with the name and index it had.
+    // Applies the newest snapshot (every parameter but "bpm"), with the name, index and kind it had.
     void undo();
 
     // Gives the current sound's name from the current one.
     using Rename = std::function<juce::String(const juce::String& current)>;
     // One sound-changing action of the musician as one undo step: keeps a snapshot, sets each
     // value exactly inside a host change gesture of its own, hands the sound to the audio thread
-    // and, given a rename, renames the sound. Values the parameters already hold are not written;
-    // when none is left the edit changes nothing and keeps no snapshot.
-    void applyEdit(const ParameterValues& values, const Rename& rename = {});
+    // and, given a rename, renames the sound and makes it of `renamedKind`; a variation of a random
+    // sound stays random. Values the parameters already hold are not written; when none is left
+    // the edit changes nothing and keeps no snapshot.
+    void applyEdit(const ParameterValues& values, const Rename& rename = {},
+                   SoundKind renamedKind = SoundKind::varied);
 
-    // The loaded sound's name, and whether a snapshot waits to be undone.
+    // What the editor reads and sets, in one place. Lock-free and any thread unless marked.
+    // The parameters, for attachments and for reading values.
+    juce::AudioProcessorValueTreeState& parameterTree() { return parameters; }
+    const WavetableBank& wavetableBank() const { return *wavetables; }
+    // The loaded sound's name and kind, and whether a snapshot waits to be undone (stateLock).
     juce::String currentPresetName() const;
+    SoundKind currentSoundKind() const;
     bool canUndo() const;
+    // The bank index of the loaded sound (or of the one a variation came from).
+    int currentPresetIndex() const { return presetIndex.load(); }
+    // Counts loads, undo steps, renaming edits and restores: the header redraws when it moves.
+    int loadCount() const { return presetLoadCount.load(); }
+    // The free-running clock that plays the movement while the host stands still.
+    bool isClockRunning() const { return internalClockRunning.load(); }
+    void setClockRunning(bool running) { internalClockRunning = running; }
+    // Whether the host plays, and the position in quarter notes the audio thread last played.
+    bool isHostPlaying() const { return hostPlaying.load(); }
+    double playPosition() const { return ppqPosition.load(); }
+    // The editor's scale as saved with the state; 0 before it was ever set.
+    float editorScale() const { return uiScale.load(); }
+    void setEditorScale(float scale) { uiScale = scale; }
+
+private:
+    // Tests that check the hand-over and the undo steps look inside through this.
+    friend struct VelmoranProcessorInternals;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::String presetName;  // guarded by stateLock; elsewhere read it through currentPresetName
+    SoundKind soundKind = SoundKind::factory;  // guarded by stateLock; elsewhere currentSoundKind
     std::atomic<int> presetIndex { 0 };
     std::atomic<int> presetLoadCount { 0 };
     std::atomic<bool> internalClockRunning { false };
@@ -94,26 +120,25 @@ public:
     float modWheel = 0.0f;
     std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
 
-    // Guards presetName, undoHistory, editPatch and the values of the change under way, so that
-    // a host's state calls and the editor's actions never see each other half done. Never held
-    // while the host is called, never taken by the audio thread.
+    // Guards presetName, soundKind, undoHistory, editPatch and the values of the change under
+    // way, so that a host's state calls and the editor's actions never see each other half done.
+    // Never held while the host is called, never taken by the audio thread.
     juce::CriticalSection stateLock;
     // Makes whole changes of the sound (loads, edits, undo, restores) run one after another.
     // Held while the host hears of a change's writes, so getStateInformation never takes it.
     juce::CriticalSection changeLock;
 
-private:
     // Reads editPatch from the parameters and hands it over. Takes stateLock.
     void handOverParameters();
     // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
     void handOverPatch();
 
     // A change runs in two steps, inside changeLock. beginChange, with stateLock held, makes the
-    // sound of that name and index the loaded one and takes the values to write; from then on
+    // sound of that name, index and kind the loaded one and takes the values to write; from then on
     // saved states and snapshots show them as written. sendChange, with stateLock not held,
     // writes them exactly, telling the host, then hands the new sound over; a load also counts
     // for the editor's header.
-    void beginChange(ParameterValues values, const juce::String& name, int index);
+    void beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind);
     void sendChange(HostGesture gesture, bool load);
     // The parameter state with the values of the change under way as they will read. Runs with
     // stateLock held.

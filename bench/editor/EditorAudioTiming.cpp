@@ -90,7 +90,7 @@ int main()
 
     print("without_editor", renderWhileMessagesRun(processor, 3000));
 
-    processor.internalClockRunning = true;
+    processor.setClockRunning(true);
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
     editor->addToDesktop(0);
     editor->setVisible(true);

@@ -9,6 +9,7 @@
 #include "RandomSound.h"
 #include "SoundMeasure.h"
 #include "SoundVariation.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 #include "WavetableBank.h"
 
@@ -45,7 +46,7 @@ void timeClicks()
         randomizeSound(processor, seedOf(click));
         processor.processBlock(buffer, midi);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (processor.patchReady.load())
+        if (internals(processor).patchReady.load())
             std::printf("block did not take the sound over\n");
     }
     std::sort(ms.begin(), ms.end());

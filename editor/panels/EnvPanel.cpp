@@ -31,12 +31,12 @@ EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     addAndMakeVisible(envView);
     addAndMakeVisible(monoButton);
     monoButton.setButtonText("Mono");
-    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameters, "mono",
-                                                                                           monoButton);
+    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameterTree(),
+                                                                                           "mono", monoButton);
 
     addAndMakeVisible(glideField);
     glideField.captionWidth = 40;
-    glideField.attach(proc.parameters, "glide", "Glid");
+    glideField.attach(proc.parameterTree(), "glide", "Glid");
 
     selectEnvelope(0);
 }
@@ -49,7 +49,7 @@ void EnvPanel::selectEnvelope(int index)
     for (int i = 0; i < selectorButtons.size(); ++i)
         selectorButtons[i]->setToggleState(i == index, juce::dontSendNotification);
 
-    auto& tree = processor.parameters;
+    auto& tree = processor.parameterTree();
     attackKnob.attach(tree, envParamId(index, "A"), "Attack");
     decayKnob.attach(tree, envParamId(index, "D"), "Decay");
     sustainKnob.attach(tree, envParamId(index, "S"), "Sustain");
@@ -69,15 +69,12 @@ void EnvPanel::selectEnvelope(int index)
     envView.repaint();
 }
 
-void EnvPanel::resized()
+void EnvPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
     for (int i = 0; i < selectorButtons.size(); ++i)
         selectorButtons[i]->setBounds(60 + 60 * i, 7, 56, 22);
 
-    const int innerWidth = juce::jmax(0, w - 24);
-    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+    const int innerWidth = area.getWidth();
     envView.setBounds(area.removeFromTop(66));
     area.removeFromTop(6);
 

@@ -18,7 +18,6 @@ public:
     // Binds the knobs and the view to envelope 0-2.
     void selectEnvelope(int index);
 
-    void resized() override;
     void refresh() override;
 
     juce::OwnedArray<juce::TextButton> selectorButtons;
@@ -33,5 +32,7 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoAttachment; // before monoButton goes
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvPanel)
 };

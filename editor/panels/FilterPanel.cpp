@@ -30,10 +30,10 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
       keyTrackKnob(proc, -1),
       envAmountKnob(proc, -1),
       warmthKnob(proc, -1),
-      curveView(proc.parameters),
-      typeParameter(proc.parameters, "filter")
+      curveView(proc.parameterTree()),
+      typeParameter(proc.parameterTree(), "filter")
 {
-    auto& tree = proc.parameters;
+    auto& tree = proc.parameterTree();
 
     addAndMakeVisible(onButton);
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "filterOn", onButton);
@@ -82,15 +82,11 @@ void FilterPanel::selectType(int type)
     repaint();
 }
 
-void FilterPanel::resized()
+void FilterPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
     onButton.setBounds(78, 7, 50, 22);
 
-    const int innerWidth = juce::jmax(0, w - 24);
-    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+    const int innerWidth = area.getWidth();
 
     auto buttonStrip = area.removeFromTop(24);
     for (auto* button : typeButtons)

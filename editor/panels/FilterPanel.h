@@ -14,7 +14,6 @@ public:
     FilterPanel(juce::Component& content, VelmoranProcessor& processor);
     ~FilterPanel() override;
 
-    void resized() override;
     void refresh() override;
     void paintOverChildren(juce::Graphics&) override;
 
@@ -33,6 +32,8 @@ public:
     FilterCurveView curveView;
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     const RawParameter typeParameter;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment; // before onButton goes
 

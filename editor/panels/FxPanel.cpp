@@ -15,7 +15,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       sizeKnob(proc, -1),
       levelKnob(proc, modDestinationOf("level"))
 {
-    auto& tree = proc.parameters;
+    auto& tree = proc.parameterTree();
     struct Binding
     {
         ModKnob& knob;
@@ -48,15 +48,9 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
 
 FxPanel::~FxPanel() = default;
 
-void FxPanel::resized()
+void FxPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
-
-    const int innerWidth = juce::jmax(0, w - 24);
-    const int e = innerWidth / 4;
-    juce::Rectangle<int> area(12, 36, innerWidth, juce::jmax(0, h - 36));
+    const int e = area.getWidth() / 4;
 
     auto row1 = area.removeFromTop(88);
     for (auto* knob : { &distKnob, &chorusKnob, &echoKnob, &feedbackKnob })

@@ -12,7 +12,6 @@ public:
     FxPanel(juce::Component& content, VelmoranProcessor& processor);
     ~FxPanel() override;
 
-    void resized() override;
 
     ModKnob distKnob;
     ModKnob chorusKnob;
@@ -25,5 +24,7 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> delayTimeAttachment; // before the box goes
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FxPanel)
 };

@@ -58,7 +58,7 @@ void LfoPanel::selectLfo(int index)
     beatsAttachment.reset();
     syncAttachment.reset();
     retrigAttachment.reset();
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
     shapeAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Shape"), shapeBox);
     beatsAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Beats"), beatsBox);
     syncAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, "Sync"), syncButton);
@@ -101,17 +101,15 @@ void LfoPanel::refresh()
     stepsKnob.setAlpha(euclidAlpha);
 }
 
-void LfoPanel::resized()
+void LfoPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
     for (int i = 0; i < tabButtons.size(); ++i)
         tabButtons[i]->setBounds(52 + 30 * i, 7, 28, 22);
     lfoTile.setBounds(180, 7, 70, 22);
 
-    const int areaHeight = juce::jmax(0, juce::jmax(0, h - 36) - 10);
-    juce::Rectangle<int> area(12, 36, juce::jmax(0, w - 24), areaHeight);
+    area = area.withTrimmedBottom(10);
+    const int areaHeight = area.getHeight();
+    const int areaTop = area.getY();
     lfoView.setBounds(area.removeFromLeft(170));
 
     area.removeFromLeft(8);
@@ -125,7 +123,7 @@ void LfoPanel::resized()
 
     area.removeFromLeft(6);
     const int knobWidth = area.getWidth() / 4;
-    const int knobY = 36 + (areaHeight - 88) / 2;
+    const int knobY = areaTop + (areaHeight - 88) / 2;
     for (auto* knob : { &rateKnob, &smoothKnob, &hitsKnob, &stepsKnob })
     {
         const auto cell = area.removeFromLeft(knobWidth);

@@ -22,7 +22,6 @@ public:
     void selectLfo(int index);
 
     void refresh() override;
-    void resized() override;
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
@@ -46,6 +45,8 @@ public:
     SourceTile lfoTile;
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     // The shown LFO's sync and shape values, looked up in selectLfo so refresh builds no IDs.
     RawParameter syncValue, shapeValue;
     // What refresh last enabled and dimmed the controls for; not known after selectLfo.

@@ -9,10 +9,10 @@
 #include "VelmoranProcessor.h"
 
 ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "MOD-MATRIS", routeSection), clearButton("Rensa")
+    : Panel(contentComponent, proc, "MOD-MATRIS", routeSection, 34), clearButton("Rensa")
 {
     subtitle = {};
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
 
     for (int i = 0; i < modSource::count; ++i)
         addAndMakeVisible(sourceTiles.add(new SourceTile(i)));
@@ -72,15 +72,11 @@ void ModPanel::refresh()
     }
 }
 
-void ModPanel::resized()
+void ModPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
-    clearButton.setBounds(w - 96, 7, 56, 22);
+    clearButton.setBounds(getWidth() - 96, 7, 56, 22);
 
-    const int a = juce::jmax(0, w - 24);
-    juce::Rectangle<int> area(12, 34, a, juce::jmax(0, h - 34));
+    const int a = area.getWidth();
     const int tileWidth = juce::jmax(0, (a - 32) / 9);
 
     for (int row = 0; row < 2; ++row)

@@ -14,7 +14,6 @@ public:
     ModPanel(juce::Component& content, VelmoranProcessor& processor);
     ~ModPanel() override;
 
-    void resized() override;
     // Colours each amount bar by its source's group and dims the slots without a source; a slot
     // whose source is unchanged since the last refresh is left alone.
     void refresh() override;
@@ -36,6 +35,8 @@ public:
     juce::TextButton clearButton;
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     // The slots' source parameters, looked up once for refresh, and the sources it last
     // coloured each slot for (-1 before the first refresh).
     RawParameter sourceValues[16];

@@ -39,7 +39,7 @@ OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, i
       onButton(::translate("På")),
       waveView(proc, index)
 {
-    auto& tree = proc.parameters;
+    auto& tree = proc.parameterTree();
     const bool isB = oscIndex != 0;
 
     addAndMakeVisible(onButton);
@@ -80,14 +80,10 @@ OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, i
 
 OscPanel::~OscPanel() = default;
 
-void OscPanel::resized()
+void OscPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
     onButton.setBounds(78, 7, 50, 22);
 
-    juce::Rectangle<int> area(12, 36, juce::jmax(0, w - 24), juce::jmax(0, h - 36));
     auto comboStrip = area.removeFromTop(24);
     tableBox.setBounds(comboStrip.removeFromLeft(140));
     comboStrip.removeFromLeft(8);

@@ -33,7 +33,6 @@ public:
     OscPanel(juce::Component& content, VelmoranProcessor& processor, int oscIndex);
     ~OscPanel() override;
 
-    void resized() override;
     void refresh() override;
 
     ModKnob& knob(int index) { return *knobs[index]; }
@@ -46,6 +45,8 @@ public:
     juce::OwnedArray<ModKnob> knobs;
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     int shownOn = -1; // the switch state the knobs' alpha was last set for, -1 before the first refresh
 
     // Destroyed before the controls they bind.

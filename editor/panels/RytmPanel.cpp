@@ -18,11 +18,11 @@ constexpr int rowColumns[] = { 62, 4, 24, 2, 200, 8, 56, 56, 56, 66, 76 };
 } // namespace
 
 RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "FILTERRYTM", rhythmSection),
+    : Panel(contentComponent, proc, "FILTERRYTM", rhythmSection, 34),
       magiKnob(proc, -1),
       newMagicButton(::translate("Ny magi: slumpar magi och rotation"), {})
 {
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
     for (int lane = 0; lane < laneCount; ++lane)
     {
         addAndMakeVisible(laneTiles.add(new SourceTile(modSource::lane1 + lane)));
@@ -66,25 +66,20 @@ void RytmPanel::refresh()
         view->repaintIfChanged();
 }
 
-void RytmPanel::resized()
+void RytmPanel::layout(juce::Rectangle<int> area)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    sectionDie.setBounds(w - 34, 7, 22, 22);
-
-    const int areaWidth = juce::jmax(0, w - 24);
-    const int areaHeight = juce::jmax(0, h - 34);
-
-    const int columnWidth = juce::jmin(90, areaWidth);
-    const int rowsWidth = areaWidth - columnWidth;
+    const int areaHeight = area.getHeight();
+    const int columnWidth = juce::jmin(90, area.getWidth());
+    const int rowsWidth = area.getWidth() - columnWidth;
     const int knobHeight = juce::jmin(84, areaHeight);
-    magiKnob.setBounds(12 + rowsWidth, 34, columnWidth, knobHeight);
-    const int dieY = 34 + knobHeight + (juce::jmin(30, areaHeight - knobHeight) - 26) / 2;
-    newMagicButton.setBounds(12 + rowsWidth + (columnWidth - 26) / 2, dieY, 26, 26);
+    const int columnX = area.getX() + rowsWidth;
+    magiKnob.setBounds(columnX, area.getY(), columnWidth, knobHeight);
+    const int dieY = area.getY() + knobHeight + (juce::jmin(30, areaHeight - knobHeight) - 26) / 2;
+    newMagicButton.setBounds(columnX + (columnWidth - 26) / 2, dieY, 26, 26);
 
     enum { tile = 0, onSwitch = 2, view = 4, steps = 6, hits = 7, rot = 8, rate = 9, decay = 10 };
 
-    juce::Rectangle<int> rows(12, 34, rowsWidth, areaHeight);
+    auto rows = area.withWidth(rowsWidth);
     for (int lane = 0; lane < laneCount; ++lane)
     {
         auto row = rows.removeFromTop(40);

@@ -18,7 +18,6 @@ public:
 
     // Repaints the lane views whose pattern, running step or switch changed.
     void refresh() override;
-    void resized() override;
     void paintOverChildren(juce::Graphics&) override;
 
     // Draws a new variation amount (0.25-0.9) and a new rotation for every lane.
@@ -42,5 +41,7 @@ public:
     DiceButton newMagicButton;
 
 private:
+    void layout(juce::Rectangle<int> contentArea) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RytmPanel)
 };

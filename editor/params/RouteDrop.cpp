@@ -32,7 +32,7 @@ int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sou
 
 int addRouteForDrop(VelmoranProcessor& processor, int sourceIndex, int destination)
 {
-    auto& parameters = processor.parameters;
+    auto& parameters = processor.parameterTree();
     std::array<RouteSlot, routeSlotCount> slots;
     for (int i = 0; i < routeSlotCount; ++i)
         slots[(size_t) i] = { readChoice(parameters, routeParamId(i, "Src")),

@@ -17,7 +17,7 @@ EnvView::EnvView(VelmoranProcessor* proc) : processor(proc)
         return;
     for (int e = 0; e < 3; ++e)
         for (int s = 0; s < 4; ++s)
-            stages[(size_t) e][(size_t) s] = RawParameter(processor->parameters, envParamId(e, stageSuffixes[s]));
+            stages[(size_t) e][(size_t) s] = RawParameter(processor->parameterTree(), envParamId(e, stageSuffixes[s]));
 }
 
 EnvView::Drawn EnvView::currentEnvelope() const

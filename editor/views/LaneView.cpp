@@ -48,12 +48,12 @@ juce::Colour laneStepColour(bool hit, bool running, bool laneOn)
 LaneView::LaneView(VelmoranProcessor& proc, int lane)
     : processor(proc),
       laneIndex(lane),
-      onValue(proc.parameters, laneParamId(lane, "On")),
-      stepsValue(proc.parameters, laneParamId(lane, "Steps")),
-      hitsValue(proc.parameters, laneParamId(lane, "Hits")),
-      rotValue(proc.parameters, laneParamId(lane, "Rot")),
-      rateValue(proc.parameters, laneParamId(lane, "Rate")),
-      magiValue(proc.parameters, "magi")
+      onValue(proc.parameterTree(), laneParamId(lane, "On")),
+      stepsValue(proc.parameterTree(), laneParamId(lane, "Steps")),
+      hitsValue(proc.parameterTree(), laneParamId(lane, "Hits")),
+      rotValue(proc.parameterTree(), laneParamId(lane, "Rot")),
+      rateValue(proc.parameterTree(), laneParamId(lane, "Rate")),
+      magiValue(proc.parameterTree(), "magi")
 {
 }
 
@@ -73,8 +73,8 @@ LaneParameterValues LaneView::readValues() const
 
 LaneDisplay LaneView::currentDisplay() const
 {
-    const bool running = processor.hostPlaying.load() || processor.internalClockRunning.load();
-    return laneDisplayAt(readValues(), laneIndex, processor.ppqPosition.load(), running);
+    const bool running = processor.isHostPlaying() || processor.isClockRunning();
+    return laneDisplayAt(readValues(), laneIndex, processor.playPosition(), running);
 }
 
 bool LaneView::repaintIfChanged()

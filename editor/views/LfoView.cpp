@@ -95,10 +95,10 @@ LfoView::LfoView(VelmoranProcessor& proc) : processor(proc)
     for (int lfo = 0; lfo < (int) lfoParameters.size(); ++lfo)
     {
         auto& p = lfoParameters[(size_t) lfo];
-        p.shape = RawParameter(proc.parameters, lfoParamId(lfo, "Shape"));
-        p.hits = RawParameter(proc.parameters, lfoParamId(lfo, "EuHits"));
-        p.steps = RawParameter(proc.parameters, lfoParamId(lfo, "EuSteps"));
-        p.smooth = RawParameter(proc.parameters, lfoParamId(lfo, "Smooth"));
+        p.shape = RawParameter(proc.parameterTree(), lfoParamId(lfo, "Shape"));
+        p.hits = RawParameter(proc.parameterTree(), lfoParamId(lfo, "EuHits"));
+        p.steps = RawParameter(proc.parameterTree(), lfoParamId(lfo, "EuSteps"));
+        p.smooth = RawParameter(proc.parameterTree(), lfoParamId(lfo, "Smooth"));
     }
     curve.preallocateSpace(3 * lfoViewPointCount + 8);
 }

@@ -16,15 +16,15 @@ constexpr float repaintDistance = 0.002f;
 WaveView::WaveView(VelmoranProcessor& proc, int index)
     : processor(proc),
       oscIndex(index),
-      table(proc.parameters, oscParamId(index, "Table")),
-      position(proc.parameters, oscParamId(index, "Pos")),
-      on(proc.parameters, oscParamId(index, "On"))
+      table(proc.parameterTree(), oscParamId(index, "Table")),
+      position(proc.parameterTree(), oscParamId(index, "Pos")),
+      on(proc.parameterTree(), oscParamId(index, "On"))
 {
 }
 
 bool WaveView::repaintIfChanged()
 {
-    const int tableNow = waveViewTableIndex(table.get(), (int) processor.wavetables->size());
+    const int tableNow = waveViewTableIndex(table.get(), (int) processor.wavetableBank().size());
     const float positionNow = position.get();
     if (tableNow == lastTable && std::abs(lastPosition - positionNow) <= repaintDistance)
         return false;
@@ -42,7 +42,7 @@ void WaveView::paint(juce::Graphics& g)
 
     drawViewBackground(g, w, h);
 
-    const int tableIndex = waveViewTableIndex(table.get(), (int) processor.wavetables->size());
+    const int tableIndex = waveViewTableIndex(table.get(), (int) processor.wavetableBank().size());
     const float pos = position.get();
     const bool isOn = on.get() > 0.5f;
     lastTable = tableIndex;
@@ -52,7 +52,7 @@ void WaveView::paint(juce::Graphics& g)
 
     if (tableIndex >= 0)
     {
-        const Wavetable& wavetable = (*processor.wavetables)[(size_t) tableIndex];
+        const Wavetable& wavetable = processor.wavetableBank()[(size_t) tableIndex];
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         if (!(ghosts.table == &wavetable && ghosts.width == w && ghosts.height == h && ghosts.scale == scale))
         {

@@ -48,7 +48,7 @@ void modRingsFor(const RouteParameters& routes, int destination, float knobPosit
 }
 
 ModKnob::ModKnob(VelmoranProcessor& processor, int destinationIndex)
-    : ModKnob(processor.parameters, destinationIndex)
+    : ModKnob(processor.parameterTree(), destinationIndex)
 {
     onSourceDropped = [&processor](int sourceIndex, int target) { addRouteForDrop(processor, sourceIndex, target); };
 }

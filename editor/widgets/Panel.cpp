@@ -35,12 +35,14 @@ void drawPanelFrame(juce::Graphics& g, juce::Rectangle<int> bounds, const juce::
     }
 }
 
-Panel::Panel(juce::Component& owner, VelmoranProcessor& proc, const juce::String& titleText, SoundSection soundSection)
+Panel::Panel(juce::Component& owner, VelmoranProcessor& proc, const juce::String& titleText, SoundSection soundSection,
+             int contentAreaTop)
     : content(&owner),
       processor(proc),
       title(titleText),
       section(soundSection),
-      sectionDie(::translate("Slumpa den här delen"), {})
+      sectionDie(::translate("Slumpa den här delen"), {}),
+      contentTop(contentAreaTop)
 {
     if (section == noSection)
         return;
@@ -58,6 +60,14 @@ Panel::~Panel() = default;
 void Panel::paint(juce::Graphics& g)
 {
     drawPanelFrame(g, getLocalBounds(), title, subtitle);
+}
+
+void Panel::resized()
+{
+    const int w = getWidth();
+    if (section != noSection)
+        sectionDie.setBounds(w - 34, 7, 22, 22);
+    layout({ 12, contentTop, juce::jmax(0, w - 24), juce::jmax(0, getHeight() - contentTop) });
 }
 
 void Panel::refresh() {}

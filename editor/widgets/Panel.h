@@ -17,10 +17,15 @@ class Panel : public juce::Component
 public:
     // content: the component that holds the panels, repainted when the section die rolls.
     // section: the SoundSection the die re-rolls; a panel of noSection has no die.
-    Panel(juce::Component& content, VelmoranProcessor& processor, const juce::String& title, SoundSection section);
+    // contentTop: where the content area starts below the header row.
+    Panel(juce::Component& content, VelmoranProcessor& processor, const juce::String& title, SoundSection section,
+          int contentTop = 36);
     ~Panel() override;
 
     void paint(juce::Graphics&) override;
+
+    // Places the section die at the header's right end and lays the content area out.
+    void resized() final;
 
     // Brings the panel's views in line with the processor; called by the content's timer.
     virtual void refresh();
@@ -32,6 +37,13 @@ public:
     const SoundSection section;
     DiceButton sectionDie;
 
+protected:
+    // Lays out the header row's own controls and the content area: the panel's width less a
+    // 12 px margin each side, from contentTop to the bottom.
+    virtual void layout(juce::Rectangle<int> contentArea) = 0;
+
 private:
+    const int contentTop;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Panel)
 };

@@ -18,17 +18,17 @@ constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 
-// A sound's name as the header shows it: a random sound's name ("Slumpat BAS", with or without
-// its "*") word by word in the window's language, any other name as it is.
-juce::String shownSoundName(const juce::String& name)
+// A sound's name as the header shows it: a random sound's name ("Slumpat BAS") word by word in
+// the window's language, a variation's "*" kept after it; any other name as it is.
+juce::String shownSoundName(const juce::String& name, SoundKind kind)
 {
-    if (!isRandomSoundName(name))
+    if (kind != SoundKind::random)
         return name;
-    const bool varied = name.endsWithChar('*');
-    auto words = juce::StringArray::fromTokens(name.trimCharactersAtEnd("*"), " ", "");
-    for (auto& word : words)
+    const juce::String words = name.trimCharactersAtEnd("*");
+    auto translated = juce::StringArray::fromTokens(words, " ", "");
+    for (auto& word : translated)
         word = ::translate(word);
-    return words.joinIntoString(" ") + (varied ? "*" : "");
+    return translated.joinIntoString(" ") + name.substring(words.length());
 }
 } // namespace
 
@@ -50,7 +50,7 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
       modPanel(*this, p),
       envPanel(*this, p),
       fxPanel(*this, p),
-      routes(p.parameters)
+      routes(p.parameterTree())
 {
     aboutOverlay.title = "VELMORAN";
     aboutOverlay.subtitle = ::translate("Wavetable-synt · 1000 ljud") + juce::String::fromUTF8(" · v4.1");
@@ -97,12 +97,12 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     {
         auto* knob = macroKnobs.add(new Knob());
         addAndMakeVisible(knob);
-        knob->attach(processor.parameters, "mac" + juce::String(n), "Makro " + juce::String(n));
+        knob->attach(processor.parameterTree(), "mac" + juce::String(n), "Makro " + juce::String(n));
         knob->slider.setColour(juce::Slider::rotarySliderFillColourId, palette::macro);
     }
 
     addAndMakeVisible(tempoKnob);
-    tempoKnob.attach(processor.parameters, "bpm", "Tempo");
+    tempoKnob.attach(processor.parameterTree(), "bpm", "Tempo");
     tempoKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::stone);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel,
@@ -124,7 +124,7 @@ VelmoranContent::~VelmoranContent()
 void VelmoranContent::refreshPresetHeader()
 {
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.currentPresetIndex());
     const int category = bank[static_cast<size_t>(index)].category;
     categoryBox.setSelectedId(category + 1, juce::dontSendNotification);
 
@@ -140,18 +140,18 @@ void VelmoranContent::refreshPresetHeader()
     }
 
     // A varied or random sound is none of the list's items: its name stands in the box.
-    const juce::String name = processor.currentPresetName();
-    if (name.endsWithChar('*') || isRandomSoundName(name))
-        soundBox.setText(shownSoundName(name), juce::dontSendNotification);
+    const SoundKind kind = processor.currentSoundKind();
+    if (kind != SoundKind::factory)
+        soundBox.setText(shownSoundName(processor.currentPresetName(), kind), juce::dontSendNotification);
     else
-        soundBox.setSelectedId(processor.presetIndex + 1, juce::dontSendNotification);
+        soundBox.setSelectedId(processor.currentPresetIndex() + 1, juce::dontSendNotification);
 }
 
 juce::String VelmoranContent::soundCaption() const
 {
     // A random sound is none of the bank's: it shows no number.
-    const juce::String number = isRandomSoundName(processor.currentPresetName()) ? juce::String::fromUTF8("\xe2\x80\x93")
-                                                                                 : juce::String(processor.presetIndex + 1);
+    const bool random = processor.currentSoundKind() == SoundKind::random;
+    const juce::String number = random ? juce::String::fromUTF8("\xe2\x80\x93") : juce::String(processor.currentPresetIndex() + 1);
     return ::translate("LJUD  ·  ") + number + " / " + juce::String(static_cast<int>(presetBank().size()));
 }
 
@@ -165,7 +165,7 @@ void VelmoranContent::selectCategory()
         return;
 
     const auto& bank = presetBank();
-    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.presetIndex.load());
+    const int index = juce::jlimit(0, static_cast<int>(bank.size()) - 1, processor.currentPresetIndex());
     if (id != bank[static_cast<size_t>(index)].category + 1)
         processor.loadPreset(presets.front());
 }
@@ -180,7 +180,7 @@ void VelmoranContent::selectSound()
 void VelmoranContent::stepPreset(int direction)
 {
     const int size = static_cast<int>(presetBank().size());
-    processor.loadPreset((processor.presetIndex + size + direction) % size);
+    processor.loadPreset((processor.currentPresetIndex() + size + direction) % size);
 }
 
 void VelmoranContent::rollDice()
@@ -203,7 +203,7 @@ void VelmoranContent::undo()
 
 void VelmoranContent::cycleWindowScale()
 {
-    const float current = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
+    const float current = processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
     float next = windowScales[0];
     for (const float scale : windowScales)
         if (scale > current + 0.01f)
@@ -219,7 +219,7 @@ void VelmoranContent::cycleWindowScale()
 
 void VelmoranContent::clockButtonClicked()
 {
-    processor.internalClockRunning = clockButton.getToggleState();
+    processor.setClockRunning(clockButton.getToggleState());
 }
 
 void VelmoranContent::mouseDown(const juce::MouseEvent& e)
@@ -259,7 +259,7 @@ bool VelmoranContent::routesChanged()
 
 void VelmoranContent::timerCallback()
 {
-    const int loadCount = processor.presetLoadCount.load();
+    const int loadCount = processor.loadCount();
     if (loadCount != lastPresetLoadCount)
     {
         lastPresetLoadCount = loadCount;
@@ -283,7 +283,7 @@ void VelmoranContent::timerCallback()
 
     undoButton.setEnabled(processor.canUndo());
 
-    const float scale = processor.uiScale > 0.0f ? processor.uiScale.load() : 1.0f;
+    const float scale = processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
     const int scalePercent = juce::roundToInt(scale * 100.0f);
     if (scalePercent != shownScalePercent)
     {
@@ -291,8 +291,8 @@ void VelmoranContent::timerCallback()
         sizeButton.setButtonText(juce::String(scalePercent) + " %");
     }
 
-    const bool running = processor.internalClockRunning.load();
-    if (!processor.hostPlaying.load() && running != clockButton.getToggleState())
+    const bool running = processor.isClockRunning();
+    if (!processor.isHostPlaying() && running != clockButton.getToggleState())
         clockButton.setToggleState(running, juce::dontSendNotification);
 }
 

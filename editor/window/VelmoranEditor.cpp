@@ -18,7 +18,7 @@ VelmoranEditor::VelmoranEditor(VelmoranProcessor& p, const DisplayArea& displayA
     languageButton.onClick = [this] { toggleLanguage(*this); };
     addAndMakeVisible(languageButton);
 
-    const float scale = initialScale(processor.uiScale, displayArea());
+    const float scale = initialScale(processor.editorScale(), displayArea());
 
     setResizable(true, true);
     setResizeLimits(minWidth, minHeight, designWidth, designHeight);
@@ -63,7 +63,7 @@ void VelmoranEditor::resized()
     content->setTransform(transform);
     languageButton.setTransform(transform);
     languageButton.setBounds(languageButtonBounds);
-    processor.uiScale = scale;
+    processor.setEditorScale(scale);
 }
 
 void VelmoranEditor::rebuildContent()

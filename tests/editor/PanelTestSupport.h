@@ -54,7 +54,7 @@ inline void expectBoundBothWays(VelmoranProcessor& processor, const std::functio
                                 juce::Component& control, const juce::String& id)
 {
     SCOPED_TRACE(id.toStdString());
-    auto* parameter = processor.parameters.getParameter(id);
+    auto* parameter = processor.parameterTree().getParameter(id);
     ASSERT_NE(parameter, nullptr);
     const auto plainAt = [parameter](float proportion) {
         return parameter->getNormalisableRange().snapToLegalValue(parameter->convertFrom0to1(proportion));

@@ -3,6 +3,7 @@
 #include "Random.h"
 #include "StateBlock.h"
 #include "StateTestSupport.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -120,9 +121,9 @@ bool sameState(const StoredState& a, const StoredState& b)
 TEST(StateBlockFuzz, RandomAndMutatedBlocksAreReadOrRefusedSafely)
 {
     VelmoranProcessor proc;
-    proc.presetName = juce::String::fromUTF8("R\xc3\xb6k & \"sp\xc3\xa5r\"");
-    proc.presetIndex = 321;
-    proc.uiScale = 0.7f;
+    internals(proc).presetName = juce::String::fromUTF8("R\xc3\xb6k & \"sp\xc3\xa5r\"");
+    internals(proc).presetIndex = 321;
+    proc.setEditorScale(0.7f);
     juce::MemoryBlock real;
     proc.getStateInformation(real);
 
@@ -153,18 +154,18 @@ TEST(StateBlockFuzz, RandomAndMutatedBlocksAreReadOrRefusedSafely)
         if (i >= processorCaseCount)
             continue;
 
-        proc.patchReady = false;
+        internals(proc).patchReady = false;
         const ProcessorStateSnapshot before(proc);
         proc.setStateInformation(block.getData(), (int) block.getSize());
         const ProcessorStateSnapshot after(proc);
         if (!state)
         {
             EXPECT_TRUE(after == before) << "case " << i;
-            EXPECT_FALSE(proc.patchReady.load()) << "case " << i;
+            EXPECT_FALSE(internals(proc).patchReady.load()) << "case " << i;
             continue;
         }
         EXPECT_EQ(after.loadCount, before.loadCount + 1) << "case " << i;
-        EXPECT_TRUE(proc.patchReady.load()) << "case " << i;
+        EXPECT_TRUE(internals(proc).patchReady.load()) << "case " << i;
         EXPECT_TRUE(after.index >= 0 && after.index <= 999) << "case " << i;
         EXPECT_TRUE(after.uiScale == 0.0f || (after.uiScale >= 0.55f && after.uiScale <= 1.0f)) << "case " << i;
         if (state->name)
@@ -175,7 +176,7 @@ TEST(StateBlockFuzz, RandomAndMutatedBlocksAreReadOrRefusedSafely)
         {
             auto& ranged = dynamic_cast<juce::RangedAudioParameter&>(*p);
             const auto& range = ranged.getNormalisableRange();
-            const float v = proc.parameters.getRawParameterValue(ranged.paramID)->load();
+            const float v = proc.parameterTree().getRawParameterValue(ranged.paramID)->load();
             EXPECT_TRUE(v >= range.start && v <= range.end && range.snapToLegalValue(v) == v)
                 << ranged.paramID << " = " << v << " in case " << i;
         }

@@ -1,3 +1,4 @@
+#include "ProcessorInternals.h"
 #include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
 #include "VoiceControl.h"
@@ -33,7 +34,7 @@ struct ProcessorFixture : ::testing::Test
         return run(none, n);
     }
 
-    Voice& voice(int i) { return *proc.engine.voices[i]; }
+    Voice& voice(int i) { return *internals(proc).engine.voices[i]; }
 };
 
 juce::MidiBuffer oneEvent(const juce::MidiMessage& m, int position)
@@ -51,19 +52,19 @@ TEST(ProcessorLifecycle, InstancesShareOneBankThatGoesWithTheLast)
     {
         auto first = std::make_unique<VelmoranProcessor>();
         VelmoranProcessor second;
-        observed = first->wavetables;
-        ASSERT_NE(first->wavetables, nullptr);
-        EXPECT_EQ(first->wavetables, second.wavetables);
-        EXPECT_EQ(second.wavetables->size(), 12u);
+        observed = internals(*first).wavetables;
+        ASSERT_NE(internals(*first).wavetables, nullptr);
+        EXPECT_EQ(internals(*first).wavetables, internals(second).wavetables);
+        EXPECT_EQ(internals(second).wavetables->size(), 12u);
 
         first->prepareToPlay(48000.0, 512);
         second.prepareToPlay(44100.0, 512);
-        EXPECT_EQ(first->engine.bank, second.engine.bank);
-        EXPECT_EQ(second.engine.bank, second.wavetables.get());
+        EXPECT_EQ(internals(*first).engine.bank, internals(second).engine.bank);
+        EXPECT_EQ(internals(second).engine.bank, internals(second).wavetables.get());
 
         first.reset();  // the other instance keeps the bank
         EXPECT_FALSE(observed.expired());
-        EXPECT_EQ((*second.wavetables)[0].name, "Analog");
+        EXPECT_EQ((second.wavetableBank())[0].name, "Analog");
     }
     EXPECT_TRUE(observed.expired());
 }
@@ -119,8 +120,8 @@ TEST_F(ProcessorFixture, EventAtOrBeyondTheEndIsHandledAfterRendering)
         juce::AudioBuffer<float> buffer(2, 512);
         fresh.processBlock(buffer, midi);
         EXPECT_EQ(firstNonZero(buffer), -1);
-        EXPECT_EQ(fresh.engine.voices[0]->envState[0], 1);
-        EXPECT_EQ(fresh.engine.voices[0]->sampleCounter, 0);
+        EXPECT_EQ(internals(fresh).engine.voices[0]->envState[0], 1);
+        EXPECT_EQ(internals(fresh).engine.voices[0]->sampleCounter, 0);
 
         juce::MidiBuffer none;
         fresh.processBlock(buffer, none);
@@ -143,18 +144,18 @@ TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
     Patch p = subSinePatch();
     p.level = 0.5f;
     handOver(proc, p);
-    proc.internalClockRunning = true;
+    proc.setClockRunning(true);
     run(64);
-    const double ppq = proc.internalPpq;
+    const double ppq = internals(proc).internalPpq;
     EXPECT_GT(ppq, 0.0);
 
     handOver(proc, subSinePatch());
     auto midi = oneEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
     run(midi, 0);
     EXPECT_EQ(voice(0).envState[0], 1);
-    EXPECT_EQ(proc.audioPatch.level, 0.7f);
-    EXPECT_FALSE(proc.patchReady.load());
-    EXPECT_EQ(proc.internalPpq, ppq);
+    EXPECT_EQ(internals(proc).audioPatch.level, 0.7f);
+    EXPECT_FALSE(internals(proc).patchReady.load());
+    EXPECT_EQ(internals(proc).internalPpq, ppq);
 }
 
 TEST_F(ProcessorFixture, NoteMessagesOnAnyChannel)
@@ -185,8 +186,8 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
 {
     auto wheel = oneEvent(juce::MidiMessage::controllerEvent(5, 1, 127), 0);
     run(wheel, 16);
-    EXPECT_FLOAT_EQ(proc.modWheel, 1.0f);
-    EXPECT_FLOAT_EQ(proc.engine.modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(internals(proc).modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
 
     juce::MidiBuffer others;
     others.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
@@ -199,7 +200,7 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
     const juce::uint8 sysex[] = { 0x01, 0x02 };
     others.addEvent(juce::MidiMessage::createSysExMessage(sysex, 2), 6);
     run(others, 32);
-    EXPECT_FLOAT_EQ(proc.modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(internals(proc).modWheel, 1.0f);
     for (int i = 0; i < SynthEngine::numVoices; ++i)
         EXPECT_EQ(voice(i).envState[0], 0);
 }
@@ -211,7 +212,7 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
     {
         SCOPED_TRACE(start);
         proc.prepareToPlay(48000.0, 512);
-        proc.engine.noteCounter = start;
+        internals(proc).engine.noteCounter = start;
         for (int n = 0; n < 8; ++n)
         {
             auto on = oneEvent(juce::MidiMessage::noteOn(1, 60 + n, (juce::uint8) 100), 0);
@@ -231,8 +232,8 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
 
     // A silent voice is taken before any stealing.
     voice(5).envState[0] = 0;
-    EXPECT_EQ(chooseVoice(proc.engine, false), 5);
-    EXPECT_EQ(chooseVoice(proc.engine, true), 0);
+    EXPECT_EQ(chooseVoice(internals(proc).engine, false), 5);
+    EXPECT_EQ(chooseVoice(internals(proc).engine, true), 0);
 }
 
 TEST_F(ProcessorFixture, SameNoteTwiceTakesTwoVoicesAndOneOffReleasesBoth)
@@ -265,7 +266,7 @@ TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
     auto off = oneEvent(juce::MidiMessage::noteOff(1, 64), 0);
     run(off, 16);
     EXPECT_FALSE(voice(0).gate);
-    EXPECT_EQ(proc.engine.lastNoteFrequency, noteToFrequency(64));
+    EXPECT_EQ(internals(proc).engine.lastNoteFrequency, noteToFrequency(64));
 }
 
 TEST_F(ProcessorFixture, ClockStates)
@@ -276,58 +277,58 @@ TEST_F(ProcessorFixture, ClockStates)
 
     // Stopped: every block starts at 0.
     run(n);
-    EXPECT_FALSE(proc.hostPlaying.load());
-    EXPECT_EQ(proc.ppqPosition.load(), 0.0);
-    EXPECT_EQ(proc.internalPpq, 0.0);
+    EXPECT_FALSE(proc.isHostPlaying());
+    EXPECT_EQ(proc.playPosition(), 0.0);
+    EXPECT_EQ(internals(proc).internalPpq, 0.0);
 
     // Internal clock at the host's tempo while the host stands still.
     head.bpm = 120.0;
-    proc.internalClockRunning = true;
+    proc.setClockRunning(true);
     run(n);
-    EXPECT_EQ(proc.ppqPosition.load(), 0.0);
-    EXPECT_DOUBLE_EQ(proc.internalPpq, n * 120.0 / 60.0 / 48000.0);
+    EXPECT_EQ(proc.playPosition(), 0.0);
+    EXPECT_DOUBLE_EQ(internals(proc).internalPpq, n * 120.0 / 60.0 / 48000.0);
     run(n);
-    EXPECT_DOUBLE_EQ(proc.ppqPosition.load(), n * 120.0 / 60.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(proc.playPosition(), n * 120.0 / 60.0 / 48000.0);
 
     // Host plays: its position, internal clock kept.
-    const double kept = proc.internalPpq;
+    const double kept = internals(proc).internalPpq;
     head.playing = true;
     head.ppq = 16.5;
     run(n);
-    EXPECT_TRUE(proc.hostPlaying.load());
-    EXPECT_EQ(proc.ppqPosition.load(), 16.5);
-    EXPECT_EQ(proc.internalPpq, kept);
+    EXPECT_TRUE(proc.isHostPlaying());
+    EXPECT_EQ(proc.playPosition(), 16.5);
+    EXPECT_EQ(internals(proc).internalPpq, kept);
 
     // Host plays without a position: the internal position is used.
     head.ppq.reset();
     run(n);
-    EXPECT_EQ(proc.ppqPosition.load(), kept);
+    EXPECT_EQ(proc.playPosition(), kept);
 
     // No tempo from the host: the internal tempo parameter (126 by default).
     head.playing = false;
     head.bpm.reset();
     run(n);
-    EXPECT_DOUBLE_EQ(proc.internalPpq, kept + n * 126.0 / 60.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(internals(proc).internalPpq, kept + n * 126.0 / 60.0 / 48000.0);
 
     // A host tempo or position that is not a usable number is ignored.
     head.playing = true;
     head.bpm = std::numeric_limits<double>::quiet_NaN();
     head.ppq = std::numeric_limits<double>::infinity();
-    const double before = proc.internalPpq;
+    const double before = internals(proc).internalPpq;
     run(n);
-    EXPECT_EQ(proc.ppqPosition.load(), before);
+    EXPECT_EQ(proc.playPosition(), before);
     head.playing = false;
     head.bpm = 0.0;
     run(n);
-    EXPECT_DOUBLE_EQ(proc.internalPpq, before + n * 126.0 / 60.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(internals(proc).internalPpq, before + n * 126.0 / 60.0 / 48000.0);
     head.bpm.reset();
 
     // No position at all: not playing.
     head.hasPosition = false;
-    proc.internalClockRunning = false;
+    proc.setClockRunning(false);
     run(n);
-    EXPECT_FALSE(proc.hostPlaying.load());
-    EXPECT_EQ(proc.internalPpq, 0.0);
+    EXPECT_FALSE(proc.isHostPlaying());
+    EXPECT_EQ(internals(proc).internalPpq, 0.0);
     proc.setPlayHead(nullptr);
 }
 
@@ -338,15 +339,15 @@ TEST_F(ProcessorFixture, BusyLockDefersTheHandOver)
     p.level = 1.25f;
     handOver(proc, p);
 
-    proc.patchLock.enter();
+    internals(proc).patchLock.enter();
     run(16);
-    proc.patchLock.exit();
-    EXPECT_NE(proc.audioPatch.level, 1.25f);
-    EXPECT_TRUE(proc.patchReady.load());
+    internals(proc).patchLock.exit();
+    EXPECT_NE(internals(proc).audioPatch.level, 1.25f);
+    EXPECT_TRUE(internals(proc).patchReady.load());
 
     run(16);
-    EXPECT_EQ(proc.audioPatch.level, 1.25f);
-    EXPECT_FALSE(proc.patchReady.load());
+    EXPECT_EQ(internals(proc).audioPatch.level, 1.25f);
+    EXPECT_FALSE(internals(proc).patchReady.load());
 }
 
 TEST_F(ProcessorFixture, ProcessBlockAllocatesNothingAfterTheFirstBlock)

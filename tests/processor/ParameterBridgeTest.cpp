@@ -1,3 +1,4 @@
+#include "ProcessorInternals.h"
 #include "ParameterBridge.h"
 #include "ProcessorTestSupport.h"
 
@@ -336,7 +337,7 @@ TEST(ParameterBridge, AccessorsByIdSnapClampAndIgnoreUnknownIds)
     EXPECT_EQ(proc.getParameterRaw("eu1Steps"), 32.0f);
     proc.setParameterValue("m4Src", 10.0f);
     EXPECT_EQ(proc.getParameterRaw("m4Src"), 10.0f);
-    EXPECT_EQ(proc.parameters.getParameter("m4Src")->getCurrentValueAsText(), "Modhjul");
+    EXPECT_EQ(proc.parameterTree().getParameter("m4Src")->getCurrentValueAsText(), "Modhjul");
     proc.setParameterValue("filterOn", 0.0f);
     EXPECT_EQ(proc.getParameterRaw("filterOn"), 0.0f);
 }
@@ -351,8 +352,8 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
     // What a host may hand to the parameters directly (normalised values).
     for (auto* p : proc.getParameters())
         p->setValueNotifyingHost(nan);
-    proc.parameters.getParameter("noise")->setValueNotifyingHost(inf);
-    proc.parameters.getParameter("aLevel")->setValueNotifyingHost(-inf);
+    proc.parameterTree().getParameter("noise")->setValueNotifyingHost(inf);
+    proc.parameterTree().getParameter("aLevel")->setValueNotifyingHost(-inf);
     proc.setParameterValue("res", nan);
 
     for (auto* p : proc.getParameters())
@@ -372,24 +373,24 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
     EXPECT_FLOAT_EQ(proc.getParameterRaw("res"), 0.2f);
 
     proc.timerCallback();
-    EXPECT_EQ(proc.editPatch.sub, 0.0f);
-    EXPECT_NEAR(proc.editPatch.cutoff, 3000.0f, 0.01f);
-    EXPECT_GE(proc.editPatch.oscA.table, 0);
-    EXPECT_LT(proc.editPatch.oscA.table, choiceCount<BankTable>);
-    EXPECT_LE(proc.editPatch.routes.size(), 16u);
-    for (const auto& r : proc.editPatch.routes)
+    EXPECT_EQ(internals(proc).editPatch.sub, 0.0f);
+    EXPECT_NEAR(internals(proc).editPatch.cutoff, 3000.0f, 0.01f);
+    EXPECT_GE(internals(proc).editPatch.oscA.table, 0);
+    EXPECT_LT(internals(proc).editPatch.oscA.table, choiceCount<BankTable>);
+    EXPECT_LE(internals(proc).editPatch.routes.size(), 16u);
+    for (const auto& r : internals(proc).editPatch.routes)
     {
         EXPECT_TRUE(r.source >= 0 && r.source < modSource::count);
         EXPECT_TRUE(r.destination >= 0 && r.destination < modDest::count);
     }
 
     // The tempo falls back to its default on the audio thread too.
-    proc.internalClockRunning = true;
+    proc.setClockRunning(true);
     juce::AudioBuffer<float> buffer(2, 480);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
     proc.processBlock(buffer, midi);
-    EXPECT_DOUBLE_EQ(proc.internalPpq, 480 * 126.0 / 60.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(internals(proc).internalPpq, 480 * 126.0 / 60.0 / 48000.0);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         ASSERT_TRUE(std::isfinite(buffer.getSample(0, i)) && std::isfinite(buffer.getSample(1, i))) << i;
 }
@@ -397,14 +398,14 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
 TEST(PatchHandOver, ConstructionHandsTheParametersSoundOver)
 {
     VelmoranProcessor proc;
-    EXPECT_TRUE(proc.patchReady.load());
-    EXPECT_EQ(proc.pendingPatch.cutoff, proc.getParameterRaw("cutoff"));
-    EXPECT_EQ(proc.pendingPatch.oscA.level, proc.getParameterRaw("aLevel"));
-    EXPECT_EQ(proc.pendingPatch.routes.size(), proc.editPatch.routes.size());
-    EXPECT_EQ(proc.wavetables->size(), 12u);
-    EXPECT_GE(proc.audioPatch.routes.capacity(), 20u);
-    EXPECT_GE(proc.pendingPatch.routes.capacity(), 20u);
-    EXPECT_GE(proc.editPatch.routes.capacity(), 20u);
+    EXPECT_TRUE(internals(proc).patchReady.load());
+    EXPECT_EQ(internals(proc).pendingPatch.cutoff, proc.getParameterRaw("cutoff"));
+    EXPECT_EQ(internals(proc).pendingPatch.oscA.level, proc.getParameterRaw("aLevel"));
+    EXPECT_EQ(internals(proc).pendingPatch.routes.size(), internals(proc).editPatch.routes.size());
+    EXPECT_EQ(internals(proc).wavetables->size(), 12u);
+    EXPECT_GE(internals(proc).audioPatch.routes.capacity(), 20u);
+    EXPECT_GE(internals(proc).pendingPatch.routes.capacity(), 20u);
+    EXPECT_GE(internals(proc).editPatch.routes.capacity(), 20u);
     EXPECT_TRUE(proc.isTimerRunning());
 }
 
@@ -421,19 +422,19 @@ TEST(PatchHandOver, AParameterChangeReachesTheAudioPatchAtTheNextTick)
     proc.timerCallback();
     proc.setParameterValue("sub", 0.5f);
     proc.timerCallback();
-    EXPECT_NE(proc.audioPatch.sub, 0.5f);
+    EXPECT_NE(internals(proc).audioPatch.sub, 0.5f);
     proc.processBlock(buffer, midi);
-    EXPECT_EQ(proc.audioPatch.sub, 0.5f);
-    EXPECT_FALSE(proc.patchReady.load());
+    EXPECT_EQ(internals(proc).audioPatch.sub, 0.5f);
+    EXPECT_FALSE(internals(proc).patchReady.load());
 
     // Routes appear in the audio patch without reallocating its storage.
-    const auto* storage = proc.audioPatch.routes.data();
+    const auto* storage = internals(proc).audioPatch.routes.data();
     for (int slot = 1; slot <= 16; ++slot)
         proc.setParameterValue("m" + juce::String(slot) + "Src", 1.0f + static_cast<float>(slot));
     proc.timerCallback();
     proc.processBlock(buffer, midi);
-    EXPECT_EQ(proc.audioPatch.routes.size(), 16u);
-    EXPECT_EQ(proc.audioPatch.routes.data(), storage);
+    EXPECT_EQ(internals(proc).audioPatch.routes.size(), 16u);
+    EXPECT_EQ(internals(proc).audioPatch.routes.data(), storage);
 }
 
 TEST(PatchHandOver, TheSenderWaitsWhileTheAudioSideHoldsTheLock)
@@ -443,10 +444,10 @@ TEST(PatchHandOver, TheSenderWaitsWhileTheAudioSideHoldsTheLock)
     juce::AudioBuffer<float> buffer(2, 64);
     juce::MidiBuffer midi;
     proc.processBlock(buffer, midi);
-    ASSERT_FALSE(proc.patchReady.load());
+    ASSERT_FALSE(internals(proc).patchReady.load());
 
     proc.setParameterValue("sub", 0.5f);
-    proc.patchLock.enter();
+    internals(proc).patchLock.enter();
     std::atomic<bool> sent { false };
     std::thread sender([&] {
         proc.timerCallback();
@@ -454,8 +455,8 @@ TEST(PatchHandOver, TheSenderWaitsWhileTheAudioSideHoldsTheLock)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(sent.load());
-    EXPECT_FALSE(proc.patchReady.load());
-    proc.patchLock.exit();
+    EXPECT_FALSE(internals(proc).patchReady.load());
+    internals(proc).patchLock.exit();
     sender.join();
-    EXPECT_TRUE(proc.patchReady.load());
+    EXPECT_TRUE(internals(proc).patchReady.load());
 }

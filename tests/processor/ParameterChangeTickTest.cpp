@@ -1,5 +1,6 @@
 #include "ChoiceLists.h"
 #include "ParameterBridge.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ const Change changes[] = {
 // Sets a plain value the way a host's automation does, on the calling thread.
 void setAsHost(VelmoranProcessor& proc, const char* id, float value)
 {
-    auto* parameter = proc.parameters.getParameter(id);
+    auto* parameter = proc.parameterTree().getParameter(id);
     ASSERT_NE(parameter, nullptr) << id;
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
@@ -80,10 +81,10 @@ TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
         proc.setParameterValue(change.id, change.before);
         proc.timerCallback();
         renderBlock(proc);
-        ASSERT_NE(change.field(proc.audioPatch), change.fieldAfter) << change.id;
+        ASSERT_NE(change.field(internals(proc).audioPatch), change.fieldAfter) << change.id;
 
         proc.timerCallback();
-        EXPECT_FALSE(proc.patchReady.load()) << "a tick with nothing changed hands nothing over";
+        EXPECT_FALSE(internals(proc).patchReady.load()) << "a tick with nothing changed hands nothing over";
 
         switch (GetParam())
         {
@@ -104,7 +105,7 @@ TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
 
         proc.timerCallback();
         std::thread(renderBlock, std::ref(proc)).join();
-        EXPECT_EQ(change.field(proc.audioPatch), change.fieldAfter) << change.id;
+        EXPECT_EQ(change.field(internals(proc).audioPatch), change.fieldAfter) << change.id;
     }
 }
 
@@ -133,6 +134,6 @@ TEST(ParameterChangeTickRace, TheLastOfManyChangesFromAnotherThreadArrives)
 
         proc.timerCallback();
         renderBlock(proc);
-        ASSERT_EQ(proc.audioPatch.sub, last) << "round " << round;
+        ASSERT_EQ(internals(proc).audioPatch.sub, last) << "round " << round;
     }
 }

@@ -8,7 +8,7 @@ namespace
 {
 juce::RangedAudioParameter& param(VelmoranProcessor& proc, const char* id)
 {
-    auto* p = proc.parameters.getParameter(id);
+    auto* p = proc.parameterTree().getParameter(id);
     EXPECT_NE(p, nullptr) << id;
     return *p;
 }

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWait
         notes.addEvent(juce::MidiMessage::noteOn(1, 48, (juce::uint8) 100), 0);
         notes.addEvent(juce::MidiMessage::noteOn(1, 55, (juce::uint8) 100), 7);
         proc.processBlock(buffer, notes);
-        float lastSub = proc.audioPatch.sub;
+        float lastSub = internals(proc).audioPatch.sub;
 
         alloccount::Scope scope;
         while (!stop.load())
@@ -104,12 +105,12 @@ TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWait
             if (durations.size() < durations.capacity())
                 durations.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
 
-            if (!wholeSnapshot(proc.audioPatch))
+            if (!wholeSnapshot(internals(proc).audioPatch))
                 ++torn;
-            if (proc.audioPatch.sub != lastSub)
+            if (internals(proc).audioPatch.sub != lastSub)
             {
                 ++takeovers;
-                lastSub = proc.audioPatch.sub;
+                lastSub = internals(proc).audioPatch.sub;
             }
             ++blocksDone;
             // Paced like a device callback, so snapshots pile up between blocks.
@@ -131,13 +132,13 @@ TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWait
         if (!heldLockChecked && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
         {
             heldLockChecked = true;
-            proc.patchLock.enter();
+            internals(proc).patchLock.enter();
             const int before = blocksDone.load();
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (blocksDone.load() < before + 20 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             audioRanWhileLockHeld = blocksDone.load() >= before + 20;
-            proc.patchLock.exit();
+            internals(proc).patchLock.exit();
         }
     }
     stop = true;

@@ -2,7 +2,9 @@
 #include "PluginState.h"
 #include "Random.h"
 #include "BareProcessor.h"
+#include "NamedSound.h"
 #include "StateTestSupport.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ juce::MemoryBlock stateOf(VelmoranProcessor& proc)
 
 void setPlain(VelmoranProcessor& proc, const juce::String& id, float value)
 {
-    auto* p = proc.parameters.getParameter(id);
+    auto* p = proc.parameterTree().getParameter(id);
     ASSERT_NE(p, nullptr) << id;
     p->setValueNotifyingHost(p->convertTo0to1(value));
 }
@@ -130,8 +132,8 @@ TEST(PluginStateWrite, BlockHasTheBinaryXmlLayoutAndEveryParameter)
         ASSERT_TRUE(child->hasTagName("PARAM"));
         const auto id = child->getStringAttribute("id");
         EXPECT_TRUE(ids.insert(id).second) << id;
-        ASSERT_NE(proc.parameters.getParameter(id), nullptr) << id;
-        EXPECT_EQ((float) child->getDoubleAttribute("value"), raw(proc.parameters, id)) << id;
+        ASSERT_NE(proc.parameterTree().getParameter(id), nullptr) << id;
+        EXPECT_EQ((float) child->getDoubleAttribute("value"), raw(proc.parameterTree(), id)) << id;
     }
     EXPECT_EQ(ids.size(), (size_t) proc.getParameters().size());
 }
@@ -139,9 +141,9 @@ TEST(PluginStateWrite, BlockHasTheBinaryXmlLayoutAndEveryParameter)
 TEST(PluginStateWrite, RootCarriesLoadedSoundAndScale)
 {
     VelmoranProcessor proc;
-    proc.presetName = juce::String::fromUTF8(swedishName);
-    proc.presetIndex = 42;
-    proc.uiScale = 0.8f;
+    internals(proc).presetName = juce::String::fromUTF8(swedishName);
+    internals(proc).presetIndex = 42;
+    proc.setEditorScale(0.8f);
 
     const auto block = stateOf(proc);
     const auto xml = xmlOfBlock(block);
@@ -163,10 +165,10 @@ TEST(PluginStateWrite, ParameterChangeShowsAtOnceWithoutTouchingTheLiveTree)
     ASSERT_NE(xml, nullptr);
     const auto* entry = xml->getChildByAttribute("id", "bpm");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ((float) entry->getDoubleAttribute("value"), raw(proc.parameters, "bpm"));
+    EXPECT_EQ((float) entry->getDoubleAttribute("value"), raw(proc.parameterTree(), "bpm"));
     EXPECT_NEAR(entry->getDoubleAttribute("value"), 97.3, 1e-4);
-    EXPECT_FALSE(proc.parameters.state.hasProperty("index"));
-    EXPECT_FALSE(proc.parameters.state.hasProperty("uiScale"));
+    EXPECT_FALSE(proc.parameterTree().state.hasProperty("index"));
+    EXPECT_FALSE(proc.parameterTree().state.hasProperty("uiScale"));
 }
 
 // ---- Reading back ----
@@ -175,24 +177,24 @@ TEST(PluginStateRestore, RoundTripIntoFreshProcessorIsExact)
 {
     VelmoranProcessor saved;
     setPlain(saved, "bpm", 143.7f);
-    saved.presetName = juce::String::fromUTF8(swedishName);
-    saved.presetIndex = 42;
-    saved.uiScale = 0.8f;
+    internals(saved).presetName = juce::String::fromUTF8(swedishName);
+    internals(saved).presetIndex = 42;
+    saved.setEditorScale(0.8f);
     const auto block = stateOf(saved);
 
     VelmoranProcessor restored;
-    restored.patchReady = false;
-    const int loadsBefore = restored.presetLoadCount.load();
+    internals(restored).patchReady = false;
+    const int loadsBefore = restored.loadCount();
     restored.setStateInformation(block.getData(), (int) block.getSize());
 
     ProcessorStateSnapshot expected(saved);
     expected.loadCount = loadsBefore + 1;
     EXPECT_TRUE(ProcessorStateSnapshot(restored) == expected);
-    EXPECT_EQ(restored.presetName, juce::String::fromUTF8(swedishName));
-    EXPECT_EQ(restored.presetIndex, 42);
-    EXPECT_EQ(restored.uiScale, 0.8f);
-    EXPECT_EQ(restored.parameters.state.getProperty("name").toString(), restored.presetName);
-    EXPECT_TRUE(restored.patchReady.load());
+    EXPECT_EQ(restored.currentPresetName(), juce::String::fromUTF8(swedishName));
+    EXPECT_EQ(restored.currentPresetIndex(), 42);
+    EXPECT_EQ(restored.editorScale(), 0.8f);
+    EXPECT_EQ(restored.parameterTree().state.getProperty("name").toString(), restored.currentPresetName());
+    EXPECT_TRUE(internals(restored).patchReady.load());
     EXPECT_TRUE(stateOf(restored) == block);
 }
 
@@ -250,11 +252,11 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
     };
 
     VelmoranProcessor proc;
-    proc.presetName = "kept";
-    proc.presetIndex = 5;
-    proc.uiScale = 0.9f;
+    internals(proc).presetName = "kept";
+    internals(proc).presetIndex = 5;
+    proc.setEditorScale(0.9f);
     setPlain(proc, "bpm", 111.1f);
-    proc.patchReady = false;
+    internals(proc).patchReady = false;
     const ProcessorStateSnapshot before(proc);
 
     for (const auto& c : cases)
@@ -262,7 +264,7 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
         EXPECT_FALSE(parseStateBlock(c.block.getData(), (int) c.block.getSize()).has_value()) << c.what;
         proc.setStateInformation(c.block.getData(), (int) c.block.getSize());
         EXPECT_TRUE(ProcessorStateSnapshot(proc) == before) << c.what;
-        EXPECT_FALSE(proc.patchReady.load()) << c.what;
+        EXPECT_FALSE(internals(proc).patchReady.load()) << c.what;
     }
 
     // The same forms within the limits are states.
@@ -353,37 +355,55 @@ TEST(PluginStateRestore, StateEntriesReachTheProcessorWithinTheirRanges)
     {
         const auto block = blockFromText(velmoran(c.attributes, param("bpm", "1000")));
         proc.setStateInformation(block.getData(), (int) block.getSize());
-        EXPECT_EQ(proc.presetIndex, c.index) << c.attributes;
-        EXPECT_EQ(proc.uiScale, c.uiScale) << c.attributes;
-        EXPECT_EQ(raw(proc.parameters, "bpm"), 180.0f) << c.attributes;
+        EXPECT_EQ(proc.currentPresetIndex(), c.index) << c.attributes;
+        EXPECT_EQ(proc.editorScale(), c.uiScale) << c.attributes;
+        EXPECT_EQ(raw(proc.parameterTree(), "bpm"), 180.0f) << c.attributes;
     }
 }
 
 TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
 {
     VelmoranProcessor proc;
-    proc.presetName = "kept";
-    proc.presetIndex = 5;
-    proc.uiScale = 0.9f;
+    internals(proc).presetName = "kept";
+    internals(proc).presetIndex = 5;
+    proc.setEditorScale(0.9f);
     setPlain(proc, "bpm", 111.1f);
-    const float bpm = raw(proc.parameters, "bpm");
-    const int loads = proc.presetLoadCount.load();
-    proc.patchReady = false;
+    const float bpm = raw(proc.parameterTree(), "bpm");
+    const int loads = proc.loadCount();
+    internals(proc).patchReady = false;
 
-    const float cutoff = raw(proc.parameters, "cutoff");
+    const float cutoff = raw(proc.parameterTree(), "cutoff");
     // A value text that is not a number, however close, counts as missing.
     const auto block = blockFromText(velmoran("uiScale=\"x\"", param("bpm", "fast") + param("cutoff", "0.064\x0f" "99")
                                                                    + param("unknown", "3")));
     proc.setStateInformation(block.getData(), (int) block.getSize());
 
-    EXPECT_EQ(raw(proc.parameters, "bpm"), bpm);
-    EXPECT_EQ(raw(proc.parameters, "cutoff"), cutoff);
-    EXPECT_EQ(proc.presetName, "kept");
-    EXPECT_EQ(proc.presetIndex, 5);
-    EXPECT_EQ(proc.uiScale, 0.9f);
-    EXPECT_EQ(proc.parameters.state.getProperty("name").toString(), "kept");
-    EXPECT_EQ(proc.presetLoadCount.load(), loads + 1);
-    EXPECT_TRUE(proc.patchReady.load());
+    EXPECT_EQ(raw(proc.parameterTree(), "bpm"), bpm);
+    EXPECT_EQ(raw(proc.parameterTree(), "cutoff"), cutoff);
+    EXPECT_EQ(proc.currentPresetName(), "kept");
+    EXPECT_EQ(proc.currentPresetIndex(), 5);
+    EXPECT_EQ(proc.editorScale(), 0.9f);
+    EXPECT_EQ(proc.parameterTree().state.getProperty("name").toString(), "kept");
+    EXPECT_EQ(proc.loadCount(), loads + 1);
+    EXPECT_TRUE(internals(proc).patchReady.load());
+}
+
+// Saved states carry only the name, so the kind is read from it as the header always did.
+TEST(PluginStateRestore, TheSoundsKindFollowsFromTheRestoredName)
+{
+    EXPECT_EQ(soundKindOfName(juce::String::fromUTF8("Mörk Källa")), SoundKind::factory);
+    EXPECT_EQ(soundKindOfName(""), SoundKind::factory);
+    EXPECT_EQ(soundKindOfName("Sotig Container*"), SoundKind::varied);
+    EXPECT_EQ(soundKindOfName("Slumpat BAS"), SoundKind::random);
+    EXPECT_EQ(soundKindOfName("Slumpat BAS*"), SoundKind::random);
+
+    VelmoranProcessor proc;
+    restoreSoundNamed(proc, "Sotig Container*");
+    EXPECT_EQ(proc.currentSoundKind(), SoundKind::varied);
+    const auto block = blockFromText(velmoran("index=\"3\"", param("bpm", "100")));
+    proc.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_EQ(proc.currentSoundKind(), SoundKind::varied) << "a state without a name keeps the kind";
+    EXPECT_EQ(proc.currentPresetName(), "Sotig Container*");
 }
 
 TEST(PluginStateRestore, ValuesAreClampedAndSnappedByEachParameterKind)

@@ -2,6 +2,7 @@
 #include "PresetBank.h"
 #include "PresetPatch.h"
 #include "SoundVariation.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,16 @@ std::map<juce::String, float> rawValues(VelmoranProcessor& p)
 TEST(PresetLoading, FreshProcessorHoldsSoundZeroWithNothingToUndo)
 {
     VelmoranProcessor proc;
-    EXPECT_EQ(proc.presetIndex, 0);
-    EXPECT_EQ(proc.presetName, juce::String::fromUTF8("Sotig Container"));
-    EXPECT_EQ(proc.presetLoadCount.load(), 1);
-    EXPECT_TRUE(proc.undoHistory.empty());
-    EXPECT_TRUE(proc.patchReady.load());
-    EXPECT_EQ(proc.parameters.state.getProperty("name").toString(), proc.presetName);
+    EXPECT_EQ(proc.currentPresetIndex(), 0);
+    EXPECT_EQ(proc.currentPresetName(), juce::String::fromUTF8("Sotig Container"));
+    EXPECT_EQ(proc.loadCount(), 1);
+    EXPECT_TRUE(internals(proc).undoHistory.empty());
+    EXPECT_TRUE(internals(proc).patchReady.load());
+    EXPECT_EQ(proc.parameterTree().state.getProperty("name").toString(), proc.currentPresetName());
 
     const Patch expected = patchForPreset(presetBank()[0]);
     EXPECT_NEAR(raw(proc, "level"), expected.level, 1e-6f);
-    EXPECT_NEAR(proc.pendingPatch.level, expected.level, 1e-6f);
+    EXPECT_NEAR(internals(proc).pendingPatch.level, expected.level, 1e-6f);
 }
 
 TEST(PresetLoading, IndicesAreClampedToTheBank)
@@ -46,18 +47,18 @@ TEST(PresetLoading, IndicesAreClampedToTheBank)
         { -5, 0, "Sotig Container" }, { 42, 42, nullptr }, { 999, 999, "Rund Str\xc3\xb6m" },
         { 1000, 999, "Rund Str\xc3\xb6m" }, { 125, 125, "Sur Press" },
     };
-    int count = proc.presetLoadCount.load();
+    int count = proc.loadCount();
     for (const auto& c : cases)
     {
         proc.loadPreset(c.index);
-        EXPECT_EQ(proc.presetIndex, c.loaded) << c.index;
-        EXPECT_EQ(proc.presetLoadCount.load(), ++count);
+        EXPECT_EQ(proc.currentPresetIndex(), c.loaded) << c.index;
+        EXPECT_EQ(proc.loadCount(), ++count);
         if (c.name != nullptr)
         {
-            EXPECT_EQ(proc.presetName, juce::String::fromUTF8(c.name)) << c.index;
+            EXPECT_EQ(proc.currentPresetName(), juce::String::fromUTF8(c.name)) << c.index;
         }
-        EXPECT_EQ(proc.parameters.state.getProperty("name").toString(), proc.presetName);
-        EXPECT_TRUE(proc.patchReady.load());
+        EXPECT_EQ(proc.parameterTree().state.getProperty("name").toString(), proc.currentPresetName());
+        EXPECT_TRUE(internals(proc).patchReady.load());
     }
 }
 
@@ -85,7 +86,7 @@ TEST(PresetLoading, LoadWritesTheAdjustedSoundButNeverTheTempo)
         EXPECT_NEAR(raw(proc, "warmth"), std::min(warmth, 0.95f), 1e-5f) << c.index;
         const float cutoff = generated.cutoff * entry.cutoffScale;
         EXPECT_NEAR(raw(proc, "cutoff"), std::max(cutoff, 20.0f), cutoff * 1e-4f) << c.index;
-        EXPECT_NEAR(proc.pendingPatch.cutoff, raw(proc, "cutoff"), 1e-3f) << c.index;
+        EXPECT_NEAR(internals(proc).pendingPatch.cutoff, raw(proc, "cutoff"), 1e-3f) << c.index;
     }
 }
 
@@ -94,10 +95,10 @@ TEST(PresetLoading, HistoryKeepsTheThirtyNewestSnapshots)
     VelmoranProcessor proc;
     for (int i = 1; i <= 31; ++i)
         proc.loadPreset(i);
-    ASSERT_EQ(proc.undoHistory.size(), 30u);
+    ASSERT_EQ(internals(proc).undoHistory.size(), 30u);
     // The oldest kept snapshot was taken before the second load, with sound 1 current.
-    EXPECT_EQ(static_cast<int>(proc.undoHistory.front().getProperty("index")), 1);
-    EXPECT_EQ(proc.undoHistory.front().getProperty("name").toString(), juce::String::fromUTF8(presetBank()[1].name));
+    EXPECT_EQ(static_cast<int>(internals(proc).undoHistory.front().getProperty("index")), 1);
+    EXPECT_EQ(internals(proc).undoHistory.front().getProperty("name").toString(), juce::String::fromUTF8(presetBank()[1].name));
 }
 
 TEST(PresetLoading, UndoRestoresParametersNameAndIndex)
@@ -109,27 +110,27 @@ TEST(PresetLoading, UndoRestoresParametersNameAndIndex)
     proc.setParameterValue("bpm", 140.0f);
     proc.loadPreset(801);
     ASSERT_NE(raw(proc, "cutoff"), cutoff300);
-    const int count = proc.presetLoadCount.load();
+    const int count = proc.loadCount();
 
     proc.undo();
-    EXPECT_EQ(proc.presetIndex, 300);
-    EXPECT_EQ(proc.presetName, juce::String::fromUTF8(presetBank()[300].name));
+    EXPECT_EQ(proc.currentPresetIndex(), 300);
+    EXPECT_EQ(proc.currentPresetName(), juce::String::fromUTF8(presetBank()[300].name));
     EXPECT_FLOAT_EQ(raw(proc, "cutoff"), cutoff300);
     EXPECT_FLOAT_EQ(raw(proc, "level"), level300);
     EXPECT_FLOAT_EQ(raw(proc, "bpm"), 140.0f);  // the tempo is not part of a sound
-    EXPECT_EQ(proc.presetLoadCount.load(), count + 1);
-    EXPECT_EQ(proc.undoHistory.size(), 1u);
-    EXPECT_NEAR(proc.pendingPatch.cutoff, cutoff300, 1e-3f);
+    EXPECT_EQ(proc.loadCount(), count + 1);
+    EXPECT_EQ(internals(proc).undoHistory.size(), 1u);
+    EXPECT_NEAR(internals(proc).pendingPatch.cutoff, cutoff300, 1e-3f);
 
     proc.undo();
-    EXPECT_EQ(proc.presetIndex, 0);
-    EXPECT_TRUE(proc.undoHistory.empty());
+    EXPECT_EQ(proc.currentPresetIndex(), 0);
+    EXPECT_TRUE(internals(proc).undoHistory.empty());
 
     // Nothing left: undo changes nothing.
-    const int after = proc.presetLoadCount.load();
+    const int after = proc.loadCount();
     proc.undo();
-    EXPECT_EQ(proc.presetIndex, 0);
-    EXPECT_EQ(proc.presetLoadCount.load(), after);
+    EXPECT_EQ(proc.currentPresetIndex(), 0);
+    EXPECT_EQ(proc.loadCount(), after);
 }
 
 // Whatever automation left in the parameters (skewed ranges included), a load and its undo bring

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,9 +32,9 @@ struct FakePlayHead : juce::AudioPlayHead
 // Hands a patch to the audio thread the way the message thread does.
 inline void handOver(VelmoranProcessor& proc, const Patch& patch)
 {
-    const juce::SpinLock::ScopedLockType lock(proc.patchLock);
-    proc.pendingPatch = patch;
-    proc.patchReady = true;
+    const juce::SpinLock::ScopedLockType lock(internals(proc).patchLock);
+    internals(proc).pendingPatch = patch;
+    internals(proc).patchReady = true;
 }
 
 // A patch that sounds from its first sample without depending on the tables: the sub sine.

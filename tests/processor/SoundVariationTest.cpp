@@ -3,10 +3,12 @@
 #include "PresetBank.h"
 #include "RandomSound.h"
 #include "SoundVariation.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -49,7 +51,7 @@ struct SoundVariationTest : ::testing::Test
     {
         processor.loadPreset(130);
         processor.setParameterValue("bpm", 90.0f);
-        processor.undoHistory.clear();
+        internals(processor).undoHistory.clear();
     }
 
     VelmoranProcessor processor;
@@ -98,32 +100,54 @@ TEST(SoundNames, VariationsCarryOneStar)
 
 TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 {
-    const int loads = processor.presetLoadCount;
+    const int loads = processor.loadCount();
     const auto before = parameterValues(processor);
-    processor.patchReady = false;
+    internals(processor).patchReady = false;
 
     randomizeSound(processor, 4242);
 
-    auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, *processor.wavetables));
+    auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, processor.wavetableBank()));
     expected["bpm"] = 90.0f;
     EXPECT_EQ(parameterValues(processor), expected);
-    EXPECT_EQ(processor.presetName, "Slumpat LEAD");
-    EXPECT_EQ(processor.parameters.state.getProperty("name").toString(), "Slumpat LEAD");
-    EXPECT_EQ(processor.presetIndex, 130);
-    EXPECT_EQ(processor.presetLoadCount, loads + 1);
-    EXPECT_TRUE(processor.patchReady);
-    EXPECT_EQ(processor.pendingPatch.cutoff, processor.getParameterRaw("cutoff"));
+    EXPECT_EQ(processor.currentPresetName(), "Slumpat LEAD");
+    EXPECT_EQ(processor.parameterTree().state.getProperty("name").toString(), "Slumpat LEAD");
+    EXPECT_EQ(processor.currentPresetIndex(), 130);
+    EXPECT_EQ(processor.loadCount(), loads + 1);
+    EXPECT_TRUE(internals(processor).patchReady);
+    EXPECT_EQ(internals(processor).pendingPatch.cutoff, processor.getParameterRaw("cutoff"));
 
-    ASSERT_EQ(processor.undoHistory.size(), 1u);
+    ASSERT_EQ(internals(processor).undoHistory.size(), 1u);
     processor.undo();
     EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
-    EXPECT_EQ(processor.presetName, juce::String::fromUTF8(presetBank()[130].name));
+    EXPECT_EQ(processor.currentPresetName(), juce::String::fromUTF8(presetBank()[130].name));
+}
+
+// The kind travels with each change and each undo step; edits that do not rename keep it.
+TEST_F(SoundVariationTest, EachChangeMakesTheSoundOfItsKind)
+{
+    const auto kindAfter = [this](const std::function<void()>& change) {
+        change();
+        return processor.currentSoundKind();
+    };
+    EXPECT_EQ(processor.currentSoundKind(), SoundKind::factory);
+    EXPECT_EQ(kindAfter([this] { clearRoutes(processor); }), SoundKind::factory);
+    EXPECT_EQ(kindAfter([this] { kickSound(processor, 5); }), SoundKind::varied);
+    EXPECT_EQ(kindAfter([this] { randomizeSound(processor, 6); }), SoundKind::random);
+    EXPECT_EQ(kindAfter([this] { rerollSection(processor, filterSection, 7); }), SoundKind::random);
+    EXPECT_EQ(processor.currentPresetName(), "Slumpat LEAD*");
+    EXPECT_EQ(kindAfter([this] { processor.undo(); }), SoundKind::random);
+    EXPECT_EQ(kindAfter([this] { processor.undo(); }), SoundKind::varied);
+    EXPECT_EQ(kindAfter([this] { processor.undo(); }), SoundKind::factory);
+    EXPECT_EQ(kindAfter([this] { kickSound(processor, 8); }), SoundKind::varied);
+    EXPECT_FALSE(processor.holdsPreset(130));
+    EXPECT_EQ(kindAfter([this] { processor.loadPreset(131); }), SoundKind::factory);
+    EXPECT_TRUE(processor.holdsPreset(131));
 }
 
 TEST_F(SoundVariationTest, KickRedrawsOnlyTheMovement)
 {
     const auto before = parameterValues(processor);
-    const auto name = processor.presetName;
+    const auto name = processor.currentPresetName();
 
     kickSound(processor, 77);
 
@@ -133,15 +157,15 @@ TEST_F(SoundVariationTest, KickRedrawsOnlyTheMovement)
     for (const auto& [id, value] : after)
         EXPECT_EQ(value, movement.contains(id) ? expected.at(id) : before.at(id)) << id;
     EXPECT_FALSE(changedIds(before, after).isEmpty());
-    EXPECT_EQ(processor.presetName, name + "*");
+    EXPECT_EQ(processor.currentPresetName(), name + "*");
 
     kickSound(processor, 78);
-    EXPECT_EQ(processor.presetName, name + "*");
-    ASSERT_EQ(processor.undoHistory.size(), 2u);
+    EXPECT_EQ(processor.currentPresetName(), name + "*");
+    ASSERT_EQ(internals(processor).undoHistory.size(), 2u);
     processor.undo();
     processor.undo();
     EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
-    EXPECT_EQ(processor.presetName, name);
+    EXPECT_EQ(processor.currentPresetName(), name);
 }
 
 TEST_F(SoundVariationTest, SectionRerollStaysInsideItsSection)
@@ -151,7 +175,7 @@ TEST_F(SoundVariationTest, SectionRerollStaysInsideItsSection)
     {
         SCOPED_TRACE(section);
         const auto before = parameterValues(processor);
-        const int loads = processor.presetLoadCount;
+        const int loads = processor.loadCount();
 
         rerollSection(processor, section, 99);
 
@@ -159,19 +183,19 @@ TEST_F(SoundVariationTest, SectionRerollStaysInsideItsSection)
         const auto after = parameterValues(processor);
         for (const auto& [id, value] : after)
             EXPECT_EQ(value, ids.contains(id) ? expected.at(id) : before.at(id)) << id;
-        EXPECT_TRUE(processor.presetName.endsWith("*"));
-        EXPECT_FALSE(processor.presetName.endsWith("**"));
-        EXPECT_EQ(processor.presetLoadCount, loads + 1);
+        EXPECT_TRUE(processor.currentPresetName().endsWith("*"));
+        EXPECT_FALSE(processor.currentPresetName().endsWith("**"));
+        EXPECT_EQ(processor.loadCount(), loads + 1);
 
         processor.undo();
         EXPECT_TRUE(changedIds(before, parameterValues(processor)).isEmpty());
     }
 
-    const int loads = processor.presetLoadCount;
+    const int loads = processor.loadCount();
     rerollSection(processor, 0, 99);
     rerollSection(processor, -1, 99);
-    EXPECT_EQ(processor.presetLoadCount, loads);
-    EXPECT_TRUE(processor.undoHistory.empty());
+    EXPECT_EQ(processor.loadCount(), loads);
+    EXPECT_TRUE(internals(processor).undoHistory.empty());
 }
 
 TEST_F(SoundVariationTest, RerollKeepsTheSlotLayoutOfOtherRoutes)
@@ -186,5 +210,5 @@ TEST_F(SoundVariationTest, RerollKeepsTheSlotLayoutOfOtherRoutes)
     rerollSection(processor, filterSection, 5);
     EXPECT_EQ(processor.getParameterRaw("m5Src"), 2.0f);
     EXPECT_EQ(processor.getParameterRaw("m1Src"), 0.0f);
-    EXPECT_EQ(processor.editPatch.routes.size(), 1u);
+    EXPECT_EQ(internals(processor).editPatch.routes.size(), 1u);
 }

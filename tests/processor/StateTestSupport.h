@@ -37,10 +37,13 @@ struct ProcessorStateSnapshot
     int loadCount = 0;
 
     explicit ProcessorStateSnapshot(VelmoranProcessor& proc)
-        : name(proc.presetName), index(proc.presetIndex), uiScale(proc.uiScale), loadCount(proc.presetLoadCount.load())
+        : name(proc.currentPresetName()),
+          index(proc.currentPresetIndex()),
+          uiScale(proc.editorScale()),
+          loadCount(proc.loadCount())
     {
         for (auto* p : proc.getParameters())
-            values.push_back(proc.parameters.getRawParameterValue(paramId(*p))->load());
+            values.push_back(proc.parameterTree().getRawParameterValue(paramId(*p))->load());
     }
 
     static juce::String paramId(juce::AudioProcessorParameter& p)

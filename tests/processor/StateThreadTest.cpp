@@ -1,5 +1,6 @@
 #include "SoundVariation.h"
 #include "StateBlock.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -35,9 +36,9 @@ std::vector<juce::MemoryBlock> distinctStates(int count)
     {
         for (auto* parameter : source.getParameters())
             parameter->setValueNotifyingHost(random.nextFloat());
-        source.presetName = juce::String::fromUTF8("Tillst\xc3\xa5nd ") + juce::String(k);
-        source.presetIndex = random.nextInt(1000);
-        source.uiScale = 0.6f + 0.05f * (float) (k % 8);
+        internals(source).presetName = juce::String::fromUTF8("Tillst\xc3\xa5nd ") + juce::String(k);
+        internals(source).presetIndex = random.nextInt(1000);
+        source.setEditorScale(0.6f + 0.05f * (float) (k % 8));
         blocks.emplace_back();
         source.getStateInformation(blocks.back());
     }
@@ -47,7 +48,7 @@ std::vector<juce::MemoryBlock> distinctStates(int count)
 // What the editor's timer reads, the way it reads it.
 void pollAsTheEditorDoes(VelmoranProcessor& processor)
 {
-    float sum = (float) processor.presetLoadCount.load() + (float) processor.presetIndex.load() + processor.uiScale.load();
+    float sum = (float) processor.loadCount() + (float) processor.currentPresetIndex() + processor.editorScale();
     sum += (float) processor.currentPresetName().length() + (processor.canUndo() ? 1.0f : 0.0f);
     for (int slot = 1; slot <= 16; ++slot)
         sum += processor.getParameterRaw("m" + juce::String(slot) + "Src");

@@ -66,7 +66,7 @@ bool snapshot(const juce::File& folder, bool english, float scale, bool withAbou
 {
     storeLanguage(english);
     VelmoranProcessor processor;
-    processor.uiScale = scale;
+    processor.setEditorScale(scale);
     std::unique_ptr<VelmoranEditor> editor(dynamic_cast<VelmoranEditor*>(processor.createEditor()));
     editor->content->timerCallback();
     if (withAboutCard)

@@ -1,3 +1,4 @@
+#include "ProcessorInternals.h"
 #include "FilterPanel.h"
 #include "PanelTestSupport.h"
 #include "VelmoranLookAndFeel.h"
@@ -108,11 +109,11 @@ TEST_F(FilterPanelFixture, LayoutAtTheDesignSize)
 
 TEST_F(FilterPanelFixture, TypeButtonsWriteOnlyTheTypeAndLightTheirButton)
 {
-    const int filterIndex = processor.parameters.getParameter("filter")->getParameterIndex();
-    const auto undoBefore = processor.undoHistory.size();
-    const int loadsBefore = processor.presetLoadCount.load();
+    const int filterIndex = processor.parameterTree().getParameter("filter")->getParameterIndex();
+    const auto undoBefore = internals(processor).undoHistory.size();
+    const int loadsBefore = processor.loadCount();
     const auto otherValues = [this] {
-        auto state = processor.parameters.copyState();
+        auto state = processor.parameterTree().copyState();
         state.removeChild(state.getChildWithProperty("id", "filter"), nullptr);
         return state;
     };
@@ -135,8 +136,8 @@ TEST_F(FilterPanelFixture, TypeButtonsWriteOnlyTheTypeAndLightTheirButton)
         EXPECT_EQ(processor.getParameterRaw("filter"), (float) type);
         EXPECT_EQ(litButton(), type);
     }
-    EXPECT_EQ(processor.undoHistory.size(), undoBefore);
-    EXPECT_EQ(processor.presetLoadCount.load(), loadsBefore);
+    EXPECT_EQ(internals(processor).undoHistory.size(), undoBefore);
+    EXPECT_EQ(processor.loadCount(), loadsBefore);
     EXPECT_TRUE(otherValues().isEquivalentTo(othersBefore));
 }
 

@@ -1,3 +1,4 @@
+#include "ProcessorInternals.h"
 #include "ChoiceLists.h"
 #include "ModKnob.h"
 #include "ModPanel.h"
@@ -127,17 +128,17 @@ TEST_F(ModPanelFixture, ClearRemovesEverySourceAndUndoBringsThemBack)
         processor.setParameterValue(id(r.slot, "Amt"), r.amount);
     }
     const auto withRoutes = parameterValues(processor);
-    const auto undoDepth = processor.undoHistory.size();
+    const auto undoDepth = internals(processor).undoHistory.size();
     auto& spy = RepaintSpy::on(content);
 
     panel.clearButton.onClick();
     EXPECT_TRUE(spy.covered(content.getLocalBounds()));
-    EXPECT_EQ(processor.undoHistory.size(), undoDepth + 1);
+    EXPECT_EQ(internals(processor).undoHistory.size(), undoDepth + 1);
     auto expected = withRoutes;
     for (int n = 1; n <= 16; ++n)
         expected[id(n, "Src")] = 0.0f;
     EXPECT_EQ(parameterValues(processor), expected);
-    const RouteParameters routeParameters(processor.parameters);
+    const RouteParameters routeParameters(processor.parameterTree());
     ModRings rings;
     for (int destination = 0; destination < modDest::count; ++destination)
     {

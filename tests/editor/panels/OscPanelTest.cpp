@@ -175,7 +175,7 @@ TEST_P(OscPanelFixture, CurrentFrameIsDrawnFromTheBankInTheOscillatorsColour)
     auto& view = panel.waveView;
     const auto geometry = WaveStackGeometry::forView((float) view.getWidth(), (float) view.getHeight());
     WaveFramePoints points;
-    computeWaveFramePoints((*processor.wavetables)[2], 1.0f, geometry, points);
+    computeWaveFramePoints((processor.wavetableBank())[2], 1.0f, geometry, points);
 
     const auto colourAtPoints = [&](juce::Colour colour) {
         const auto image = renderComponent(view);

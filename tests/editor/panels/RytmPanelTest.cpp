@@ -1,3 +1,4 @@
+#include "ProcessorInternals.h"
 #include "ChoiceLists.h"
 #include "RytmPanel.h"
 #include "SectionPanelTestSupport.h"
@@ -107,7 +108,7 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
     } listener;
     processor.addListener(&listener);
 
-    const auto undoDepth = processor.undoHistory.size();
+    const auto undoDepth = internals(processor).undoHistory.size();
     float lowestMagi = 1.0f, highestMagi = 0.0f;
     int highestRot = 0;
     int changed = 0;
@@ -146,7 +147,7 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
     EXPECT_GT(highestRot, 25);
     EXPECT_EQ(listener.changes, changed) << "a value the roll keeps is not written";
     EXPECT_EQ(listener.gestures, listener.changes) << "each write in a host change gesture of its own";
-    EXPECT_EQ(processor.undoHistory.size(), std::min<size_t>(30, undoDepth + 300)) << "one undo step per roll";
+    EXPECT_EQ(internals(processor).undoHistory.size(), std::min<size_t>(30, undoDepth + 300)) << "one undo step per roll";
 }
 
 TEST_F(RytmPanelFixture, LayoutAtTheDesignSize)

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "RouteDrop.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(AddRouteForDrop, WritesSourceDestinationAndHalfAmountIntoTheParameters)
     proc.setParameterValue("m1Src", 4.0f);
     proc.setParameterValue("m1Dst", 0.0f);
     proc.setParameterValue("m1Amt", -0.3f);
-    proc.undoHistory.clear();
+    internals(proc).undoHistory.clear();
 
     EXPECT_EQ(addRouteForDrop(proc, 14, 12), 1); // random -> drive, into slot 2
     EXPECT_EQ(proc.getParameterRaw("m2Src"), 15.0f);
@@ -67,14 +68,14 @@ TEST(AddRouteForDrop, WritesSourceDestinationAndHalfAmountIntoTheParameters)
     EXPECT_EQ(proc.getParameterRaw("m2Amt"), 0.5f);
     EXPECT_EQ(proc.getParameterRaw("m1Src"), 4.0f) << "the used slot is left alone";
     EXPECT_FLOAT_EQ(proc.getParameterRaw("m1Amt"), -0.3f);
-    EXPECT_EQ(proc.undoHistory.size(), 1u);
+    EXPECT_EQ(internals(proc).undoHistory.size(), 1u);
 
     // The same drop again changes nothing, not even an amount edited since, and keeps no undo step.
     proc.setParameterValue("m2Amt", -1.0f);
     EXPECT_EQ(addRouteForDrop(proc, 14, 12), -1);
     EXPECT_EQ(proc.getParameterRaw("m2Amt"), -1.0f);
     EXPECT_EQ(proc.getParameterRaw("m3Src"), 0.0f);
-    EXPECT_EQ(proc.undoHistory.size(), 1u);
+    EXPECT_EQ(internals(proc).undoHistory.size(), 1u);
 }
 
 TEST(AddRouteForDrop, FullMatrixChangesNothing)
@@ -85,9 +86,9 @@ TEST(AddRouteForDrop, FullMatrixChangesNothing)
         proc.setParameterValue("m" + juce::String(n) + "Src", 1.0f);
         proc.setParameterValue("m" + juce::String(n) + "Dst", (float) (n - 1));
     }
-    proc.undoHistory.clear();
+    internals(proc).undoHistory.clear();
     EXPECT_EQ(addRouteForDrop(proc, 3, 0), -1);
     for (int n = 1; n <= 16; ++n)
         EXPECT_EQ(proc.getParameterRaw("m" + juce::String(n) + "Src"), 1.0f);
-    EXPECT_TRUE(proc.undoHistory.empty());
+    EXPECT_TRUE(internals(proc).undoHistory.empty());
 }

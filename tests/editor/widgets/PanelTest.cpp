@@ -9,6 +9,14 @@
 
 namespace
 {
+// A panel without controls of its own that keeps the content area it was given.
+struct BarePanel : Panel
+{
+    using Panel::Panel;
+    void layout(juce::Rectangle<int> area) override { laidOut = area; }
+    juce::Rectangle<int> laidOut;
+};
+
 struct PanelFixture : ::testing::Test
 {
     VelmoranProcessor processor;
@@ -18,8 +26,8 @@ struct PanelFixture : ::testing::Test
 
 TEST_F(PanelFixture, SectionDieRollsOnlyItsOwnFaceAndItsOwnSection)
 {
-    Panel osc(content, processor, "OSC A", oscASection);
-    Panel fx(content, processor, "FX", effectSection);
+    BarePanel osc(content, processor, "OSC A", oscASection);
+    BarePanel fx(content, processor, "FX", effectSection);
     EXPECT_EQ(osc.sectionDie.getParentComponent(), &osc);
     EXPECT_EQ(osc.sectionDie.text, "");
     EXPECT_EQ(osc.sectionDie.getTooltip(), juce::String::fromUTF8("Slumpa den här delen"));
@@ -56,17 +64,39 @@ TEST_F(PanelFixture, SectionDieRollsOnlyItsOwnFaceAndItsOwnSection)
 
 TEST_F(PanelFixture, EnvelopePanelHasNoDie)
 {
-    Panel env(content, processor, "ENV", noSection);
+    BarePanel env(content, processor, "ENV", noSection);
     EXPECT_EQ(env.sectionDie.getParentComponent(), nullptr);
     EXPECT_EQ(env.getNumChildComponents(), 0);
     EXPECT_FALSE(env.sectionDie.onClick);
+}
+
+TEST_F(PanelFixture, PlacesTheDieAndHandsOutTheContentArea)
+{
+    const struct
+    {
+        SoundSection section;
+        int contentTop, width, height;
+        juce::Rectangle<int> die, area;
+    } cases[] = {
+        { oscASection, 36, 300, 200, { 266, 7, 22, 22 }, { 12, 36, 276, 164 } },
+        { routeSection, 34, 300, 200, { 266, 7, 22, 22 }, { 12, 34, 276, 166 } },
+        { noSection, 36, 300, 200, {}, { 12, 36, 276, 164 } },
+        { effectSection, 36, 20, 30, { -14, 7, 22, 22 }, { 12, 36, 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        BarePanel panel(content, processor, "X", c.section, c.contentTop);
+        panel.setSize(c.width, c.height);
+        EXPECT_EQ(panel.sectionDie.getBounds(), c.die) << c.section;
+        EXPECT_EQ(panel.laidOut, c.area) << c.section;
+    }
 }
 
 TEST_F(PanelFixture, ClickRepaintsTheWholeContent)
 {
     content.setBounds(0, 0, 200, 100);
     content.setVisible(true);
-    Panel osc(content, processor, "OSC A", oscASection);
+    BarePanel osc(content, processor, "OSC A", oscASection);
     auto& spy = RepaintSpy::on(content);
     osc.sectionDie.onClick();
     EXPECT_TRUE(spy.covered(content.getLocalBounds()));

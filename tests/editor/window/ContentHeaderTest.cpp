@@ -1,8 +1,10 @@
 #include "EditorTestSupport.h"
 #include "LanguageSetting.h"
+#include "NamedSound.h"
 #include "PresetBank.h"
 #include "VelmoranContent.h"
 #include "VelmoranEditor.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -91,33 +93,34 @@ TEST_F(ContentTest, HeaderListsTheLoadedSoundsCategory)
 TEST_F(ContentTest, BrowsingLoadsFromTheLists)
 {
     // The loaded sound's own category, or the loaded sound itself, loads nothing.
-    const int loads = processor.presetLoadCount;
+    const int loads = processor.loadCount();
     content.categoryBox.setSelectedId(1, juce::sendNotificationSync);
     content.soundBox.setSelectedId(1, juce::sendNotificationSync);
-    EXPECT_EQ(processor.presetLoadCount, loads);
+    EXPECT_EQ(processor.loadCount(), loads);
 
     content.categoryBox.setSelectedId(4, juce::sendNotificationSync);
-    EXPECT_EQ(processor.presetIndex, bankIdsOfCategory(3).front() - 1);
-    EXPECT_EQ(processor.presetLoadCount, loads + 1);
+    EXPECT_EQ(processor.currentPresetIndex(), bankIdsOfCategory(3).front() - 1);
+    EXPECT_EQ(processor.loadCount(), loads + 1);
 
     content.timerCallback();
     content.soundBox.setSelectedItemIndex(9, juce::sendNotificationSync);
-    EXPECT_EQ(processor.presetIndex, bankIdsOfCategory(3)[9] - 1);
-    EXPECT_EQ(processor.presetName, juce::String::fromUTF8(presetBank()[static_cast<size_t>(processor.presetIndex)].name));
+    EXPECT_EQ(processor.currentPresetIndex(), bankIdsOfCategory(3)[9] - 1);
+    const auto& loaded = presetBank()[static_cast<size_t>(processor.currentPresetIndex())];
+    EXPECT_EQ(processor.currentPresetName(), juce::String::fromUTF8(loaded.name));
 }
 
 TEST_F(ContentTest, StepButtonsWrapAroundTheBank)
 {
     content.prevButton.triggerClick();
-    pumpMessagesUntil([&] { return processor.presetIndex == 999; });
-    EXPECT_EQ(processor.presetIndex, 999);
+    pumpMessagesUntil([&] { return processor.currentPresetIndex() == 999; });
+    EXPECT_EQ(processor.currentPresetIndex(), 999);
     content.nextButton.onClick();
-    EXPECT_EQ(processor.presetIndex, 0);
+    EXPECT_EQ(processor.currentPresetIndex(), 0);
     content.nextButton.onClick();
-    EXPECT_EQ(processor.presetIndex, 1);
+    EXPECT_EQ(processor.currentPresetIndex(), 1);
     processor.loadPreset(999);
     content.nextButton.onClick();
-    EXPECT_EQ(processor.presetIndex, 0);
+    EXPECT_EQ(processor.currentPresetIndex(), 0);
 }
 
 TEST_F(ContentTest, FreeTextNamesAreShownAsTheSoundBoxText)
@@ -130,15 +133,15 @@ TEST_F(ContentTest, FreeTextNamesAreShownAsTheSoundBoxText)
     for (const auto& c : { Case { "Slumpat BAS", true }, Case { "Sotig Container*", true }, Case { "Slumpat", true },
                            Case { "Mörk Källa", false }, Case { "", false } })
     {
-        processor.presetName = juce::String::fromUTF8(c.name);
+        restoreSoundNamed(processor, juce::String::fromUTF8(c.name));
         content.refreshPresetHeader();
         if (c.freeText)
         {
-            EXPECT_EQ(content.soundBox.getText(), processor.presetName) << c.name;
+            EXPECT_EQ(content.soundBox.getText(), juce::String::fromUTF8(c.name)) << c.name;
             EXPECT_EQ(content.soundBox.getSelectedId(), 0) << c.name;
         }
         else
-            EXPECT_EQ(content.soundBox.getSelectedId(), processor.presetIndex + 1) << c.name;
+            EXPECT_EQ(content.soundBox.getSelectedId(), processor.currentPresetIndex() + 1) << c.name;
     }
 }
 
@@ -162,7 +165,7 @@ TEST_F(ContentTest, RandomSoundsAreNamedInTheWindowsLanguageAndCarryNoNumber)
     for (const auto& c : cases)
     {
         LanguageScope language(true, c.english);
-        processor.presetName = juce::String::fromUTF8(c.name);
+        restoreSoundNamed(processor, juce::String::fromUTF8(c.name));
         content.refreshPresetHeader();
         EXPECT_EQ(content.soundBox.getText(), juce::String::fromUTF8(c.shown)) << c.name;
         EXPECT_EQ(content.soundCaption(), juce::String::fromUTF8(c.caption)) << c.name;
@@ -200,14 +203,14 @@ TEST_F(ContentTest, ClockButtonDrivesTheInternalClockUnlessTheHostPlays)
     content.clockButton.triggerClick();
     pumpMessagesUntil([&] { return content.clockButton.getToggleState(); });
     EXPECT_TRUE(content.clockButton.getToggleState());
-    EXPECT_TRUE(processor.internalClockRunning);
+    EXPECT_TRUE(processor.isClockRunning());
 
-    processor.internalClockRunning = false;
-    processor.hostPlaying = true;
+    processor.setClockRunning(false);
+    internals(processor).hostPlaying = true;
     content.timerCallback();
     EXPECT_TRUE(content.clockButton.getToggleState());
 
-    processor.hostPlaying = false;
+    internals(processor).hostPlaying = false;
     content.timerCallback();
     EXPECT_FALSE(content.clockButton.getToggleState());
 }
@@ -244,7 +247,7 @@ TEST(ContentWindowScale, SizeButtonCyclesThroughTheScales)
     {
         VelmoranContent alone(processor);
         alone.sizeButton.onClick();
-        EXPECT_EQ(processor.uiScale, 0.0f);
+        EXPECT_EQ(processor.editorScale(), 0.0f);
     }
 
     storeLanguage(false);
@@ -269,7 +272,7 @@ TEST(ContentWindowScale, SizeButtonCyclesThroughTheScales)
     content.sizeButton.onClick();
     EXPECT_EQ(editor.getWidth(), 1024);
 
-    processor.uiScale = 0.995f;
+    processor.setEditorScale(0.995f);
     content.sizeButton.onClick();
     EXPECT_EQ(editor.getWidth(), 768);
 }
@@ -277,14 +280,14 @@ TEST(ContentWindowScale, SizeButtonCyclesThroughTheScales)
 TEST_F(ContentTest, UndoButtonFollowsTheHistoryAndTakesBackALoad)
 {
     EXPECT_FALSE(content.undoButton.isEnabled());
-    const auto firstName = processor.presetName;
+    const auto firstName = processor.currentPresetName();
     processor.loadPreset(300);
     content.timerCallback();
     EXPECT_TRUE(content.undoButton.isEnabled());
 
     content.undoButton.onClick();
-    EXPECT_EQ(processor.presetIndex, 0);
-    EXPECT_EQ(processor.presetName, firstName);
+    EXPECT_EQ(processor.currentPresetIndex(), 0);
+    EXPECT_EQ(processor.currentPresetName(), firstName);
     content.timerCallback();
     EXPECT_FALSE(content.undoButton.isEnabled());
     EXPECT_EQ(content.soundBox.getSelectedId(), 1);
@@ -293,14 +296,14 @@ TEST_F(ContentTest, UndoButtonFollowsTheHistoryAndTakesBackALoad)
 
 TEST_F(ContentTest, AllButtonMakesANewSoundThatUndoTakesBack)
 {
-    const auto before = processor.parameters.copyState();
-    const auto firstName = processor.presetName;
+    const auto before = processor.parameterTree().copyState();
+    const auto firstName = processor.currentPresetName();
     const float cutoff = processor.getParameterRaw("cutoff");
 
     content.randomButton.onClick();
     EXPECT_GE(content.randomButton.face, 1);
     EXPECT_LE(content.randomButton.face, 6);
-    EXPECT_EQ(processor.presetName, "Slumpat BAS");
+    EXPECT_EQ(processor.currentPresetName(), "Slumpat BAS");
     EXPECT_NE(processor.getParameterRaw("cutoff"), cutoff); // a new draw; equal only by a rare chance
     content.timerCallback();
     EXPECT_EQ(content.soundBox.getText(), "Slumpat BAS");
@@ -310,7 +313,7 @@ TEST_F(ContentTest, AllButtonMakesANewSoundThatUndoTakesBack)
     content.undoButton.onClick();
     content.timerCallback();
     EXPECT_EQ(processor.getParameterRaw("cutoff"), cutoff);
-    EXPECT_EQ(processor.presetName, firstName);
+    EXPECT_EQ(processor.currentPresetName(), firstName);
     EXPECT_EQ(content.soundBox.getSelectedId(), 1);
 }
 
@@ -318,19 +321,19 @@ TEST_F(ContentTest, KickButtonMarksTheNameAndKeepsTheBasicSound)
 {
     const float cutoff = processor.getParameterRaw("cutoff");
     const float table = processor.getParameterRaw("aTable");
-    const auto name = processor.presetName;
+    const auto name = processor.currentPresetName();
     content.kickButton.onClick();
     content.kickButton.onClick();
-    EXPECT_EQ(processor.presetName, name + "*");
+    EXPECT_EQ(processor.currentPresetName(), name + "*");
     EXPECT_EQ(processor.getParameterRaw("cutoff"), cutoff);
     EXPECT_EQ(processor.getParameterRaw("aTable"), table);
     content.timerCallback();
-    EXPECT_EQ(content.soundBox.getText(), processor.presetName);
+    EXPECT_EQ(content.soundBox.getText(), processor.currentPresetName());
 
     content.undoButton.onClick();
     content.undoButton.onClick();
     content.timerCallback();
-    EXPECT_EQ(processor.presetName, name);
+    EXPECT_EQ(processor.currentPresetName(), name);
     EXPECT_FALSE(content.undoButton.isEnabled());
 }
 
@@ -349,8 +352,8 @@ TEST_F(ContentTest, SectionDiceRollTheirFaceAndTheirOwnSection)
     }
     EXPECT_TRUE(cutoffMoved);
     EXPECT_EQ(processor.getParameterRaw("aLevel"), oscLevel);
-    EXPECT_TRUE(processor.presetName.endsWith("*"));
-    EXPECT_EQ(processor.undoHistory.size(), 4u);
+    EXPECT_TRUE(processor.currentPresetName().endsWith("*"));
+    EXPECT_EQ(internals(processor).undoHistory.size(), 4u);
     EXPECT_EQ(content.fxPanel.sectionDie.face, 5);
 
     for (int i = 0; i < 4; ++i)

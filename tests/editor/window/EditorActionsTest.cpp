@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "SoundVariation.h"
 #include "VelmoranContent.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ struct Sound
     juce::String name;
     int index = 0;
 
-    explicit Sound(VelmoranProcessor& processor) : name(processor.currentPresetName()), index(processor.presetIndex)
+    explicit Sound(VelmoranProcessor& processor)
+        : name(processor.currentPresetName()), index(processor.currentPresetIndex())
     {
         for (auto* parameter : processor.getParameters())
         {
@@ -79,7 +81,7 @@ struct EditorActions : ::testing::Test
     // Chooses the bank's sound that the header names from the menu, as the musician would.
     void chooseCurrentFactorySound()
     {
-        content.soundBox.setSelectedId(processor.presetIndex + 1, juce::sendNotificationSync);
+        content.soundBox.setSelectedId(processor.currentPresetIndex() + 1, juce::sendNotificationSync);
     }
 
     static void flip(juce::Button& button) { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); }
@@ -156,17 +158,17 @@ TEST_F(EditorActions, EachSoundChangeIsOneUndoStepInsideHostGestures)
         automate();
         if (c.prepare)
             c.prepare();
-        processor.undoHistory.clear();
+        internals(processor).undoHistory.clear();
         const Sound before(processor);
 
         const auto action = heard(c.action);
         EXPECT_FALSE(Sound(processor) == before) << "the action changes the sound";
-        EXPECT_EQ(processor.undoHistory.size(), 1u);
+        EXPECT_EQ(internals(processor).undoHistory.size(), 1u);
         expectGesturesAroundEveryWrite(action, c.what);
 
         const auto undo = heard([&] { content.undoButton.onClick(); });
         EXPECT_TRUE(Sound(processor) == before);
-        EXPECT_TRUE(processor.undoHistory.empty());
+        EXPECT_TRUE(internals(processor).undoHistory.empty());
         expectGesturesAroundEveryWrite(undo, "its undo");
     }
 }
@@ -202,12 +204,12 @@ TEST_F(EditorActions, AnActionThatChangesNothingIsNoStep)
         SCOPED_TRACE(c.what);
         automate();
         c.prepare();
-        processor.undoHistory.clear();
+        internals(processor).undoHistory.clear();
         const Sound before(processor);
 
         const auto action = heard(c.action);
         EXPECT_TRUE(Sound(processor) == before);
-        EXPECT_TRUE(processor.undoHistory.empty());
+        EXPECT_TRUE(internals(processor).undoHistory.empty());
         EXPECT_EQ(action.changes + action.begins + action.ends, 0);
     }
 }
@@ -231,10 +233,10 @@ TEST_F(EditorActions, ClickedControlsWriteInsideAGestureWithoutAnUndoStep)
     {
         SCOPED_TRACE(c.what);
         automate();
-        processor.undoHistory.clear();
+        internals(processor).undoHistory.clear();
         const auto click = heard(c.action);
         EXPECT_EQ(click.changes, 1);
         expectGesturesAroundEveryWrite(click, c.what);
-        EXPECT_TRUE(processor.undoHistory.empty());
+        EXPECT_TRUE(internals(processor).undoHistory.empty());
     }
 }

@@ -68,11 +68,11 @@ TEST_F(EditorWindowTest, InitialSizeFollowsStoredScaleOrMainDisplay)
     {
         SCOPED_TRACE(testing::Message() << "stored " << c.storedScale << ", area "
                                         << (c.userArea ? c.userArea->toString() : juce::String("none")));
-        processor.uiScale = c.storedScale;
+        processor.setEditorScale(c.storedScale);
         auto editor = openEditor(processor, c.userArea);
         EXPECT_EQ(editor->getWidth(), c.width);
         EXPECT_EQ(editor->getHeight(), c.height);
-        EXPECT_FLOAT_EQ(processor.uiScale, c.width / 1280.0f);
+        EXPECT_FLOAT_EQ(processor.editorScale(), c.width / 1280.0f);
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(EditorWindowTest, ResizeScalesContentAndLanguageSwitchAndStoresScale)
     ASSERT_NE(editor->content, nullptr);
     editor->setSize(960, 615);
 
-    EXPECT_FLOAT_EQ(processor.uiScale, 0.75f);
+    EXPECT_FLOAT_EQ(processor.editorScale(), 0.75f);
     EXPECT_EQ(editor->content->getBounds(), juce::Rectangle<int>(0, 0, 1280, 820));
     EXPECT_EQ(editor->content->getBoundsInParent(), juce::Rectangle<int>(0, 0, 960, 615));
     const auto button = editor->languageButton.getBounds().toFloat().transformedBy(editor->languageButton.getTransform());
@@ -194,7 +194,7 @@ TEST_F(EditorWindowTest, StoredLanguageDecidesAtOpening)
 
 TEST_F(EditorWindowTest, TileDraggedOntoAKnobThroughTheScaledContentAddsItsRoute)
 {
-    processor.uiScale = 0.6f;
+    processor.setEditorScale(0.6f);
     auto editor = openEditor(processor, std::nullopt);
     ASSERT_EQ(editor->getWidth(), 768);
     editor->addToDesktop(0);

@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "RhythmLanes.h"
 #include "VelmoranContent.h"
+#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ struct LiveRepaintTest : ::testing::Test
     LiveRepaintTest() : scope(true, false), content(processor)
     {
         processor.setParameterValue(laneParamId(0, "Steps"), 16.0f);
-        processor.internalClockRunning = true;
+        processor.setClockRunning(true);
         tick();
     }
 
@@ -69,7 +70,7 @@ const LiveView liveViews[] = {
       [](VelmoranContent& c) { return whole(*c.rytmPanel.laneViews[0]); },
       [](VelmoranProcessor& p, int) {
           const int rate = truncatedToInt(p.getParameterRaw(laneParamId(0, "Rate")));
-          p.ppqPosition = p.ppqPosition.load() + 1.0 / laneStepsPerBeatForRate(rate); // the clock's next step
+          internals(p).ppqPosition = p.playPosition() + 1.0 / laneStepsPerBeatForRate(rate); // the clock's next step
       } },
     { "envelope view", [](VelmoranContent& c) -> juce::Component& { return c.envPanel.envView; },
       [](VelmoranContent& c) { return whole(c.envPanel.envView); },
