@@ -85,8 +85,6 @@ public:
             routes[count++] = route;
     }
     void clear() { count = 0; }
-    // The room is fixed: asking for more changes nothing.
-    void reserve(std::size_t) {}
 
     std::size_t size() const { return count; }
     std::size_t capacity() const { return room; }

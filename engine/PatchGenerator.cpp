@@ -462,7 +462,6 @@ void variationAndMacros(Draws& d, Patch& p)
 Patch generatePatch(int category, int seed)
 {
     Patch p;
-    p.routes.reserve(12);  // the most routes any recipe produces
     Draws d(mixSeed(category, seed));
 
     head(d, p);

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int reservedRoutes = 20;
 constexpr int timerIntervalMs = 16;
 }
 
@@ -17,10 +16,6 @@ VelmoranProcessor::VelmoranProcessor()
       parameters(*this, nullptr, "VELMORAN", createParameterLayout())
 {
     wavetables = sharedWavetableBank();
-
-    editPatch.routes.reserve(reservedRoutes);
-    pendingPatch.routes.reserve(reservedRoutes);
-    audioPatch.routes.reserve(reservedRoutes);
 
     loadPreset(0);
     undoHistory.clear();

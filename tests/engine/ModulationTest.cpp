@@ -622,7 +622,6 @@ TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
 TEST(Modulation, TickAllocatesNothing)
 {
     Patch p = macroPatch();
-    p.routes.reserve(16);
     for (int i = 0; i < 16; ++i)
         p.addRoute(i % modSource::count, i, 0.1f);
     p.magi = 0.7f;

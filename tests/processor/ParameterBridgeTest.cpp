@@ -210,7 +210,6 @@ TEST(ParameterBridge, EveryFieldRoundTripsThroughTheParameters)
     EXPECT_EQ(proc.getParameterRaw("bpm"), 126.0f);
 
     Patch back;
-    back.routes.reserve(20);
     readPatchFromParameters(back, rawGetter(proc));
     expectSamePatch(back, original);
 }

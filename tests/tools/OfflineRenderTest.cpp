@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -43,7 +44,8 @@ std::vector<char> fileBytes(const std::string& path)
 // The WAV file a short render with the arguments writes; empty when the tool fails.
 std::vector<char> renderedBytes(const std::string& arguments)
 {
-    const std::string path = ::testing::TempDir() + "velmoran_render_tool.wav";
+    // Tests run side by side as processes of their own: each writes a file of its own.
+    const std::string path = ::testing::TempDir() + "velmoran_render_tool_" + std::to_string(getpid()) + ".wav";
     std::remove(path.c_str());
     const auto run = runRenderTool(arguments + " --length 0.3 --tail 0.1 --out " + path);
     EXPECT_EQ(run.status, 0) << arguments << ": " << run.messages;
