@@ -135,7 +135,12 @@ void VelmoranContent::refreshPresetHeader()
         for (const int presetIndex : categoryPresets[static_cast<size_t>(category)])
         {
             const auto name = juce::String::fromUTF8(bank[static_cast<size_t>(presetIndex)].name);
-            soundBox.addItem(juce::String(number++).paddedLeft('0', 3) + "  " + name, presetIndex + 1);
+            // The item chooses its sound itself: the box tells of a choice only when it differs
+            // from what it shows, and an edited sound shows its factory sound's item.
+            const int id = presetIndex + 1;
+            soundBox.getRootMenu()->addItem(juce::PopupMenu::Item(juce::String(number++).paddedLeft('0', 3) + "  " + name)
+                                                .setID(id)
+                                                .setAction([this, id] { chooseSound(id); }));
         }
     }
 
@@ -172,7 +177,11 @@ void VelmoranContent::selectCategory()
 
 void VelmoranContent::selectSound()
 {
-    const int id = soundBox.getSelectedId();
+    chooseSound(soundBox.getSelectedId());
+}
+
+void VelmoranContent::chooseSound(int id)
+{
     if (id > 0 && !processor.holdsPreset(id - 1))
         processor.loadPreset(id - 1);
 }

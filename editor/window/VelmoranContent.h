@@ -42,6 +42,8 @@ public:
     // Header actions.
     void selectCategory();
     void selectSound();
+    // Loads factory sound id - 1 unless it plays unaltered.
+    void chooseSound(int id);
     void stepPreset(int direction);
     void rollDice();
     void kick();

@@ -78,10 +78,15 @@ struct EditorActions : ::testing::Test
             parameter->setValueNotifyingHost(random.nextFloat());
     }
 
-    // Chooses the bank's sound that the header names from the menu, as the musician would.
+    // Chooses the bank's sound that the header names from the menu, as the musician would: the
+    // menu runs the item's action and hands its ID to the box.
     void chooseCurrentFactorySound()
     {
-        content.soundBox.setSelectedId(processor.currentPresetIndex() + 1, juce::sendNotificationSync);
+        const int id = processor.currentPresetIndex() + 1;
+        for (juce::PopupMenu::MenuItemIterator items(*content.soundBox.getRootMenu()); items.next();)
+            if (const auto& item = items.getItem(); item.itemID == id && item.action != nullptr)
+                item.action();
+        content.soundBox.setSelectedId(id, juce::sendNotificationSync);
     }
 
     static void flip(juce::Button& button) { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); }
@@ -141,6 +146,14 @@ TEST_F(EditorActions, EachSoundChangeIsOneUndoStepInsideHostGestures)
         { "the factory sound again after SPARKA",
           [&] {
               content.kickButton.onClick();
+              showHeader();
+          },
+          [&] { chooseCurrentFactorySound(); } },
+        { "the factory sound again after a knob moved",
+          [&] {
+              processor.loadPreset(130);
+              showHeader();
+              processor.setParameterValue("cutoff", 523.0f);
               showHeader();
           },
           [&] { chooseCurrentFactorySound(); } },
