@@ -21,14 +21,9 @@ void VelmoranProcessor::renderPiece(float* left, float* right, int from, int to,
                        left + from, right + from, to - from);
 }
 
-void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+VelmoranProcessor::BlockClock VelmoranProcessor::readClock(int samples)
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    const int n = buffer.getNumSamples();
-
-    double bpm = internalTempo();
-    double start = internalPpq;
+    BlockClock clock { internalTempo(), internalPpq };
     const bool runClock = internalClockRunning.load();
 
     bool playing = false;
@@ -38,22 +33,26 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         {
             // The host's numbers are taken only when they are numbers a clock can run on.
             if (const auto tempo = position->getBpm(); tempo && std::isfinite(*tempo) && *tempo > 0.0)
-                bpm = *tempo;
+                clock.bpm = *tempo;
             if (position->getIsPlaying())
             {
                 playing = true;
                 if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
-                    start = *ppq;
+                    clock.start = *ppq;
             }
         }
     }
     hostPlaying = playing;
 
     if (!playing)
-        internalPpq = runClock ? internalPpq + n * bpm / 60.0 / currentSampleRate : 0.0;
+        internalPpq = runClock ? internalPpq + samples * clock.bpm / 60.0 / currentSampleRate : 0.0;
 
-    ppqPosition = start;
+    ppqPosition = clock.start;
+    return clock;
+}
 
+void VelmoranProcessor::takePendingPatch()
+{
     if (patchLock.tryEnter())
     {
         if (patchReady.exchange(false))
@@ -63,6 +62,15 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         }
         patchLock.exit();
     }
+}
+
+void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    const int n = buffer.getNumSamples();
+    const BlockClock clock = readClock(n);
+    takePendingPatch();
 
     if (buffer.getNumChannels() < 2 || n <= 0)
     {
@@ -74,18 +82,19 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     float* left = buffer.getWritePointer(0);
     float* right = buffer.getWritePointer(1);
 
+    // Each MIDI event takes effect at its own sample: the block is rendered in pieces between them.
     int done = 0;
     for (const auto metadata : midi)
     {
         const int p = juce::jlimit(0, n, metadata.samplePosition);
         if (p > done)
         {
-            renderPiece(left, right, done, p, start, bpm);
+            renderPiece(left, right, done, p, clock.start, clock.bpm);
             done = p;
         }
         handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes, modWheel);
     }
 
     if (done < n)
-        renderPiece(left, right, done, n, start, bpm);
+        renderPiece(left, right, done, n, clock.start, clock.bpm);
 }

@@ -146,6 +146,16 @@ private:
     // Brings the state tree's "name" up to presetName. The tree is JUCE's to write on the
     // message thread, so elsewhere this waits for the next timer tick. Runs with stateLock held.
     void syncStateName();
+    // The tempo and the beat at the block's first sample: the host's while it plays, else the
+    // internal clock's, which this advances by the block.
+    struct BlockClock
+    {
+        double bpm;
+        double start;
+    };
+    BlockClock readClock(int samples);
+    // Takes the patch the timer handed over, if the lock is free and there is a new one.
+    void takePendingPatch();
     void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
     double internalTempo() const;
