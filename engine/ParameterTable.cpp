@@ -127,10 +127,11 @@ void addOscillator(Rows& rows, int index)
     using P = OscParam;
     bind(b.toggle(id(P::on), "på", true), [](Patch& p, int i) { return ref(osc(p, i).on); }, f + "on");
     b.section = a ? oscASection : oscBSection;
-    bind(b.choice(id(P::table), "tabell", ChoiceList::wavetables, 0), [](Patch& p, int i) { return ref(osc(p, i).table); },
-         f + "table");
-    bind(b.number(id(P::pos), "position", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int i) { return ref(osc(p, i).pos); },
-         f + "pos", C::copy, a ? modDest::aPosition : modDest::bPosition);
+    bind(b.choice(id(P::table), "tabell", ChoiceList::wavetables, 0),
+         [](Patch& p, int i) { return ref(osc(p, i).table); }, f + "table");
+    bind(b.number(id(P::pos), "position", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int i) { return ref(osc(p, i).pos); }, f + "pos", C::copy,
+         a ? modDest::aPosition : modDest::bPosition);
     bind(b.choice(id(P::warp), "varp", ChoiceList::warpModes, 0), [](Patch& p, int i) { return ref(osc(p, i).warp); },
          f + "warp");
     bind(b.number(id(P::warpAmt), "varp-mängd", 0.0f, 1.0f, 0.0f, U::Percent),
@@ -162,23 +163,23 @@ void addOscillator(Rows& rows, int index)
 void addSourcesAndFilter(Rows& rows)
 {
     RowBuilder b{ rows, "", "", 0, oscBSection };  // the OSC B panel carries sub and noise
-    bind(b.number(paramId::sub, "Sub", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.sub); }, "sub", C::copy,
-         modDest::sub);
-    bind(b.number(paramId::noise, "Brus", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.noise); }, "noise",
-         C::copy, modDest::noise);
+    bind(b.number(paramId::sub, "Sub", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int) { return ref(p.sub); }, "sub", C::copy, modDest::sub);
+    bind(b.number(paramId::noise, "Brus", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int) { return ref(p.noise); }, "noise", C::copy, modDest::noise);
     b.section = noSection;
     bind(b.toggle(paramId::filterOn, "Filter på", true), [](Patch& p, int) { return ref(p.filterOn); }, "filterOn");
     b.section = filterSection;
-    bind(b.choice(paramId::filter, "Filtertyp", ChoiceList::filterTypes, 0), [](Patch& p, int) { return ref(p.filterType); },
-         "filterType");
+    bind(b.choice(paramId::filter, "Filtertyp", ChoiceList::filterTypes, 0),
+         [](Patch& p, int) { return ref(p.filterType); }, "filterType");
     bind(b.skewed(paramId::cutoff, "Cutoff", 20.0f, 16000.0f, 800.0f, 3000.0f, U::Hertz),
          [](Patch& p, int) { return ref(p.cutoff); }, "cutoff", C::copy, modDest::cutoff);
-    bind(b.number(paramId::res, "Resonans", 0.0f, 0.98f, 0.2f, U::Percent), [](Patch& p, int) { return ref(p.res); }, "res",
-         C::copy, modDest::resonance);
-    bind(b.number(paramId::drive, "Drive", 0.0f, 1.0f, 0.1f, U::Percent), [](Patch& p, int) { return ref(p.drive); }, "drive",
-         C::copy, modDest::drive);
-    bind(b.number(paramId::keytrack, "Key-följ", 0.0f, 1.0f, 0.4f, U::Percent), [](Patch& p, int) { return ref(p.keytrack); },
-         "keytrack", C::copy);
+    bind(b.number(paramId::res, "Resonans", 0.0f, 0.98f, 0.2f, U::Percent),
+         [](Patch& p, int) { return ref(p.res); }, "res", C::copy, modDest::resonance);
+    bind(b.number(paramId::drive, "Drive", 0.0f, 1.0f, 0.1f, U::Percent),
+         [](Patch& p, int) { return ref(p.drive); }, "drive", C::copy, modDest::drive);
+    bind(b.number(paramId::keytrack, "Key-följ", 0.0f, 1.0f, 0.4f, U::Percent),
+         [](Patch& p, int) { return ref(p.keytrack); }, "keytrack", C::copy);
     bind(b.number(paramId::fenvAmt, "Filter-env", -1.0f, 1.0f, 0.0f, U::BipolarPercent),
          [](Patch& p, int) { return ref(p.fenvAmt); }, "fenvAmt", C::copy);
     bind(b.number(paramId::warmth, "Värme", 0.0f, 1.0f, 0.35f, U::Percent), [](Patch& p, int) { return ref(p.warmth); },
@@ -221,11 +222,11 @@ void addLfo(Rows& rows, int index)
     auto& beats = b.choice(id(P::beats), "takt", ChoiceList::lfoSync, 4);
     bind(beats, [](Patch& p, int i) { return ref(p.lfo[i].beats); }, f + "beats", C::lfoBeats);
     beats.patchDefault = 1.0f;  // a new Patch's LFOs run one beat
-    bind(b.skewed(id(P::rate), "fart", 0.02f, 30.0f, 2.0f, 2.0f, U::Hertz), [](Patch& p, int i) { return ref(p.lfo[i].rate); },
-         f + "rate", C::copy);
+    bind(b.skewed(id(P::rate), "fart", 0.02f, 30.0f, 2.0f, 2.0f, U::Hertz),
+         [](Patch& p, int i) { return ref(p.lfo[i].rate); }, f + "rate", C::copy);
     bind(b.toggle(id(P::retrig), "omstart", true), [](Patch& p, int i) { return ref(p.lfo[i].retrig); }, f + "retrig");
-    bind(b.number(id(P::smooth), "mjukhet", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int i) { return ref(p.lfo[i].smooth); },
-         f + "smooth", C::copy);
+    bind(b.number(id(P::smooth), "mjukhet", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int i) { return ref(p.lfo[i].smooth); }, f + "smooth", C::copy);
     bind(b.number(id(P::euHits), "slag", 1.0f, 16.0f, 3.0f, U::Integer, 1.0f),
          [](Patch& p, int i) { return ref(p.lfo[i].euHits); }, f + "euHits", C::whole);
     bind(b.number(id(P::euSteps), "steg", 1.0f, 16.0f, 8.0f, U::Integer, 1.0f),
@@ -265,33 +266,33 @@ void addMacro(Rows& rows, int index)
 {
     const std::string n = std::to_string(index + 1);
     RowBuilder b{ rows, "Makro " + n, "", index };
-    bind(b.number(macroParamId(index), "", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int i) { return ref(p.macros[i]); }, "macro" + n,
-         C::copy);
+    bind(b.number(macroParamId(index), "", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int i) { return ref(p.macros[i]); }, "macro" + n, C::copy);
 }
 
 void addVoiceLevelAndEffects(Rows& rows)
 {
     RowBuilder b{ rows, "", "", 0 };
     bind(b.toggle(paramId::mono, "Mono", false), [](Patch& p, int) { return ref(p.mono); }, "mono");
-    bind(b.skewed(paramId::glide, "Glid", 0.0f, 500.0f, 80.0f, 0.0f, U::Milliseconds), [](Patch& p, int) { return ref(p.glide); },
-         "glide", C::msToS);
-    bind(b.number(paramId::level, "Volym", 0.0f, 1.5f, 0.7f, U::Percent), [](Patch& p, int) { return ref(p.level); }, "level",
-         C::copy, modDest::volume);
+    bind(b.skewed(paramId::glide, "Glid", 0.0f, 500.0f, 80.0f, 0.0f, U::Milliseconds),
+         [](Patch& p, int) { return ref(p.glide); }, "glide", C::msToS);
+    bind(b.number(paramId::level, "Volym", 0.0f, 1.5f, 0.7f, U::Percent),
+         [](Patch& p, int) { return ref(p.level); }, "level", C::copy, modDest::volume);
     b.section = effectSection;
-    bind(b.number(paramId::dist, "Distorsion", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.dist); }, "dist",
-         C::copy);
+    bind(b.number(paramId::dist, "Distorsion", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int) { return ref(p.dist); }, "dist", C::copy);
     bind(b.number(paramId::chorus, "Chorus", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.chorus); },
          "chorus", C::copy);
-    bind(b.number(paramId::delayMix, "Eko", 0.0f, 0.6f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.delayMix); },
-         "delayMix", C::copy);
+    bind(b.number(paramId::delayMix, "Eko", 0.0f, 0.6f, 0.0f, U::Percent),
+         [](Patch& p, int) { return ref(p.delayMix); }, "delayMix", C::copy);
     bind(b.number(paramId::delayFb, "Eko-återkoppling", 0.0f, 0.65f, 0.4f, U::Percent),
          [](Patch& p, int) { return ref(p.delayFb); }, "delayFb", C::copy);
-    bind(b.choice(paramId::delayTime, "Eko-tid", ChoiceList::delayTimes, 2), [](Patch& p, int) { return ref(p.delayTime); },
-         "delayTime", C::delayBeats);
-    bind(b.number(paramId::revMix, "Rum", 0.0f, 0.6f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.revMix); }, "revMix",
-         C::copy);
-    bind(b.number(paramId::revSize, "Rum-storlek", 0.0f, 1.0f, 0.6f, U::Percent), [](Patch& p, int) { return ref(p.revSize); },
-         "revSize", C::copy);
+    bind(b.choice(paramId::delayTime, "Eko-tid", ChoiceList::delayTimes, 2),
+         [](Patch& p, int) { return ref(p.delayTime); }, "delayTime", C::delayBeats);
+    bind(b.number(paramId::revMix, "Rum", 0.0f, 0.6f, 0.0f, U::Percent),
+         [](Patch& p, int) { return ref(p.revMix); }, "revMix", C::copy);
+    bind(b.number(paramId::revSize, "Rum-storlek", 0.0f, 1.0f, 0.6f, U::Percent),
+         [](Patch& p, int) { return ref(p.revSize); }, "revSize", C::copy);
     b.section = noSection;
     b.number(paramId::bpm, "Internt tempo", 60.0f, 180.0f, 126.0f, U::Decimal, 0.1f);
 }
@@ -310,8 +311,8 @@ Rows buildTable()
     for (int i = 0; i < 3; ++i)
         addLane(rows, i);
     RowBuilder magi{ rows, "", "", 0, rhythmSection };
-    bind(magi.number(paramId::magi, "Magi", 0.0f, 1.0f, 0.0f, U::Percent), [](Patch& p, int) { return ref(p.magi); }, "magi",
-         C::copy);
+    bind(magi.number(paramId::magi, "Magi", 0.0f, 1.0f, 0.0f, U::Percent),
+         [](Patch& p, int) { return ref(p.magi); }, "magi", C::copy);
     for (int i = 0; i < routeSlotCount; ++i)
         addRouteSlot(rows, i);
     for (int i = 0; i < 4; ++i)

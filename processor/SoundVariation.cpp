@@ -99,7 +99,8 @@ void rollNewMagic(VelmoranProcessor& processor, juce::Random& random)
     for (int lane = 0; lane < 3; ++lane)
     {
         const int steps = juce::jmax(0, truncatedToInt(processor.getParameterRaw(laneParamId(lane, LaneParam::steps))));
-        values.emplace_back(laneParamId(lane, LaneParam::rot), static_cast<float>(steps > 0 ? random.nextInt(steps) : 0));
+        values.emplace_back(laneParamId(lane, LaneParam::rot),
+                            static_cast<float>(steps > 0 ? random.nextInt(steps) : 0));
     }
     processor.applyEdit(values);
 }

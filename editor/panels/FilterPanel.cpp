@@ -37,7 +37,8 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
     auto& tree = proc.parameterTree();
 
     addAndMakeVisible(onButton);
-    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, paramId::filterOn, onButton);
+    onAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, paramId::filterOn, onButton);
 
     for (int i = 0; i < choiceCount<FilterType>; ++i)
     {
@@ -56,9 +57,12 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
         juce::Colour colour;
     };
     const Binding bindings[] = {
-        { cutoffKnob, paramId::cutoff, "Cutoff", palette::orange },     { resonanceKnob, paramId::res, "Resonans", palette::orange },
-        { driveKnob, paramId::drive, "Drive", palette::orange },        { keyTrackKnob, paramId::keytrack, "Key-följ", palette::stone },
-        { envAmountKnob, paramId::fenvAmt, "Env 2", palette::cyan },    { warmthKnob, paramId::warmth, "Värme", palette::stone },
+        { cutoffKnob, paramId::cutoff, "Cutoff", palette::orange },
+        { resonanceKnob, paramId::res, "Resonans", palette::orange },
+        { driveKnob, paramId::drive, "Drive", palette::orange },
+        { keyTrackKnob, paramId::keytrack, "Key-följ", palette::stone },
+        { envAmountKnob, paramId::fenvAmt, "Env 2", palette::cyan },
+        { warmthKnob, paramId::warmth, "Värme", palette::stone },
     };
     for (const auto& b : bindings)
     {

@@ -42,8 +42,8 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
 
     addAndMakeVisible(delayTimeBox);
     delayTimeBox.addItemList(delayTimeNames(), 1);
-    delayTimeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(tree, paramId::delayTime,
-                                                                                                 delayTimeBox);
+    delayTimeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
+        tree, paramId::delayTime, delayTimeBox);
     delayTimeBox.setTooltip(::translate("Eko-tid i takt"));
 }
 

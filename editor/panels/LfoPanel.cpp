@@ -63,7 +63,8 @@ void LfoPanel::selectLfo(int index)
     shapeAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, LfoParam::shape), shapeBox);
     beatsAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, LfoParam::beats), beatsBox);
     syncAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, LfoParam::sync), syncButton);
-    retrigAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, LfoParam::retrig), retrigButton);
+    retrigAttachment =
+        std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, LfoParam::retrig), retrigButton);
 
     rateKnob.attach(parameters, lfoParamId(index, LfoParam::rate), "Fart");
     smoothKnob.attach(parameters, lfoParamId(index, LfoParam::smooth), "Mjukhet");

@@ -28,7 +28,8 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
         auto* destinationBox = destinationBoxes.add(new juce::ComboBox());
         destinationBox->addItemList(modDestinationNames(), 1);
         addAndMakeVisible(destinationBox);
-        destinationAttachments.add(new ComboBoxAttachment(parameters, routeParamId(slot, RouteParam::destination), *destinationBox));
+        destinationAttachments.add(
+            new ComboBoxAttachment(parameters, routeParamId(slot, RouteParam::destination), *destinationBox));
 
         auto* amount = amountSliders.add(new juce::Slider(juce::Slider::LinearBar, juce::Slider::NoTextBox));
         amount->setColour(juce::Slider::backgroundColourId, palette::control);

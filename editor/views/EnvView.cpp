@@ -17,7 +17,8 @@ EnvView::EnvView(VelmoranProcessor* proc) : processor(proc)
         return;
     for (int e = 0; e < 3; ++e)
         for (int s = 0; s < 4; ++s)
-            stages[(size_t) e][(size_t) s] = RawParameter(processor->parameterTree(), envParamId(e, stageParameters[s]));
+            stages[(size_t) e][(size_t) s] =
+                RawParameter(processor->parameterTree(), envParamId(e, stageParameters[s]));
 }
 
 EnvView::Drawn EnvView::currentEnvelope() const

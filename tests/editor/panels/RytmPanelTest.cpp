@@ -50,7 +50,8 @@ TEST_F(RytmPanelFixture, EveryControlFollowsItsParameterBothWays)
         bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::steps), panel.stepsFields[lane]->slider, 7, 23));
         bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::hits), panel.hitsFields[lane]->slider, 3, 11));
         bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::rot), panel.rotFields[lane]->slider, 5, 30));
-        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::decay), panel.decayFields[lane]->slider, 400, 25));
+        bindings.push_back(
+            sliderBinding(laneParamId(lane, LaneParam::decay), panel.decayFields[lane]->slider, 400, 25));
         bindings.push_back(comboBinding(laneParamId(lane, LaneParam::rate), *panel.rateBoxes[lane], 2, 4));
     }
     bindings.push_back(sliderBinding("magi", panel.magiKnob.slider, 0.6, 0.15));
@@ -134,8 +135,9 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
         highestRot = std::max(highestRot, (int) rot2);
 
         auto after = parameterValues(processor);
-        for (const std::string& id : { std::string("magi"), laneParamId(0, LaneParam::rot), laneParamId(1, LaneParam::rot),
-                                       laneParamId(2, LaneParam::rot) })
+        for (const std::string& id :
+             { std::string("magi"), laneParamId(0, LaneParam::rot), laneParamId(1, LaneParam::rot),
+               laneParamId(2, LaneParam::rot) })
         {
             changed += after[id] != before.at(id) ? 1 : 0;
             after[id] = before.at(id);

@@ -29,7 +29,8 @@ std::vector<std::pair<int, int>> routes(VelmoranProcessor& processor)
     for (int slot = 0; slot < 16; ++slot)
     {
         const int source = truncatedToInt(processor.getParameterRaw(routeParamId(slot, RouteParam::source)));
-        slots.emplace_back(source, source == 0 ? 0 : truncatedToInt(processor.getParameterRaw(routeParamId(slot, RouteParam::destination))));
+        const juce::String destination = routeParamId(slot, RouteParam::destination);
+        slots.emplace_back(source, source == 0 ? 0 : truncatedToInt(processor.getParameterRaw(destination)));
     }
     return slots;
 }

@@ -66,7 +66,9 @@ float alternate(int tick, float a, float b)
 const LiveView liveViews[] = {
     { "LFO view", [](VelmoranContent& c) -> juce::Component& { return c.lfoPanel.lfoView; },
       [](VelmoranContent& c) { return whole(c.lfoPanel.lfoView); },
-      [](VelmoranProcessor& p, int t) { p.setParameterValue(lfoParamId(0, LfoParam::smooth), alternate(t, 0.2f, 0.7f)); } },
+      [](VelmoranProcessor& p, int t) {
+          p.setParameterValue(lfoParamId(0, LfoParam::smooth), alternate(t, 0.2f, 0.7f));
+      } },
     { "lane view", [](VelmoranContent& c) -> juce::Component& { return *c.rytmPanel.laneViews[0]; },
       [](VelmoranContent& c) { return whole(*c.rytmPanel.laneViews[0]); },
       [](VelmoranProcessor& p, int) {
@@ -75,13 +77,17 @@ const LiveView liveViews[] = {
       } },
     { "envelope view", [](VelmoranContent& c) -> juce::Component& { return c.envPanel.envView; },
       [](VelmoranContent& c) { return whole(c.envPanel.envView); },
-      [](VelmoranProcessor& p, int t) { p.setParameterValue(envParamId(0, EnvParam::attack), alternate(t, 100.0f, 900.0f)); } },
+      [](VelmoranProcessor& p, int t) {
+          p.setParameterValue(envParamId(0, EnvParam::attack), alternate(t, 100.0f, 900.0f));
+      } },
     { "filter curve", [](VelmoranContent& c) -> juce::Component& { return c.filterPanel; },
       [](VelmoranContent& c) { return c.filterPanel.displayArea; },
       [](VelmoranProcessor& p, int t) { p.setParameterValue("filterOn", alternate(t, 0.0f, 1.0f)); } },
     { "wave view", [](VelmoranContent& c) -> juce::Component& { return c.oscPanelA.waveView; },
       [](VelmoranContent& c) { return whole(c.oscPanelA.waveView); },
-      [](VelmoranProcessor& p, int t) { p.setParameterValue(oscParamId(0, OscParam::pos), alternate(t, 0.25f, 0.75f)); } },
+      [](VelmoranProcessor& p, int t) {
+          p.setParameterValue(oscParamId(0, OscParam::pos), alternate(t, 0.25f, 0.75f));
+      } },
 };
 } // namespace
 
