@@ -78,6 +78,18 @@ struct PatchFieldRef
     float* number = nullptr;
     int* whole = nullptr;
     bool* flag = nullptr;
+
+    // Stores a value given in the field's own unit: an int takes it toward zero, a bool is on
+    // above 0.5.
+    void set(float value) const
+    {
+        if (number != nullptr)
+            *number = value;
+        else if (whole != nullptr)
+            *whole = static_cast<int>(value);
+        else
+            *flag = value > 0.5f;
+    }
 };
 
 // One host parameter and the Patch field it sets.

@@ -103,7 +103,8 @@ private:
     std::size_t count = 0;
 };
 
-// The complete description of one sound. Plain numbers plus the route list.
+// The complete description of one sound. Plain numbers plus the route list. A new Patch takes its
+// values from the parameter table; the settings records' own initialisers serve records made alone.
 struct Patch
 {
     OscSettings oscA;
@@ -137,7 +138,8 @@ struct Patch
 
     Patch() { setDefaults(); }
 
-    // Default initialisation of a new record; not meant to reset a live one.
+    // Default initialisation of a new record from the parameter table's patch defaults; not meant
+    // to reset a live one. Allocates nothing: the table is built when the library loads.
     void setDefaults();
 
     // Appends one route; no checks, no merging. Past the route list's room it is dropped.

@@ -112,28 +112,3 @@ int truncatedToInt(double value)
         return 0;
     return static_cast<int>(juce::jlimit(-1.0e9, 1.0e9, value));
 }
-
-juce::String oscParamId(int osc, const char* suffix)
-{
-    return juce::String(osc == 0 ? "a" : "b") + suffix;
-}
-
-juce::String lfoParamId(int index, const char* suffix)
-{
-    return "lfo" + juce::String(index + 1) + suffix;
-}
-
-juce::String envParamId(int index, const char* suffix)
-{
-    return "env" + juce::String(index + 1) + suffix;
-}
-
-juce::String laneParamId(int index, const char* suffix)
-{
-    return "eu" + juce::String(index + 1) + suffix;
-}
-
-juce::String routeParamId(int slot, const char* suffix)
-{
-    return "m" + juce::String(slot + 1) + suffix;
-}

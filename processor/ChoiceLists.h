@@ -23,10 +23,3 @@ const juce::StringArray& choiceListNames(ChoiceList list);
 // A stored number as an int, toward zero, as choices, steps and hits are read: a value that is no
 // number reads 0, huge ones are held within +-1e9.
 int truncatedToInt(double value);
-
-// Parameter IDs of the numbered families. Indices are 0-based; the IDs count from 1.
-juce::String oscParamId(int osc, const char* suffix);     // osc 0 gives "a", any other "b"
-juce::String lfoParamId(int index, const char* suffix);   // "lfo" + (index + 1) + suffix
-juce::String envParamId(int index, const char* suffix);   // "env" + (index + 1) + suffix
-juce::String laneParamId(int index, const char* suffix);  // "eu" + (index + 1) + suffix
-juce::String routeParamId(int slot, const char* suffix);  // "m" + (slot + 1) + suffix

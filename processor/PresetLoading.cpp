@@ -1,6 +1,7 @@
 #include "VelmoranProcessor.h"
 
 #include "ParameterBridge.h"
+#include "ParameterIds.h"
 #include "PluginState.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
@@ -75,7 +76,7 @@ void VelmoranProcessor::undo()
         for (const auto& child : snapshot)
         {
             const juce::String id = child.getProperty("id").toString();
-            if (id.isEmpty() || id == "bpm" || !child.hasProperty("value"))
+            if (id.isEmpty() || id == paramId::bpm || !child.hasProperty("value"))
                 continue;
             values.emplace_back(id, static_cast<float>(child.getProperty("value")));
         }

@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "ParameterBridge.h"
+#include "ParameterIds.h"
 #include "PatchGenerator.h"
 #include "PresetBank.h"
 #include "RandomSound.h"
@@ -94,11 +95,12 @@ void rerollSection(VelmoranProcessor& processor, int section, int seed)
 
 void rollNewMagic(VelmoranProcessor& processor, juce::Random& random)
 {
-    ParameterValues values { { "magi", 0.25f + 0.65f * random.nextFloat() } };
+    ParameterValues values { { paramId::magi, 0.25f + 0.65f * random.nextFloat() } };
     for (int lane = 0; lane < 3; ++lane)
     {
-        const int steps = juce::jmax(0, truncatedToInt(processor.getParameterRaw(laneParamId(lane, "Steps"))));
-        values.emplace_back(laneParamId(lane, "Rot"), static_cast<float>(steps > 0 ? random.nextInt(steps) : 0));
+        const int steps = juce::jmax(0, truncatedToInt(processor.getParameterRaw(laneParamId(lane, LaneParam::steps))));
+        values.emplace_back(laneParamId(lane, LaneParam::rot),
+                            static_cast<float>(steps > 0 ? random.nextInt(steps) : 0));
     }
     processor.applyEdit(values);
 }
@@ -107,6 +109,6 @@ void clearRoutes(VelmoranProcessor& processor)
 {
     ParameterValues values;
     for (int slot = 0; slot < 16; ++slot)
-        values.emplace_back(routeParamId(slot, "Src"), 0.0f);
+        values.emplace_back(routeParamId(slot, RouteParam::source), 0.0f);
     processor.applyEdit(values);
 }

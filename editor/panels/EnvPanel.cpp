@@ -1,6 +1,6 @@
 #include "EnvPanel.h"
 
-#include "ChoiceLists.h"
+#include "ParameterIds.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
@@ -32,11 +32,11 @@ EnvPanel::EnvPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     addAndMakeVisible(monoButton);
     monoButton.setButtonText("Mono");
     monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(proc.parameterTree(),
-                                                                                           "mono", monoButton);
+                                                                                           paramId::mono, monoButton);
 
     addAndMakeVisible(glideField);
     glideField.captionWidth = 40;
-    glideField.attach(proc.parameterTree(), "glide", "Glid");
+    glideField.attach(proc.parameterTree(), paramId::glide, "Glid");
 
     selectEnvelope(0);
 }
@@ -50,10 +50,10 @@ void EnvPanel::selectEnvelope(int index)
         selectorButtons[i]->setToggleState(i == index, juce::dontSendNotification);
 
     auto& tree = processor.parameterTree();
-    attackKnob.attach(tree, envParamId(index, "A"), "Attack");
-    decayKnob.attach(tree, envParamId(index, "D"), "Decay");
-    sustainKnob.attach(tree, envParamId(index, "S"), "Sustain");
-    releaseKnob.attach(tree, envParamId(index, "R"), "Release");
+    attackKnob.attach(tree, envParamId(index, EnvParam::attack), "Attack");
+    decayKnob.attach(tree, envParamId(index, EnvParam::decay), "Decay");
+    sustainKnob.attach(tree, envParamId(index, EnvParam::sustain), "Sustain");
+    releaseKnob.attach(tree, envParamId(index, EnvParam::release), "Release");
 
     const auto colour = index == 0 ? palette::stone : palette::cyan;
     for (auto* knob : { &attackKnob, &decayKnob, &sustainKnob, &releaseKnob })

@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Choices.h"
+#include "ParameterIds.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -24,19 +25,20 @@ static_assert(std::size(typeTooltips) == choiceCount<FilterType>, "one tooltip p
 FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
     : Panel(contentComponent, proc, "FILTER", filterSection),
       onButton(::translate("På")),
-      cutoffKnob(proc, modDestinationOf("cutoff")),
-      resonanceKnob(proc, modDestinationOf("res")),
-      driveKnob(proc, modDestinationOf("drive")),
+      cutoffKnob(proc, modDestinationOf(paramId::cutoff)),
+      resonanceKnob(proc, modDestinationOf(paramId::res)),
+      driveKnob(proc, modDestinationOf(paramId::drive)),
       keyTrackKnob(proc, -1),
       envAmountKnob(proc, -1),
       warmthKnob(proc, -1),
       curveView(proc.parameterTree()),
-      typeParameter(proc.parameterTree(), "filter")
+      typeParameter(proc.parameterTree(), paramId::filter)
 {
     auto& tree = proc.parameterTree();
 
     addAndMakeVisible(onButton);
-    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, "filterOn", onButton);
+    onAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(tree, paramId::filterOn, onButton);
 
     for (int i = 0; i < choiceCount<FilterType>; ++i)
     {
@@ -55,9 +57,12 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
         juce::Colour colour;
     };
     const Binding bindings[] = {
-        { cutoffKnob, "cutoff", "Cutoff", palette::orange },     { resonanceKnob, "res", "Resonans", palette::orange },
-        { driveKnob, "drive", "Drive", palette::orange },        { keyTrackKnob, "keytrack", "Key-följ", palette::stone },
-        { envAmountKnob, "fenvAmt", "Env 2", palette::cyan },    { warmthKnob, "warmth", "Värme", palette::stone },
+        { cutoffKnob, paramId::cutoff, "Cutoff", palette::orange },
+        { resonanceKnob, paramId::res, "Resonans", palette::orange },
+        { driveKnob, paramId::drive, "Drive", palette::orange },
+        { keyTrackKnob, paramId::keytrack, "Key-följ", palette::stone },
+        { envAmountKnob, paramId::fenvAmt, "Env 2", palette::cyan },
+        { warmthKnob, paramId::warmth, "Värme", palette::stone },
     };
     for (const auto& b : bindings)
     {
@@ -77,7 +82,7 @@ FilterPanel::~FilterPanel() = default;
 
 void FilterPanel::selectType(int type)
 {
-    processor.setParameterValue("filter", (float) type, HostGesture::around);
+    processor.setParameterValue(paramId::filter, (float) type, HostGesture::around);
     refresh();
     repaint();
 }

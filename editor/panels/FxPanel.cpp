@@ -1,6 +1,7 @@
 #include "FxPanel.h"
 
 #include "ChoiceLists.h"
+#include "ParameterIds.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -13,7 +14,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       feedbackKnob(proc, -1),
       roomKnob(proc, -1),
       sizeKnob(proc, -1),
-      levelKnob(proc, modDestinationOf("level"))
+      levelKnob(proc, modDestinationOf(paramId::level))
 {
     auto& tree = proc.parameterTree();
     struct Binding
@@ -24,13 +25,13 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
         juce::Colour colour;
     };
     const Binding bindings[] = {
-        { distKnob, "dist", "Dist", palette::orange },
-        { chorusKnob, "chorus", "Chorus", palette::cyan },
-        { echoKnob, "delayMix", "Eko", palette::cyan },
-        { feedbackKnob, "delayFb", ::translate("Återkoppl."), palette::cyan },
-        { roomKnob, "revMix", "Rum", palette::stone },
-        { sizeKnob, "revSize", "Storlek", palette::stone },
-        { levelKnob, "level", "Volym", palette::pointer },
+        { distKnob, paramId::dist, "Dist", palette::orange },
+        { chorusKnob, paramId::chorus, "Chorus", palette::cyan },
+        { echoKnob, paramId::delayMix, "Eko", palette::cyan },
+        { feedbackKnob, paramId::delayFb, ::translate("Återkoppl."), palette::cyan },
+        { roomKnob, paramId::revMix, "Rum", palette::stone },
+        { sizeKnob, paramId::revSize, "Storlek", palette::stone },
+        { levelKnob, paramId::level, "Volym", palette::pointer },
     };
     for (const auto& b : bindings)
     {
@@ -41,8 +42,8 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
 
     addAndMakeVisible(delayTimeBox);
     delayTimeBox.addItemList(delayTimeNames(), 1);
-    delayTimeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(tree, "delayTime",
-                                                                                                 delayTimeBox);
+    delayTimeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
+        tree, paramId::delayTime, delayTimeBox);
     delayTimeBox.setTooltip(::translate("Eko-tid i takt"));
 }
 

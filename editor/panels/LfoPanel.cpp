@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Choices.h"
+#include "ParameterIds.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -59,20 +60,21 @@ void LfoPanel::selectLfo(int index)
     syncAttachment.reset();
     retrigAttachment.reset();
     auto& parameters = processor.parameterTree();
-    shapeAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Shape"), shapeBox);
-    beatsAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, "Beats"), beatsBox);
-    syncAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, "Sync"), syncButton);
-    retrigAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, "Retrig"), retrigButton);
+    shapeAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, LfoParam::shape), shapeBox);
+    beatsAttachment = std::make_unique<ComboBoxAttachment>(parameters, lfoParamId(index, LfoParam::beats), beatsBox);
+    syncAttachment = std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, LfoParam::sync), syncButton);
+    retrigAttachment =
+        std::make_unique<ButtonAttachment>(parameters, lfoParamId(index, LfoParam::retrig), retrigButton);
 
-    rateKnob.attach(parameters, lfoParamId(index, "Rate"), "Fart");
-    smoothKnob.attach(parameters, lfoParamId(index, "Smooth"), "Mjukhet");
-    hitsKnob.attach(parameters, lfoParamId(index, "EuHits"), "Slag");
-    stepsKnob.attach(parameters, lfoParamId(index, "EuSteps"), "Steg");
+    rateKnob.attach(parameters, lfoParamId(index, LfoParam::rate), "Fart");
+    smoothKnob.attach(parameters, lfoParamId(index, LfoParam::smooth), "Mjukhet");
+    hitsKnob.attach(parameters, lfoParamId(index, LfoParam::euHits), "Slag");
+    stepsKnob.attach(parameters, lfoParamId(index, LfoParam::euSteps), "Steg");
     hitsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
     stepsKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
 
-    syncValue = RawParameter(parameters, lfoParamId(index, "Sync"));
-    shapeValue = RawParameter(parameters, lfoParamId(index, "Shape"));
+    syncValue = RawParameter(parameters, lfoParamId(index, LfoParam::sync));
+    shapeValue = RawParameter(parameters, lfoParamId(index, LfoParam::shape));
     shownKnown = false;
 
     lfoView.lfoIndex = index;

@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Choices.h"
+#include "ParameterIds.h"
 #include "RouteDrop.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
@@ -22,25 +23,26 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
         auto* sourceBox = sourceBoxes.add(new juce::ComboBox());
         sourceBox->addItemList(modSourceNames(), 1);
         addAndMakeVisible(sourceBox);
-        sourceAttachments.add(new ComboBoxAttachment(parameters, routeParamId(slot, "Src"), *sourceBox));
+        sourceAttachments.add(new ComboBoxAttachment(parameters, routeParamId(slot, RouteParam::source), *sourceBox));
 
         auto* destinationBox = destinationBoxes.add(new juce::ComboBox());
         destinationBox->addItemList(modDestinationNames(), 1);
         addAndMakeVisible(destinationBox);
-        destinationAttachments.add(new ComboBoxAttachment(parameters, routeParamId(slot, "Dst"), *destinationBox));
+        destinationAttachments.add(
+            new ComboBoxAttachment(parameters, routeParamId(slot, RouteParam::destination), *destinationBox));
 
         auto* amount = amountSliders.add(new juce::Slider(juce::Slider::LinearBar, juce::Slider::NoTextBox));
         amount->setColour(juce::Slider::backgroundColourId, palette::control);
         amount->setColour(juce::Slider::textBoxOutlineColourId, palette::border);
         amount->setColour(juce::Slider::textBoxTextColourId, palette::text);
         addAndMakeVisible(amount);
-        const juce::String amountId = routeParamId(slot, "Amt");
+        const juce::String amountId = routeParamId(slot, RouteParam::amount);
         amountAttachments.add(parameters.getParameter(amountId) != nullptr
                                   ? new SliderAttachment(parameters, amountId, *amount)
                                   : nullptr);
         amount->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
 
-        sourceValues[slot] = RawParameter(parameters, routeParamId(slot, "Src"));
+        sourceValues[slot] = RawParameter(parameters, routeParamId(slot, RouteParam::source));
         shownSources[slot] = -1;
     }
 

@@ -1,34 +1,41 @@
 #include "OscPanel.h"
 
 #include "ChoiceLists.h"
+#include "ParameterIds.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
 namespace
 {
-struct KnobSetup
-{
-    const char* label;
-    const char* id;      // suffix after the oscillator prefix, or a global ID
-    bool global;
+// The oscillator's own knobs, in the order of OscPanel::KnobIndex.
+const std::pair<const char*, OscParam> oscillatorKnobs[OscPanel::oscillatorKnobCount] = {
+    { "Position", OscParam::pos },
+    { "Varp", OscParam::warpAmt },
+    { "Nivå", OscParam::level },
+    { "Oktav", OscParam::oct },
+    { "Halvton", OscParam::semi },
+    { "Fin", OscParam::fine },
+    { "Unison", OscParam::uni },
+    { "Detune", OscParam::detune },
+    { "Blend", OscParam::blend },
+    { "Bredd", OscParam::width },
 };
 
-// In the order of OscPanel::KnobIndex. Sub and noise are shown in OSC B only.
-const KnobSetup knobSetups[OscPanel::knobCount] = {
-    { "Position", "Pos", false },
-    { "Varp", "WarpAmt", false },
-    { "Nivå", "Level", false },
-    { "Oktav", "Oct", false },
-    { "Halvton", "Semi", false },
-    { "Fin", "Fine", false },
-    { "Unison", "Uni", false },
-    { "Detune", "Detune", false },
-    { "Blend", "Blend", false },
-    { "Bredd", "Width", false },
-    { "Sub", "sub", true },
-    { "Brus", "noise", true },
+// Then the knobs of the whole sound, shown in OSC B only.
+const std::pair<const char*, const char*> soundKnobs[OscPanel::knobCount - OscPanel::oscillatorKnobCount] = {
+    { "Sub", paramId::sub },
+    { "Brus", paramId::noise },
 };
+
+// The label and parameter ID of knob i in the panel of oscillator osc.
+std::pair<const char*, std::string> knobBinding(int osc, int i)
+{
+    if (i < OscPanel::oscillatorKnobCount)
+        return { oscillatorKnobs[i].first, oscParamId(osc, oscillatorKnobs[i].second) };
+    const auto& [label, id] = soundKnobs[i - OscPanel::oscillatorKnobCount];
+    return { label, id };
+}
 
 constexpr float offAlpha = 0.45f;
 } // namespace
@@ -44,34 +51,34 @@ OscPanel::OscPanel(juce::Component& contentComponent, VelmoranProcessor& proc, i
 
     addAndMakeVisible(onButton);
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
-        tree, oscParamId(oscIndex, "On"), onButton);
+        tree, oscParamId(oscIndex, OscParam::on), onButton);
 
     addAndMakeVisible(tableBox);
     tableBox.addItemList(wavetableNames(), 1);
     tableAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
-        tree, oscParamId(oscIndex, "Table"), tableBox);
+        tree, oscParamId(oscIndex, OscParam::table), tableBox);
 
     addAndMakeVisible(warpBox);
     warpBox.addItemList(warpModeNames(), 1);
     warpAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
-        tree, oscParamId(oscIndex, "Warp"), warpBox);
+        tree, oscParamId(oscIndex, OscParam::warp), warpBox);
 
     addAndMakeVisible(waveView);
 
     const auto oscColour = isB ? palette::cyan : palette::orange;
     for (int i = 0; i < knobCount; ++i)
     {
-        const auto& setup = knobSetups[i];
-        const juce::String id = setup.global ? juce::String(setup.id) : oscParamId(oscIndex, setup.id);
-        const bool shown = isB || !setup.global;
+        const auto [label, id] = knobBinding(oscIndex, i);
+        const bool global = i >= oscillatorKnobCount;
+        const bool shown = isB || !global;
         // A knob shows the routes into the destination its parameter's row names.
-        auto* k = knobs.add(new ModKnob(proc, shown ? modDestinationOf(id.toStdString()) : -1));
+        auto* k = knobs.add(new ModKnob(proc, shown ? modDestinationOf(id) : -1));
         if (!shown)
             continue;
 
         addAndMakeVisible(k);
-        k->attach(tree, id, setup.label);
-        k->slider.setColour(juce::Slider::rotarySliderFillColourId, setup.global ? palette::stone : oscColour);
+        k->attach(tree, id, label);
+        k->slider.setColour(juce::Slider::rotarySliderFillColourId, global ? palette::stone : oscColour);
     }
 
     tableBox.onChange = [this] { waveView.repaint(); };

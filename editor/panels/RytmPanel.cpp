@@ -3,6 +3,7 @@
 #include "ChoiceLists.h"
 #include "Choices.h"
 #include "Fonts.h"
+#include "ParameterIds.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
@@ -29,28 +30,29 @@ RytmPanel::RytmPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
 
         auto* onButton = laneOnButtons.add(new juce::ToggleButton());
         addAndMakeVisible(onButton);
-        laneOnAttachments.add(new ButtonAttachment(parameters, laneParamId(lane, "On"), *onButton));
+        laneOnAttachments.add(new ButtonAttachment(parameters, laneParamId(lane, LaneParam::on), *onButton));
 
         addAndMakeVisible(laneViews.add(new LaneView(processor, lane)));
 
-        const std::pair<juce::OwnedArray<BarField>*, const char*> fields[] = {
-            { &stepsFields, "Steps" }, { &hitsFields, "Hits" }, { &rotFields, "Rot" }, { &decayFields, "Decay" }
+        const std::pair<juce::OwnedArray<BarField>*, LaneParam> fields[] = {
+            { &stepsFields, LaneParam::steps }, { &hitsFields, LaneParam::hits }, { &rotFields, LaneParam::rot },
+            { &decayFields, LaneParam::decay }
         };
-        for (const auto& [array, suffix] : fields)
+        for (const auto& [array, member] : fields)
         {
             auto* field = array->add(new BarField());
             addAndMakeVisible(field);
-            field->attach(parameters, laneParamId(lane, suffix), juce::String());
+            field->attach(parameters, laneParamId(lane, member), juce::String());
         }
 
         auto* rateBox = rateBoxes.add(new juce::ComboBox());
         addAndMakeVisible(rateBox);
         rateBox->addItemList(laneRateNames(), 1);
-        rateAttachments.add(new ComboBoxAttachment(parameters, laneParamId(lane, "Rate"), *rateBox));
+        rateAttachments.add(new ComboBoxAttachment(parameters, laneParamId(lane, LaneParam::rate), *rateBox));
     }
 
     addAndMakeVisible(magiKnob);
-    magiKnob.attach(parameters, "magi", "MAGI");
+    magiKnob.attach(parameters, paramId::magi, "MAGI");
     magiKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::yellow);
     magiKnob.slider.setTooltip(::translate("Magi: mönstret roterar och byter slag olika i varje takt"));
 

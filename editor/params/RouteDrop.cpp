@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Choices.h"
+#include "ParameterIds.h"
 #include "RawParameter.h"
 #include "VelmoranProcessor.h"
 
@@ -35,16 +36,16 @@ int addRouteForDrop(VelmoranProcessor& processor, int sourceIndex, int destinati
     auto& parameters = processor.parameterTree();
     std::array<RouteSlot, routeSlotCount> slots;
     for (int i = 0; i < routeSlotCount; ++i)
-        slots[(size_t) i] = { readChoice(parameters, routeParamId(i, "Src")),
-                              readChoice(parameters, routeParamId(i, "Dst")) };
+        slots[(size_t) i] = { readChoice(parameters, routeParamId(i, RouteParam::source)),
+                              readChoice(parameters, routeParamId(i, RouteParam::destination)) };
 
     const int slot = routeSlotForDrop(slots, sourceIndex, destination);
     if (slot < 0)
         return -1;
 
     // Destination and amount first, so the route is complete when its source switches it on.
-    processor.applyEdit({ { routeParamId(slot, "Dst"), (float) destination },
-                          { routeParamId(slot, "Amt"), droppedRouteAmount },
-                          { routeParamId(slot, "Src"), (float) (sourceIndex + 1) } });
+    processor.applyEdit({ { routeParamId(slot, RouteParam::destination), (float) destination },
+                          { routeParamId(slot, RouteParam::amount), droppedRouteAmount },
+                          { routeParamId(slot, RouteParam::source), (float) (sourceIndex + 1) } });
     return slot;
 }

@@ -1,14 +1,15 @@
 #include "RouteParameters.h"
 
 #include "ChoiceLists.h"
+#include "ParameterIds.h"
 
 RouteParameters::RouteParameters(juce::AudioProcessorValueTreeState& parameters)
 {
     for (int slot = 0; slot < routeSlotCount; ++slot)
     {
-        sources[(size_t) slot] = RawParameter(parameters, routeParamId(slot, "Src"));
-        destinations[(size_t) slot] = RawParameter(parameters, routeParamId(slot, "Dst"));
-        amounts[(size_t) slot] = RawParameter(parameters, routeParamId(slot, "Amt"));
+        sources[(size_t) slot] = RawParameter(parameters, routeParamId(slot, RouteParam::source));
+        destinations[(size_t) slot] = RawParameter(parameters, routeParamId(slot, RouteParam::destination));
+        amounts[(size_t) slot] = RawParameter(parameters, routeParamId(slot, RouteParam::amount));
     }
 }
 

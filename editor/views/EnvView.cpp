@@ -1,14 +1,14 @@
 #include "EnvView.h"
 
-#include "ChoiceLists.h"
 #include "EnvelopeShape.h"
+#include "ParameterIds.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
 namespace
 {
 constexpr juce::uint8 fillAlpha = 31;
-const char* const stageSuffixes[] = { "A", "D", "S", "R" };
+const EnvParam stageParameters[] = { EnvParam::attack, EnvParam::decay, EnvParam::sustain, EnvParam::release };
 } // namespace
 
 EnvView::EnvView(VelmoranProcessor* proc) : processor(proc)
@@ -17,7 +17,8 @@ EnvView::EnvView(VelmoranProcessor* proc) : processor(proc)
         return;
     for (int e = 0; e < 3; ++e)
         for (int s = 0; s < 4; ++s)
-            stages[(size_t) e][(size_t) s] = RawParameter(processor->parameterTree(), envParamId(e, stageSuffixes[s]));
+            stages[(size_t) e][(size_t) s] =
+                RawParameter(processor->parameterTree(), envParamId(e, stageParameters[s]));
 }
 
 EnvView::Drawn EnvView::currentEnvelope() const

@@ -1,6 +1,7 @@
 #include "FilterCurveView.h"
 
 #include "ChoiceLists.h"
+#include "ParameterIds.h"
 #include "VelmoranLookAndFeel.h"
 
 namespace
@@ -9,11 +10,11 @@ constexpr juce::uint8 fillAlpha = 31;
 }
 
 FilterCurveView::FilterCurveView(juce::AudioProcessorValueTreeState& parameters)
-    : on(parameters, "filterOn"),
-      type(parameters, "filter"),
-      cutoff(parameters, "cutoff"),
-      resonance(parameters, "res"),
-      drive(parameters, "drive")
+    : on(parameters, paramId::filterOn),
+      type(parameters, paramId::filter),
+      cutoff(parameters, paramId::cutoff),
+      resonance(parameters, paramId::res),
+      drive(parameters, paramId::drive)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "LaneView.h"
 
 #include "ChoiceLists.h"
+#include "ParameterIds.h"
 #include "RhythmLanes.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
@@ -48,12 +49,12 @@ juce::Colour laneStepColour(bool hit, bool running, bool laneOn)
 LaneView::LaneView(VelmoranProcessor& proc, int lane)
     : processor(proc),
       laneIndex(lane),
-      onValue(proc.parameterTree(), laneParamId(lane, "On")),
-      stepsValue(proc.parameterTree(), laneParamId(lane, "Steps")),
-      hitsValue(proc.parameterTree(), laneParamId(lane, "Hits")),
-      rotValue(proc.parameterTree(), laneParamId(lane, "Rot")),
-      rateValue(proc.parameterTree(), laneParamId(lane, "Rate")),
-      magiValue(proc.parameterTree(), "magi")
+      onValue(proc.parameterTree(), laneParamId(lane, LaneParam::on)),
+      stepsValue(proc.parameterTree(), laneParamId(lane, LaneParam::steps)),
+      hitsValue(proc.parameterTree(), laneParamId(lane, LaneParam::hits)),
+      rotValue(proc.parameterTree(), laneParamId(lane, LaneParam::rot)),
+      rateValue(proc.parameterTree(), laneParamId(lane, LaneParam::rate)),
+      magiValue(proc.parameterTree(), paramId::magi)
 {
 }
 

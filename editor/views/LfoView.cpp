@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "LfoShapes.h"
+#include "ParameterIds.h"
 #include "Random.h"
 #include "RhythmLanes.h"
 #include "VelmoranLookAndFeel.h"
@@ -95,10 +96,10 @@ LfoView::LfoView(VelmoranProcessor& proc) : processor(proc)
     for (int lfo = 0; lfo < (int) lfoParameters.size(); ++lfo)
     {
         auto& p = lfoParameters[(size_t) lfo];
-        p.shape = RawParameter(proc.parameterTree(), lfoParamId(lfo, "Shape"));
-        p.hits = RawParameter(proc.parameterTree(), lfoParamId(lfo, "EuHits"));
-        p.steps = RawParameter(proc.parameterTree(), lfoParamId(lfo, "EuSteps"));
-        p.smooth = RawParameter(proc.parameterTree(), lfoParamId(lfo, "Smooth"));
+        p.shape = RawParameter(proc.parameterTree(), lfoParamId(lfo, LfoParam::shape));
+        p.hits = RawParameter(proc.parameterTree(), lfoParamId(lfo, LfoParam::euHits));
+        p.steps = RawParameter(proc.parameterTree(), lfoParamId(lfo, LfoParam::euSteps));
+        p.smooth = RawParameter(proc.parameterTree(), lfoParamId(lfo, LfoParam::smooth));
     }
     curve.preallocateSpace(3 * lfoViewPointCount + 8);
 }

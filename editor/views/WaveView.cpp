@@ -1,7 +1,7 @@
 #include "WaveView.h"
 
-#include "ChoiceLists.h"
 #include "Fonts.h"
+#include "ParameterIds.h"
 #include "VelmoranLookAndFeel.h"
 #include "VelmoranProcessor.h"
 
@@ -16,9 +16,9 @@ constexpr float repaintDistance = 0.002f;
 WaveView::WaveView(VelmoranProcessor& proc, int index)
     : processor(proc),
       oscIndex(index),
-      table(proc.parameterTree(), oscParamId(index, "Table")),
-      position(proc.parameterTree(), oscParamId(index, "Pos")),
-      on(proc.parameterTree(), oscParamId(index, "On"))
+      table(proc.parameterTree(), oscParamId(index, OscParam::table)),
+      position(proc.parameterTree(), oscParamId(index, OscParam::pos)),
+      on(proc.parameterTree(), oscParamId(index, OscParam::on))
 {
 }
 

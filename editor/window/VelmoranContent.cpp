@@ -2,6 +2,7 @@
 
 #include "ChoiceLists.h"
 #include "Fonts.h"
+#include "ParameterIds.h"
 #include "PresetBank.h"
 #include "RouteDrop.h"
 #include "SoundVariation.h"
@@ -97,12 +98,12 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     {
         auto* knob = macroKnobs.add(new Knob());
         addAndMakeVisible(knob);
-        knob->attach(processor.parameterTree(), "mac" + juce::String(n), "Makro " + juce::String(n));
+        knob->attach(processor.parameterTree(), macroParamId(n - 1), "Makro " + juce::String(n));
         knob->slider.setColour(juce::Slider::rotarySliderFillColourId, palette::macro);
     }
 
     addAndMakeVisible(tempoKnob);
-    tempoKnob.attach(processor.parameterTree(), "bpm", "Tempo");
+    tempoKnob.attach(processor.parameterTree(), paramId::bpm, "Tempo");
     tempoKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::stone);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel,

@@ -1,3 +1,4 @@
+#include "ParameterIds.h"
 #include "ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,14 @@ float fieldValue(const PatchFieldRef& field)
     if (field.whole != nullptr)
         return static_cast<float>(*field.whole);
     return *field.number;
+}
+
+template <typename Member, typename IdOf>
+void addFamily(std::multiset<std::string>& ids, int count, IdOf idOf)
+{
+    for (int index = 0; index < count; ++index)
+        for (int m = 0; m < memberCount<Member>; ++m)
+            ids.insert(idOf(index, static_cast<Member>(m)));
 }
 }
 
@@ -71,4 +80,42 @@ TEST(ParameterTable, EachDestinationButPanMovesOneParameter)
             destinations.insert(row.modDestination);
     for (int d = 0; d < modDest::count; ++d)
         EXPECT_EQ(destinations.count(d), d == modDest::pan ? 0u : 1u) << d;
+}
+
+// What a control can be bound to is what the host sees: every family member and named parameter
+// is one row, and every row is one of them.
+TEST(ParameterIds, FamiliesAndNamedParametersAreTheRowsOfTheTable)
+{
+    std::multiset<std::string> spelled = { paramId::sub,      paramId::noise,   paramId::filterOn, paramId::filter,
+                                           paramId::cutoff,   paramId::res,     paramId::drive,    paramId::keytrack,
+                                           paramId::fenvAmt,  paramId::warmth,  paramId::magi,     paramId::mono,
+                                           paramId::glide,    paramId::level,   paramId::dist,     paramId::chorus,
+                                           paramId::delayMix, paramId::delayFb, paramId::delayTime, paramId::revMix,
+                                           paramId::revSize,  paramId::bpm };
+    addFamily<OscParam>(spelled, 2, oscParamId);
+    addFamily<EnvParam>(spelled, 3, envParamId);
+    addFamily<LfoParam>(spelled, 4, lfoParamId);
+    addFamily<LaneParam>(spelled, 3, laneParamId);
+    addFamily<RouteParam>(spelled, routeSlotCount, routeParamId);
+    for (int macro = 0; macro < 4; ++macro)
+        spelled.insert(macroParamId(macro));
+
+    std::multiset<std::string> rows;
+    for (const auto& row : parameterTable())
+        rows.insert(row.id);
+    EXPECT_EQ(spelled, rows);
+}
+
+TEST(ParameterIds, FamilyMembersCountFromOne)
+{
+    EXPECT_EQ(oscParamId(0, OscParam::level), "aLevel");
+    EXPECT_EQ(oscParamId(1, OscParam::warpAmt), "bWarpAmt");
+    EXPECT_EQ(oscParamId(7, OscParam::on), "bOn");
+    EXPECT_EQ(oscParamId(-1, OscParam::on), "bOn");
+    EXPECT_EQ(envParamId(2, EnvParam::release), "env3R");
+    EXPECT_EQ(lfoParamId(0, LfoParam::rate), "lfo1Rate");
+    EXPECT_EQ(lfoParamId(3, LfoParam::euSteps), "lfo4EuSteps");
+    EXPECT_EQ(laneParamId(1, LaneParam::decay), "eu2Decay");
+    EXPECT_EQ(routeParamId(15, RouteParam::amount), "m16Amt");
+    EXPECT_EQ(macroParamId(3), "mac4");
 }

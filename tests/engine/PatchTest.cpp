@@ -1,8 +1,10 @@
 #include "AllocationCounter.h"
+#include "ParameterTable.h"
 #include "Patch.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,29 @@ TEST(Patch, FreshRecordHoldsTheDefaults)
     EXPECT_FALSE(p.mono);
 }
 
+// A new record takes each field's value from the parameter table: every field has a row.
+TEST(Patch, EveryFieldHasARowOfTheParameterTable)
+{
+    Patch p;
+    std::set<const void*> fromRows;
+    for (const auto& row : parameterTable())
+    {
+        if (row.field == nullptr)
+            continue;
+        const PatchFieldRef f = row.fieldOf(p);
+        fromRows.insert(f.number != nullptr ? static_cast<void*>(f.number)
+                        : f.whole != nullptr ? static_cast<void*>(f.whole)
+                                             : static_cast<void*>(f.flag));
+    }
+    for (const Field& f : fieldsOf(p))
+    {
+        const void* address = f.real != nullptr ? static_cast<void*>(f.real)
+                              : f.whole != nullptr ? static_cast<void*>(f.whole)
+                                                   : static_cast<void*>(f.flag);
+        EXPECT_EQ(fromRows.count(address), 1u) << f.name;
+    }
+}
+
 // Copy assignment copies every field: each one set to a value of its own in the source, every one
 // arrives in a target that starts from the defaults.
 TEST(Patch, CopyAssignmentCopiesEveryField)
@@ -177,6 +202,14 @@ TEST(Patch, CopyAssignmentCopiesEveryField)
     }
     ASSERT_EQ(target.routes.size(), 1u);
     EXPECT_EQ(target.routes[0].destination, modDest::pan);
+}
+
+TEST(Patch, NewRecordAllocatesNothing)
+{
+    alloccount::Scope scope;
+    const Patch p;
+    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(p.cutoff, 3000.0f);
 }
 
 TEST(Patch, CopyAllocatesNothing)

@@ -115,15 +115,3 @@ TEST(ChoiceLists, TheEngineChoicesNameTheirEntries)
         { modDest::drive, "Drive" }, { modDest::volume, "Volym" }, { modDest::pan, "Panorering" },
         { modDest::fine, "Fin" } });
 }
-
-TEST(ChoiceLists, ParameterIdBuilders)
-{
-    EXPECT_EQ(oscParamId(0, "Level"), "aLevel");
-    EXPECT_EQ(oscParamId(1, "Level"), "bLevel");
-    EXPECT_EQ(oscParamId(7, "On"), "bOn");
-    EXPECT_EQ(oscParamId(-1, "On"), "bOn");
-    EXPECT_EQ(lfoParamId(0, "Rate"), "lfo1Rate");
-    EXPECT_EQ(lfoParamId(3, "EuSteps"), "lfo4EuSteps");
-    EXPECT_EQ(envParamId(2, "R"), "env3R");
-    EXPECT_EQ(laneParamId(1, "Decay"), "eu2Decay");
-}

@@ -1,5 +1,6 @@
 #include "ChoiceLists.h"
 #include "ParameterBridge.h"
+#include "ParameterIds.h"
 #include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
@@ -76,7 +77,7 @@ TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
         VelmoranProcessor proc;
         proc.prepareToPlay(48000.0, 64);
         for (int slot = 0; slot < 16; ++slot)
-            proc.setParameterValue(routeParamId(slot, "Src"), 0.0f);
+            proc.setParameterValue(routeParamId(slot, RouteParam::source), 0.0f);
         proc.setParameterValue("m16Dst", 10.0f);
         proc.setParameterValue(change.id, change.before);
         proc.timerCallback();

@@ -1,5 +1,6 @@
 #include "PresetRender.h"
 
+#include "ParameterIds.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
 #include "VelmoranProcessor.h"
@@ -19,7 +20,7 @@ offline::StereoAudio renderPresetThroughProcessor(int index, const std::function
     adjust(patch);
     processor.applyEdit(parameterValuesOf(patch));
     if (bpm)
-        processor.setParameterValue("bpm", *bpm);
+        processor.setParameterValue(paramId::bpm, *bpm);
     constexpr int blockSize = 256;
     processor.setPlayConfigDetails(0, 2, sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);

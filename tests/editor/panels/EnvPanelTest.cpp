@@ -1,6 +1,7 @@
 #include "ChoiceLists.h"
 #include "EnvPanel.h"
 #include "PanelTestSupport.h"
+#include "ParameterIds.h"
 #include "VelmoranLookAndFeel.h"
 
 namespace
@@ -8,15 +9,15 @@ namespace
 struct StageRow
 {
     ModKnob EnvPanel::*knob;
-    const char* suffix;
+    EnvParam member;
     const char* label;
 };
 
 const StageRow stageRows[] = {
-    { &EnvPanel::attackKnob, "A", "Attack" },
-    { &EnvPanel::decayKnob, "D", "Decay" },
-    { &EnvPanel::sustainKnob, "S", "Sustain" },
-    { &EnvPanel::releaseKnob, "R", "Release" },
+    { &EnvPanel::attackKnob, EnvParam::attack, "Attack" },
+    { &EnvPanel::decayKnob, EnvParam::decay, "Decay" },
+    { &EnvPanel::sustainKnob, EnvParam::sustain, "Sustain" },
+    { &EnvPanel::releaseKnob, EnvParam::release, "Release" },
 };
 
 struct EnvPanelFixture : ::testing::Test
@@ -75,7 +76,7 @@ TEST_F(EnvPanelFixture, KnobsFollowTheChosenEnvelopeBothWays)
             EXPECT_EQ(knob.destination, -1);
             EXPECT_EQ(knob.slider.findColour(juce::Slider::rotarySliderFillColourId),
                       env == 0 ? palette::stone : palette::cyan);
-            expectBoundBothWays(processor, poll, knob, envParamId(env, row.suffix));
+            expectBoundBothWays(processor, poll, knob, envParamId(env, row.member));
         }
     }
     expectBoundBothWays(processor, poll, panel.monoButton, "mono");
@@ -85,13 +86,13 @@ TEST_F(EnvPanelFixture, KnobsFollowTheChosenEnvelopeBothWays)
 TEST_F(EnvPanelFixture, KnobsLetGoOfTheEnvelopeTheyLeft)
 {
     choose(2);
-    const float attackOfFirst = processor.getParameterRaw(envParamId(0, "A"));
-    const float attackOfSecond = processor.getParameterRaw(envParamId(1, "A"));
+    const float attackOfFirst = processor.getParameterRaw(envParamId(0, EnvParam::attack));
+    const float attackOfSecond = processor.getParameterRaw(envParamId(1, EnvParam::attack));
     panel.attackKnob.slider.setValue(panel.attackKnob.slider.proportionOfLengthToValue(0.9),
                                      juce::sendNotificationSync);
-    EXPECT_EQ(processor.getParameterRaw(envParamId(0, "A")), attackOfFirst);
-    EXPECT_EQ(processor.getParameterRaw(envParamId(1, "A")), attackOfSecond);
-    EXPECT_NEAR(processor.getParameterRaw(envParamId(2, "A")), panel.attackKnob.slider.getValue(), 1e-3);
+    EXPECT_EQ(processor.getParameterRaw(envParamId(0, EnvParam::attack)), attackOfFirst);
+    EXPECT_EQ(processor.getParameterRaw(envParamId(1, EnvParam::attack)), attackOfSecond);
+    EXPECT_NEAR(processor.getParameterRaw(envParamId(2, EnvParam::attack)), panel.attackKnob.slider.getValue(), 1e-3);
 }
 
 TEST_F(EnvPanelFixture, ViewRepaintsOnTheFirstPollAndWhenAKnobTurns)

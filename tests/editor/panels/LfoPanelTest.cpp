@@ -1,5 +1,6 @@
 #include "ChoiceLists.h"
 #include "LfoPanel.h"
+#include "ParameterIds.h"
 #include "SectionPanelTestSupport.h"
 
 #include <functional>
@@ -14,35 +15,35 @@ struct LfoPanelFixture : SectionPanelFixture<LfoPanel>
 // One control of the panel, in the parameter's plain values, with two values to try.
 struct Control
 {
-    const char* suffix;
+    LfoParam member;
     std::function<double(LfoPanel&)> shown;
     std::function<void(LfoPanel&, double)> move;
     double fromProcessor, fromControl;
 };
 
-Control knob(const char* suffix, ModKnob LfoPanel::*member, double a, double b)
+Control knob(LfoParam parameter, ModKnob LfoPanel::*member, double a, double b)
 {
-    return { suffix, [member](LfoPanel& p) { return (p.*member).slider.getValue(); },
+    return { parameter, [member](LfoPanel& p) { return (p.*member).slider.getValue(); },
              [member](LfoPanel& p, double v) { (p.*member).slider.setValue(v, juce::sendNotificationSync); }, a, b };
 }
 
-Control toggle(const char* suffix, juce::ToggleButton LfoPanel::*member, double a, double b)
+Control toggle(LfoParam parameter, juce::ToggleButton LfoPanel::*member, double a, double b)
 {
-    return { suffix, [member](LfoPanel& p) { return (p.*member).getToggleState() ? 1.0 : 0.0; },
+    return { parameter, [member](LfoPanel& p) { return (p.*member).getToggleState() ? 1.0 : 0.0; },
              [member](LfoPanel& p, double v) { (p.*member).setToggleState(v > 0.5, juce::sendNotificationSync); }, a, b };
 }
 
-Control combo(const char* suffix, juce::ComboBox LfoPanel::*member, double a, double b)
+Control combo(LfoParam parameter, juce::ComboBox LfoPanel::*member, double a, double b)
 {
-    return { suffix, [member](LfoPanel& p) { return (p.*member).getSelectedId() - 1.0; },
+    return { parameter, [member](LfoPanel& p) { return (p.*member).getSelectedId() - 1.0; },
              [member](LfoPanel& p, double v) { (p.*member).setSelectedId((int) v + 1, juce::sendNotificationSync); }, a, b };
 }
 
 const Control controls[] = {
-    combo("Shape", &LfoPanel::shapeBox, 6, 8),     combo("Beats", &LfoPanel::beatsBox, 2, 7),
-    toggle("Sync", &LfoPanel::syncButton, 0, 1),     toggle("Retrig", &LfoPanel::retrigButton, 0, 1),
-    knob("Rate", &LfoPanel::rateKnob, 7.5, 0.5),     knob("Smooth", &LfoPanel::smoothKnob, 0.3, 0.8),
-    knob("EuHits", &LfoPanel::hitsKnob, 5, 2),       knob("EuSteps", &LfoPanel::stepsKnob, 12, 4),
+    combo(LfoParam::shape, &LfoPanel::shapeBox, 6, 8),   combo(LfoParam::beats, &LfoPanel::beatsBox, 2, 7),
+    toggle(LfoParam::sync, &LfoPanel::syncButton, 0, 1),   toggle(LfoParam::retrig, &LfoPanel::retrigButton, 0, 1),
+    knob(LfoParam::rate, &LfoPanel::rateKnob, 7.5, 0.5),   knob(LfoParam::smooth, &LfoPanel::smoothKnob, 0.3, 0.8),
+    knob(LfoParam::euHits, &LfoPanel::hitsKnob, 5, 2),     knob(LfoParam::euSteps, &LfoPanel::stepsKnob, 12, 4),
 };
 } // namespace
 
@@ -60,7 +61,7 @@ TEST_F(LfoPanelFixture, EachTabBindsEveryControlToItsOwnLfo)
 
         for (const auto& c : controls)
         {
-            const juce::String id = lfoParamId(tab, c.suffix);
+            const juce::String id = lfoParamId(tab, c.member);
             processor.setParameterValue(id, (float) c.fromProcessor);
             panel.refresh();
             EXPECT_NEAR(c.shown(panel), c.fromProcessor, 1e-3) << id;
@@ -120,11 +121,11 @@ TEST_F(LfoPanelFixture, RefreshEnablesAndDimsBySyncAndShape)
     panel.selectLfo(1);
     for (const auto& c : cases)
     {
-        processor.setParameterValue(lfoParamId(1, "Sync"), c.sync);
-        processor.setParameterValue(lfoParamId(1, "Shape"), c.shape);
+        processor.setParameterValue(lfoParamId(1, LfoParam::sync), c.sync);
+        processor.setParameterValue(lfoParamId(1, LfoParam::shape), c.shape);
         // LFO 1 stands opposite, so the panel must read the LFO it shows.
-        processor.setParameterValue(lfoParamId(0, "Sync"), 1.0f - c.sync);
-        processor.setParameterValue(lfoParamId(0, "Shape"), c.shape == euclid ? sine : euclid);
+        processor.setParameterValue(lfoParamId(0, LfoParam::sync), 1.0f - c.sync);
+        processor.setParameterValue(lfoParamId(0, LfoParam::shape), c.shape == euclid ? sine : euclid);
         panel.refresh();
         EXPECT_EQ(panel.beatsBox.isEnabled(), c.beatsEnabled);
         EXPECT_EQ(panel.rateKnob.slider.isEnabled(), c.rateEnabled);

@@ -1,6 +1,7 @@
 #include "ChoiceLists.h"
 #include "OscPanel.h"
 #include "PanelTestSupport.h"
+#include "ParameterIds.h"
 #include "VelmoranLookAndFeel.h"
 
 namespace
@@ -9,18 +10,24 @@ struct KnobRow
 {
     OscPanel::KnobIndex knob;
     const char* label;
-    const char* id; // oscillator suffix, or a global ID
-    bool global;
+    OscParam member;
+    const char* global; // the sound's own parameter, or nullptr for the oscillator's member
     int destinationA, destinationB;
 };
 
 const KnobRow knobRows[] = {
-    { OscPanel::position, "Position", "Pos", false, 0, 4 },    { OscPanel::warpAmount, "Varp", "WarpAmt", false, 1, 5 },
-    { OscPanel::level, "Nivå", "Level", false, 3, 7 },         { OscPanel::octave, "Oktav", "Oct", false, -1, -1 },
-    { OscPanel::semitones, "Halvton", "Semi", false, 2, 6 },   { OscPanel::fine, "Fin", "Fine", false, 15, -1 },
-    { OscPanel::unison, "Unison", "Uni", false, -1, -1 },      { OscPanel::detune, "Detune", "Detune", false, -1, -1 },
-    { OscPanel::blend, "Blend", "Blend", false, -1, -1 },      { OscPanel::width, "Bredd", "Width", false, -1, -1 },
-    { OscPanel::sub, "Sub", "sub", true, -1, 8 },              { OscPanel::noise, "Brus", "noise", true, -1, 9 },
+    { OscPanel::position, "Position", OscParam::pos, nullptr, 0, 4 },
+    { OscPanel::warpAmount, "Varp", OscParam::warpAmt, nullptr, 1, 5 },
+    { OscPanel::level, "Nivå", OscParam::level, nullptr, 3, 7 },
+    { OscPanel::octave, "Oktav", OscParam::oct, nullptr, -1, -1 },
+    { OscPanel::semitones, "Halvton", OscParam::semi, nullptr, 2, 6 },
+    { OscPanel::fine, "Fin", OscParam::fine, nullptr, 15, -1 },
+    { OscPanel::unison, "Unison", OscParam::uni, nullptr, -1, -1 },
+    { OscPanel::detune, "Detune", OscParam::detune, nullptr, -1, -1 },
+    { OscPanel::blend, "Blend", OscParam::blend, nullptr, -1, -1 },
+    { OscPanel::width, "Bredd", OscParam::width, nullptr, -1, -1 },
+    { OscPanel::sub, "Sub", {}, "sub", -1, 8 },
+    { OscPanel::noise, "Brus", {}, "noise", -1, 9 },
 };
 
 struct OscPanelFixture : ::testing::TestWithParam<int>
@@ -29,7 +36,7 @@ struct OscPanelFixture : ::testing::TestWithParam<int>
 
     juce::String id(const KnobRow& row) const
     {
-        return row.global ? juce::String(row.id) : oscParamId(GetParam(), row.id);
+        return row.global != nullptr ? juce::String(row.global) : juce::String(oscParamId(GetParam(), row.member));
     }
 
     VelmoranProcessor processor;
@@ -42,9 +49,9 @@ TEST_P(OscPanelFixture, EveryControlFollowsItsParameterBothWays)
 {
     const int osc = GetParam();
     const auto poll = [this] { panel.refresh(); };
-    expectBoundBothWays(processor, poll, panel.onButton, oscParamId(osc, "On"));
-    expectBoundBothWays(processor, poll, panel.tableBox, oscParamId(osc, "Table"));
-    expectBoundBothWays(processor, poll, panel.warpBox, oscParamId(osc, "Warp"));
+    expectBoundBothWays(processor, poll, panel.onButton, oscParamId(osc, OscParam::on));
+    expectBoundBothWays(processor, poll, panel.tableBox, oscParamId(osc, OscParam::table));
+    expectBoundBothWays(processor, poll, panel.warpBox, oscParamId(osc, OscParam::warp));
     for (const auto& row : knobRows)
         if (osc == 1 || !row.global)
             expectBoundBothWays(processor, poll, panel.knob(row.knob), id(row));
@@ -96,7 +103,7 @@ TEST_P(OscPanelFixture, LayoutAtTheDesignSize)
 TEST_P(OscPanelFixture, SwitchedOffDimsOnlyTheOscillatorKnobs)
 {
     const int osc = GetParam();
-    processor.setParameterValue(oscParamId(osc, "On"), 0.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::on), 0.0f);
     panel.refresh();
     for (int i = 0; i < OscPanel::knobCount; ++i)
         EXPECT_NEAR(panel.knob(i).getAlpha(), i < OscPanel::oscillatorKnobCount ? 0.45f : 1.0f, 0.003f) << i;
@@ -104,7 +111,7 @@ TEST_P(OscPanelFixture, SwitchedOffDimsOnlyTheOscillatorKnobs)
                                 (juce::Component*) &panel.warpBox, (juce::Component*) &panel.waveView })
         EXPECT_EQ(c->getAlpha(), 1.0f);
 
-    processor.setParameterValue(oscParamId(osc, "On"), 1.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::on), 1.0f);
     panel.refresh();
     for (int i = 0; i < OscPanel::knobCount; ++i)
         EXPECT_EQ(panel.knob(i).getAlpha(), 1.0f) << i;
@@ -116,8 +123,8 @@ TEST_P(OscPanelFixture, ViewRepaintsWhenTheTableChangesOrThePositionMovesFarEnou
     auto& spy = RepaintSpy::on(panel.waveView);
     const auto paint = [this] { renderComponent(panel); };
 
-    processor.setParameterValue(oscParamId(osc, "Table"), 1.0f);
-    processor.setParameterValue(oscParamId(osc, "Pos"), 0.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::table), 1.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::pos), 0.0f);
     spy.repaints = 0;
     panel.refresh();
     EXPECT_EQ(spy.repaints, 1) << "nothing drawn yet";
@@ -127,25 +134,25 @@ TEST_P(OscPanelFixture, ViewRepaintsWhenTheTableChangesOrThePositionMovesFarEnou
 
     struct Step
     {
-        const char* id;
+        OscParam member;
         float value;
         bool repaints;
         const char* what;
     };
     const Step steps[] = {
-        { "Pos", 0.4f, true, "position moved" },
-        { "Pos", 0.4015f, false, "less than 0.002" },
-        { "Pos", 0.3985f, false, "less than 0.002 the other way" },
-        { "Pos", 0.4025f, true, "more than 0.002" },
-        { "Table", 5.0f, true, "another table" },
-        { "WarpAmt", 0.7f, false, "the warp amount changes nothing in the picture" },
-        { "Level", 0.3f, false, "nor does the level" },
-        { "Warp", 3.0f, true, "a change of either list repaints" },
+        { OscParam::pos, 0.4f, true, "position moved" },
+        { OscParam::pos, 0.4015f, false, "less than 0.002" },
+        { OscParam::pos, 0.3985f, false, "less than 0.002 the other way" },
+        { OscParam::pos, 0.4025f, true, "more than 0.002" },
+        { OscParam::table, 5.0f, true, "another table" },
+        { OscParam::warpAmt, 0.7f, false, "the warp amount changes nothing in the picture" },
+        { OscParam::level, 0.3f, false, "nor does the level" },
+        { OscParam::warp, 3.0f, true, "a change of either list repaints" },
     };
     for (const auto& step : steps)
     {
         const int before = spy.repaints;
-        processor.setParameterValue(oscParamId(osc, step.id), step.value);
+        processor.setParameterValue(oscParamId(osc, step.member), step.value);
         panel.refresh();
         EXPECT_EQ(spy.repaints > before, step.repaints) << step.what;
         if (spy.repaints > before)
@@ -170,8 +177,8 @@ TEST_P(OscPanelFixture, ChoosingInTheListsRepaintsTheView)
 TEST_P(OscPanelFixture, CurrentFrameIsDrawnFromTheBankInTheOscillatorsColour)
 {
     const int osc = GetParam();
-    processor.setParameterValue(oscParamId(osc, "Table"), 2.0f);
-    processor.setParameterValue(oscParamId(osc, "Pos"), 1.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::table), 2.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::pos), 1.0f);
     auto& view = panel.waveView;
     const auto geometry = WaveStackGeometry::forView((float) view.getWidth(), (float) view.getHeight());
     WaveFramePoints points;
@@ -187,7 +194,7 @@ TEST_P(OscPanelFixture, CurrentFrameIsDrawnFromTheBankInTheOscillatorsColour)
     const int checked = (int) (points.size() + 7) / 8;
     EXPECT_EQ(colourAtPoints(osc == 0 ? palette::orange : palette::cyan), checked);
 
-    processor.setParameterValue(oscParamId(osc, "On"), 0.0f);
+    processor.setParameterValue(oscParamId(osc, OscParam::on), 0.0f);
     EXPECT_EQ(colourAtPoints(osc == 0 ? palette::orange : palette::cyan), 0) << "off: the frame is dim";
     EXPECT_EQ(colourAtPoints(palette::dimText), checked);
 }
@@ -215,7 +222,7 @@ TEST_P(OscPanelFixture, ViewDrawsAsAFreshOneAfterItsTableOrSizeChanged)
     // The first paint outlines the ghost stack; later paints must not draw a stale one.
     for (const Step step : { Step { 1.0f, 200 }, Step { 4.0f, 200 }, Step { 4.0f, 260 }, Step { 1.0f, 260 } })
     {
-        processor.setParameterValue(oscParamId(osc, "Table"), step.table);
+        processor.setParameterValue(oscParamId(osc, OscParam::table), step.table);
         panel.waveView.setSize(step.width, 120);
         WaveView fresh(processor, osc);
         fresh.setSize(step.width, 120);

@@ -1,5 +1,6 @@
-#include "ProcessorInternals.h"
 #include "ChoiceLists.h"
+#include "ParameterIds.h"
+#include "ProcessorInternals.h"
 #include "RytmPanel.h"
 #include "SectionPanelTestSupport.h"
 
@@ -45,12 +46,13 @@ TEST_F(RytmPanelFixture, EveryControlFollowsItsParameterBothWays)
     std::vector<Binding> bindings;
     for (int lane = 0; lane < 3; ++lane)
     {
-        bindings.push_back(toggleBinding(laneParamId(lane, "On"), *panel.laneOnButtons[lane]));
-        bindings.push_back(sliderBinding(laneParamId(lane, "Steps"), panel.stepsFields[lane]->slider, 7, 23));
-        bindings.push_back(sliderBinding(laneParamId(lane, "Hits"), panel.hitsFields[lane]->slider, 3, 11));
-        bindings.push_back(sliderBinding(laneParamId(lane, "Rot"), panel.rotFields[lane]->slider, 5, 30));
-        bindings.push_back(sliderBinding(laneParamId(lane, "Decay"), panel.decayFields[lane]->slider, 400, 25));
-        bindings.push_back(comboBinding(laneParamId(lane, "Rate"), *panel.rateBoxes[lane], 2, 4));
+        bindings.push_back(toggleBinding(laneParamId(lane, LaneParam::on), *panel.laneOnButtons[lane]));
+        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::steps), panel.stepsFields[lane]->slider, 7, 23));
+        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::hits), panel.hitsFields[lane]->slider, 3, 11));
+        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::rot), panel.rotFields[lane]->slider, 5, 30));
+        bindings.push_back(
+            sliderBinding(laneParamId(lane, LaneParam::decay), panel.decayFields[lane]->slider, 400, 25));
+        bindings.push_back(comboBinding(laneParamId(lane, LaneParam::rate), *panel.rateBoxes[lane], 2, 4));
     }
     bindings.push_back(sliderBinding("magi", panel.magiKnob.slider, 0.6, 0.15));
 
@@ -95,9 +97,9 @@ TEST_F(RytmPanelFixture, ControlsCarryTheirTextsAndItems)
 
 TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
 {
-    processor.setParameterValue(laneParamId(0, "Steps"), 1.0f);
-    processor.setParameterValue(laneParamId(1, "Steps"), 32.0f);
-    processor.setParameterValue(laneParamId(2, "Steps"), 7.0f);
+    processor.setParameterValue(laneParamId(0, LaneParam::steps), 1.0f);
+    processor.setParameterValue(laneParamId(1, LaneParam::steps), 32.0f);
+    processor.setParameterValue(laneParamId(2, LaneParam::steps), 7.0f);
 
     struct MagiListener : juce::AudioProcessorListener
     {
@@ -125,15 +127,17 @@ TEST_F(RytmPanelFixture, NewMagicDrawsAmountAndRotationsAndNothingElse)
         lowestMagi = std::min(lowestMagi, magi);
         highestMagi = std::max(highestMagi, magi);
 
-        ASSERT_EQ(processor.getParameterRaw(laneParamId(0, "Rot")), 0.0f);
-        const float rot2 = processor.getParameterRaw(laneParamId(1, "Rot"));
-        const float rot3 = processor.getParameterRaw(laneParamId(2, "Rot"));
+        ASSERT_EQ(processor.getParameterRaw(laneParamId(0, LaneParam::rot)), 0.0f);
+        const float rot2 = processor.getParameterRaw(laneParamId(1, LaneParam::rot));
+        const float rot3 = processor.getParameterRaw(laneParamId(2, LaneParam::rot));
         ASSERT_LE(rot2, 31.0f);
         ASSERT_LE(rot3, 6.0f);
         highestRot = std::max(highestRot, (int) rot2);
 
         auto after = parameterValues(processor);
-        for (const juce::String& id : { juce::String("magi"), laneParamId(0, "Rot"), laneParamId(1, "Rot"), laneParamId(2, "Rot") })
+        for (const std::string& id :
+             { std::string("magi"), laneParamId(0, LaneParam::rot), laneParamId(1, LaneParam::rot),
+               laneParamId(2, LaneParam::rot) })
         {
             changed += after[id] != before.at(id) ? 1 : 0;
             after[id] = before.at(id);

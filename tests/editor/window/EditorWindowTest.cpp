@@ -1,6 +1,7 @@
 #include "ChoiceLists.h"
 #include "EditorTestSupport.h"
 #include "LanguageSetting.h"
+#include "ParameterIds.h"
 #include "VelmoranContent.h"
 #include "VelmoranEditor.h"
 #include "VelmoranProcessor.h"
@@ -27,8 +28,9 @@ std::vector<std::pair<int, int>> routes(VelmoranProcessor& processor)
     std::vector<std::pair<int, int>> slots;
     for (int slot = 0; slot < 16; ++slot)
     {
-        const int source = truncatedToInt(processor.getParameterRaw(routeParamId(slot, "Src")));
-        slots.emplace_back(source, source == 0 ? 0 : truncatedToInt(processor.getParameterRaw(routeParamId(slot, "Dst"))));
+        const int source = truncatedToInt(processor.getParameterRaw(routeParamId(slot, RouteParam::source)));
+        const juce::String destination = routeParamId(slot, RouteParam::destination);
+        slots.emplace_back(source, source == 0 ? 0 : truncatedToInt(processor.getParameterRaw(destination)));
     }
     return slots;
 }
@@ -227,7 +229,7 @@ TEST_F(EditorWindowTest, TileDraggedOntoAKnobThroughTheScaledContentAddsItsRoute
 
     EXPECT_EQ(routes(processor), expected);
     const int slot = (int) (freeSlot - expected.begin());
-    EXPECT_FLOAT_EQ(processor.getParameterRaw(routeParamId(slot, "Amt")), 0.5f);
+    EXPECT_FLOAT_EQ(processor.getParameterRaw(routeParamId(slot, RouteParam::amount)), 0.5f);
     editor->removeFromDesktop();
 }
 

@@ -1,8 +1,9 @@
 #include "ChoiceLists.h"
 #include "EditorTestSupport.h"
+#include "ParameterIds.h"
+#include "ProcessorInternals.h"
 #include "RhythmLanes.h"
 #include "VelmoranContent.h"
-#include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ struct LiveRepaintTest : ::testing::Test
 {
     LiveRepaintTest() : scope(true, false), content(processor)
     {
-        processor.setParameterValue(laneParamId(0, "Steps"), 16.0f);
+        processor.setParameterValue(laneParamId(0, LaneParam::steps), 16.0f);
         processor.setClockRunning(true);
         tick();
     }
@@ -65,22 +66,28 @@ float alternate(int tick, float a, float b)
 const LiveView liveViews[] = {
     { "LFO view", [](VelmoranContent& c) -> juce::Component& { return c.lfoPanel.lfoView; },
       [](VelmoranContent& c) { return whole(c.lfoPanel.lfoView); },
-      [](VelmoranProcessor& p, int t) { p.setParameterValue(lfoParamId(0, "Smooth"), alternate(t, 0.2f, 0.7f)); } },
+      [](VelmoranProcessor& p, int t) {
+          p.setParameterValue(lfoParamId(0, LfoParam::smooth), alternate(t, 0.2f, 0.7f));
+      } },
     { "lane view", [](VelmoranContent& c) -> juce::Component& { return *c.rytmPanel.laneViews[0]; },
       [](VelmoranContent& c) { return whole(*c.rytmPanel.laneViews[0]); },
       [](VelmoranProcessor& p, int) {
-          const int rate = truncatedToInt(p.getParameterRaw(laneParamId(0, "Rate")));
+          const int rate = truncatedToInt(p.getParameterRaw(laneParamId(0, LaneParam::rate)));
           internals(p).ppqPosition = p.playPosition() + 1.0 / laneStepsPerBeatForRate(rate); // the clock's next step
       } },
     { "envelope view", [](VelmoranContent& c) -> juce::Component& { return c.envPanel.envView; },
       [](VelmoranContent& c) { return whole(c.envPanel.envView); },
-      [](VelmoranProcessor& p, int t) { p.setParameterValue(envParamId(0, "A"), alternate(t, 100.0f, 900.0f)); } },
+      [](VelmoranProcessor& p, int t) {
+          p.setParameterValue(envParamId(0, EnvParam::attack), alternate(t, 100.0f, 900.0f));
+      } },
     { "filter curve", [](VelmoranContent& c) -> juce::Component& { return c.filterPanel; },
       [](VelmoranContent& c) { return c.filterPanel.displayArea; },
       [](VelmoranProcessor& p, int t) { p.setParameterValue("filterOn", alternate(t, 0.0f, 1.0f)); } },
     { "wave view", [](VelmoranContent& c) -> juce::Component& { return c.oscPanelA.waveView; },
       [](VelmoranContent& c) { return whole(c.oscPanelA.waveView); },
-      [](VelmoranProcessor& p, int t) { p.setParameterValue(oscParamId(0, "Pos"), alternate(t, 0.25f, 0.75f)); } },
+      [](VelmoranProcessor& p, int t) {
+          p.setParameterValue(oscParamId(0, OscParam::pos), alternate(t, 0.25f, 0.75f));
+      } },
 };
 } // namespace
 
