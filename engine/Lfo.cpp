@@ -43,11 +43,11 @@ void Lfo::start(const LfoSettings& settings)
     bounceVelocity = 0.0f;
 }
 
-float Lfo::next(const LfoSettings& s, float sampleRate, float bpm, double beat, uint32_t& rng, bool wanted)
+float Lfo::next(const LfoSettings& s, const LfoClock& clock, uint32_t& rng, bool wanted)
 {
-    const float rate = s.sync ? bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
-    const bool newCycle = advance(rate, sampleRate);
-    const float value = shapeValue(s, rate, sampleRate, newCycle, beat, rng, wanted);
+    const float rate = s.sync ? clock.bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
+    const bool newCycle = advance(rate, clock.sampleRate);
+    const float value = shapeValue(s, rate, clock, newCycle, rng, wanted);
     return s.smooth > 0.0f ? smoothed(value, s.smooth) : value;
 }
 
@@ -61,8 +61,8 @@ bool Lfo::advance(float rate, float sampleRate)
     return newCycle;
 }
 
-float Lfo::shapeValue(const LfoSettings& s, float rate, float sampleRate, bool newCycle, double beat,
-                      uint32_t& rng, bool wanted)
+float Lfo::shapeValue(const LfoSettings& s, float rate, const LfoClock& clock, bool newCycle, uint32_t& rng,
+                      bool wanted)
 {
     const LfoShape shape = static_cast<LfoShape>(s.shape);
     switch (shape)
@@ -76,11 +76,11 @@ float Lfo::shapeValue(const LfoSettings& s, float rate, float sampleRate, bool n
         case LfoShape::glide:
             return randomLevel(shape == LfoShape::glide, newCycle, rng);
         case LfoShape::bounce:
-            return bounce(rate, sampleRate, newCycle);
+            return bounce(rate, clock.sampleRate, newCycle);
         case LfoShape::chaos:
-            return chaos(rate, sampleRate);
+            return chaos(rate, clock.sampleRate);
         case LfoShape::euclid:
-            return euclid(s, beat, sampleRate);
+            return euclid(s, clock.beat, clock.sampleRate);
         default:
             return 0.0f;
     }

@@ -8,15 +8,20 @@
 
 namespace
 {
+inline float clampTo(float v, float lo, float hi)
+{
+    return v > hi ? hi : (v < lo ? lo : v);
+}
+
 // The value of every modulation source at this tick, into src; the LFOs move on by the tick.
 // Sources that no route reads (bit s of read clear) are evaluated only as far as their state needs.
 void readSources(Voice& v, const Patch& patch, float bpm, double beat, float wheel, uint32_t read,
                  LaneHitCache* lanes, float* src)
 {
     auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
+    const LfoClock clock = { v.sampleRate, bpm, beat };
     for (int n = 0; n < 4; ++n)
-        src[modSource::lfo1 + n] =
-            v.lfo[n].next(patch.lfo[n], v.sampleRate, bpm, beat, v.rngState, wanted(modSource::lfo1 + n));
+        src[modSource::lfo1 + n] = v.lfo[n].next(patch.lfo[n], clock, v.rngState, wanted(modSource::lfo1 + n));
     src[modSource::ampEnvelope] = v.envValue[0];
     src[modSource::env2] = v.envValue[1];
     src[modSource::env3] = v.envValue[2];
@@ -37,19 +42,19 @@ void setDestinations(float* dest, const Patch& patch, const float* m)
 {
     using namespace modDest;
     const float fineTuning = m[fine] * 0.5f;
-    dest[aPosition] = std::clamp(patch.oscA.pos + m[aPosition], 0.0f, 1.0f);
-    dest[aWarp] = std::clamp(patch.oscA.warpAmt + m[aWarp], 0.0f, 1.0f);
+    dest[aPosition] = clampTo(patch.oscA.pos + m[aPosition], 0.0f, 1.0f);
+    dest[aWarp] = clampTo(patch.oscA.warpAmt + m[aWarp], 0.0f, 1.0f);
     dest[aPitch] = m[aPitch] * 24.0f + fineTuning;
-    dest[aLevel] = std::clamp(patch.oscA.level + m[aLevel], 0.0f, 1.5f);
-    dest[bPosition] = std::clamp(patch.oscB.pos + m[bPosition], 0.0f, 1.0f);
-    dest[bWarp] = std::clamp(patch.oscB.warpAmt + m[bWarp], 0.0f, 1.0f);
+    dest[aLevel] = clampTo(patch.oscA.level + m[aLevel], 0.0f, 1.5f);
+    dest[bPosition] = clampTo(patch.oscB.pos + m[bPosition], 0.0f, 1.0f);
+    dest[bWarp] = clampTo(patch.oscB.warpAmt + m[bWarp], 0.0f, 1.0f);
     dest[bPitch] = m[bPitch] * 24.0f + fineTuning;
-    dest[bLevel] = std::clamp(patch.oscB.level + m[bLevel], 0.0f, 1.5f);
-    dest[sub] = std::clamp(patch.sub + m[sub], 0.0f, 1.0f);
-    dest[noise] = std::clamp(patch.noise + m[noise], 0.0f, 1.0f);
-    dest[resonance] = std::clamp(patch.res + m[resonance], 0.0f, 0.98f);
-    dest[drive] = std::clamp(patch.drive + m[drive], 0.0f, 1.0f);
-    dest[volume] = std::clamp(1.0f + m[volume], 0.0f, 2.0f);
+    dest[bLevel] = clampTo(patch.oscB.level + m[bLevel], 0.0f, 1.5f);
+    dest[sub] = clampTo(patch.sub + m[sub], 0.0f, 1.0f);
+    dest[noise] = clampTo(patch.noise + m[noise], 0.0f, 1.0f);
+    dest[resonance] = clampTo(patch.res + m[resonance], 0.0f, 0.98f);
+    dest[drive] = clampTo(patch.drive + m[drive], 0.0f, 1.0f);
+    dest[volume] = clampTo(1.0f + m[volume], 0.0f, 2.0f);
     dest[pan] = m[pan];
 }
 

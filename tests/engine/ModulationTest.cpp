@@ -37,7 +37,7 @@ std::unique_ptr<Voice> makeVoice(float sampleRate = 48000.0f)
 // LFO n of a voice one tick on, drawing from the voice's random state.
 float lfoValue(Voice& v, const LfoSettings& s, int n, float bpm, double beat)
 {
-    return v.lfo[n].next(s, v.sampleRate, bpm, beat, v.rngState);
+    return v.lfo[n].next(s, { v.sampleRate, bpm, beat }, v.rngState);
 }
 
 // A patch whose macros are 1, 0.5, 0.25 and 0: convenient route sources.

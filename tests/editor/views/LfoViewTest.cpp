@@ -23,7 +23,7 @@ struct LfoVoice
 
     float tick(double beat = 0.0)
     {
-        return voice.lfo[0].next(settings, voice.sampleRate, 120.0f, beat, voice.rngState);
+        return voice.lfo[0].next(settings, { voice.sampleRate, 120.0f, beat }, voice.rngState);
     }
 
     Voice voice;
