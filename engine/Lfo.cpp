@@ -3,7 +3,7 @@
 #include "LfoShapes.h"
 #include "Random.h"
 #include "RhythmLanes.h"
-#include "Voice.h"
+#include "Voice.h"  // modulationTick
 
 #include <algorithm>
 #include <cmath>

@@ -30,8 +30,7 @@ struct LfoProbe
         const char* name;
         float value;
     };
-    static constexpr int valueCount = 9;
-    static std::array<Value, valueCount> values(const Lfo& lfo)
+    static std::array<Value, 9> values(const Lfo& lfo)
     {
         return { { { "phase", lfo.phase }, { "held", lfo.held }, { "previous", lfo.previous },
                    { "smoothed", lfo.smoothedValue }, { "bounceHeight", lfo.bounceHeight },

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -627,6 +628,43 @@ TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
                 EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, beat) > -1.0f, hit) << "from " << from << ", step " << k;
             }
         }
+}
+
+// A new note starts the cycle of each LFO that retriggers over: phase 0, held level 0 and the
+// ball dropped from the top. Every other value, and every value of the LFOs that run freely, stays.
+TEST(Modulation, NoteStartRestartsTheLfosThatRetrigger)
+{
+    Patch p;
+    const LfoShape shapes[] = { LfoShape::bounce, LfoShape::bounce, LfoShape::sampleHold, LfoShape::glide };
+    for (int n = 0; n < 4; ++n)
+    {
+        p.lfo[n] = stillLfo(shapes[n]);
+        p.lfo[n].rate = 7.0f;
+        p.lfo[n].smooth = 0.5f;
+        p.lfo[n].retrig = n % 2 == 0;
+    }
+    auto v = makeVoice();
+    for (int t = 0; t < 500; ++t)
+        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+    const auto before = std::make_unique<Voice>(*v);
+    ASSERT_NE(LfoProbe::phase(before->lfo[0]), 0.0f);
+    ASSERT_NE(LfoProbe::bounceHeight(before->lfo[0]), 1.0f);
+    ASSERT_NE(LfoProbe::held(before->lfo[2]), 0.0f);
+    v->startNote(p, 60, 0.8f, 0.0f);
+
+    for (int n = 0; n < 4; ++n)
+    {
+        const auto was = LfoProbe::values(before->lfo[n]);
+        const auto is = LfoProbe::values(v->lfo[n]);
+        for (size_t k = 0; k < is.size(); ++k)
+        {
+            const std::string name = is[k].name;
+            const bool restarts = p.lfo[n].retrig && (name == "phase" || name == "held" || name == "bounceHeight"
+                                                      || name == "bounceVelocity");
+            const float start = name == "bounceHeight" ? 1.0f : 0.0f;
+            EXPECT_EQ(is[k].value, restarts ? start : was[k].value) << "LFO " << n << " " << name;
+        }
+    }
 }
 
 TEST(Modulation, TickAllocatesNothing)
