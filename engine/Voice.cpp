@@ -28,14 +28,7 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
     noteRandom = nextUnit(rngState);
 
     for (int n = 0; n < 4; ++n)
-    {
-        if (!patch.lfo[n].retrig)
-            continue;
-        lfoPhase[n] = 0.0f;
-        lfoHeld[n] = 0.0f;
-        bounceHeight[n] = 1.0f;
-        bounceVelocity[n] = 0.0f;
-    }
+        lfo[n].start(patch.lfo[n]);
 
     for (int u = 0; u < 8; ++u)
     {

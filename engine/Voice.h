@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Patch.h"
+#include "Lfo.h"
 #include "VectorWidth.h"
 #include "RhythmLanes.h"
 #include "Wavetable.h"
@@ -51,9 +52,6 @@ public:
     // ones its engine shares among its voices: a lane's value is the same for every voice).
     void updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t sourcesRead,
                           LaneHitCache* lanes);
-    // LFO n's next value. When the value is not wanted, a shape that is a plain function of the
-    // phase is not evaluated (0 is returned); the LFO's state advances all the same.
-    float lfoValue(const LfoSettings& settings, int n, float bpm, double beat, bool wanted = true);
 
     int note = -1;
     bool gate = false;
@@ -68,16 +66,7 @@ public:
     float fmSource = 0.0f;
     float envValue[3] = { 0.0f, 0.0f, 0.0f };
     int envState[3] = { envOff, envOff, envOff };  // EnvelopeState; envelope 1 is the amplitude
-    float lfoPhase[4] = {};
-    float lfoHeld[4] = {};
-    float lfoPrevious[4] = {};
-    float lfoSmoothed[4] = {};
-    float bounceHeight[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    float bounceVelocity[4] = {};
-    float chaosX[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
-    float chaosY[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    float chaosZ[4] = { 20.0f, 20.0f, 20.0f, 20.0f };
-    int euclidStep[4] = { -1, -1, -1, -1 };
+    Lfo lfo[4] = { Lfo(0), Lfo(1), Lfo(2), Lfo(3) };
     float phasesA[8] = {};
     float phasesB[8] = {};
     float destValue[modDest::fine] = {};  // modulated values of every destination but fine tuning

@@ -3,6 +3,7 @@
 // state stays finite and inside the ranges its stages keep it in.
 #include "PatchGenerator.h"
 #include "Denormals.h"
+#include "LfoProbe.h"
 #include "SynthEngine.h"
 #include "VoiceControl.h"
 #include "WavetableBank.h"
@@ -130,12 +131,13 @@ std::string voiceStateProblem(const Voice& v)
             return "envValue " + std::to_string(v.envValue[n]);
     for (int n = 0; n < 4; ++n)
     {
-        if (outside(v.lfoPhase[n], 0.0f, 1.0f))
-            return "lfoPhase " + std::to_string(v.lfoPhase[n]);
-        for (float x : { v.chaosX[n], v.chaosY[n], v.chaosZ[n] })
+        const Lfo& lfo = v.lfo[n];
+        if (outside(LfoProbe::phase(lfo), 0.0f, 1.0f))
+            return "lfoPhase " + std::to_string(LfoProbe::phase(lfo));
+        for (float x : { LfoProbe::chaosX(lfo), LfoProbe::chaosY(lfo), LfoProbe::chaosZ(lfo) })
             if (outside(x, -1000.0f, 1000.0f))
                 return "chaos " + std::to_string(x);
-        for (float x : { v.lfoHeld[n], v.lfoPrevious[n], v.lfoSmoothed[n] })
+        for (float x : { LfoProbe::held(lfo), LfoProbe::previous(lfo), LfoProbe::smoothed(lfo) })
             if (outside(x, -1.0f, 1.0f))
                 return "held LFO value " + std::to_string(x);
     }

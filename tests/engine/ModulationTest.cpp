@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "ChoicePrinting.h"
+#include "LfoProbe.h"
 #include "Random.h"
 #include "RhythmLanes.h"
 #include "SynthEngine.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -31,6 +33,12 @@ std::unique_ptr<Voice> makeVoice(float sampleRate = 48000.0f)
     auto v = std::make_unique<Voice>();
     v->sampleRate = sampleRate;
     return v;
+}
+
+// LFO n of a voice one tick on, drawing from the voice's random state.
+float lfoValue(Voice& v, const LfoSettings& s, int n, float bpm, double beat)
+{
+    return v.lfo[n].next(s, { v.sampleRate, bpm, beat }, v.rngState);
 }
 
 // A patch whose macros are 1, 0.5, 0.25 and 0: convenient route sources.
@@ -103,7 +111,7 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
         auto v = makeVoice();
         const float phases[4] = { 0.75f, 0.375f, 0.125f, 0.25f };
         for (int n = 0; n < 4; ++n)
-            v->lfoPhase[n] = phases[n];
+            LfoProbe::phase(v->lfo[n]) = phases[n];
         v->envValue[0] = 0.9f;
         v->envValue[1] = 0.5f;
         v->envValue[2] = 0.25f;
@@ -241,17 +249,18 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
         s.beats = c.beats;
         s.rate = c.rate;
         auto v = makeVoice();
-        v->lfoValue(s, 2, c.bpm, 0.0);
-        EXPECT_FLOAT_EQ(v->lfoPhase[2], c.hertz * 16.0f / 48000.0f) << c.bpm << " bpm, " << c.beats << " beats";
+        lfoValue(*v, s, 2, c.bpm, 0.0);
+        EXPECT_FLOAT_EQ(LfoProbe::phase(v->lfo[2]), c.hertz * 16.0f / 48000.0f)
+            << c.bpm << " bpm, " << c.beats << " beats";
     }
 
     // Crossing the end of a cycle keeps only the fraction.
     LfoSettings s = stillLfo(LfoShape::sine);
     s.rate = 300.0f;
     auto v = makeVoice();
-    v->lfoPhase[0] = 0.95f;
-    v->lfoValue(s, 0, 120.0f, 0.0);
-    EXPECT_NEAR(v->lfoPhase[0], 0.05f, 1e-6f);
+    LfoProbe::phase(v->lfo[0]) = 0.95f;
+    lfoValue(*v, s, 0, 120.0f, 0.0);
+    EXPECT_NEAR(LfoProbe::phase(v->lfo[0]), 0.05f, 1e-6f);
 }
 
 TEST(Modulation, DeterministicShapesAtKnownPhases)
@@ -269,8 +278,8 @@ TEST(Modulation, DeterministicShapesAtKnownPhases)
     for (const auto& c : cases)
     {
         auto v = makeVoice();
-        v->lfoPhase[1] = c.phase;
-        const float out = v->lfoValue(stillLfo(c.shape), 1, 120.0f, 0.0);
+        LfoProbe::phase(v->lfo[1]) = c.phase;
+        const float out = lfoValue(*v, stillLfo(c.shape), 1, 120.0f, 0.0);
         if (c.shape == LfoShape::square || c.shape == shapeAfterLast || c.shape == shapeBeforeFirst)
             EXPECT_EQ(out, c.expected) << "shape " << c.shape << " phase " << c.phase;
         else
@@ -292,9 +301,9 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
         LfoSettings s = stillLfo(c.shape);
         s.smooth = c.smooth;
         auto v = makeVoice();
-        v->lfoSmoothed[3] = c.start;
-        EXPECT_FLOAT_EQ(v->lfoValue(s, 3, 120.0f, 0.0), c.expected) << "shape " << c.shape;
-        EXPECT_FLOAT_EQ(v->lfoSmoothed[3], c.smooth > 0.0f ? c.expected : c.start) << "shape " << c.shape;
+        LfoProbe::smoothed(v->lfo[3]) = c.start;
+        EXPECT_FLOAT_EQ(lfoValue(*v, s, 3, 120.0f, 0.0), c.expected) << "shape " << c.shape;
+        EXPECT_FLOAT_EQ(LfoProbe::smoothed(v->lfo[3]), c.smooth > 0.0f ? c.expected : c.start) << "shape " << c.shape;
     }
 }
 
@@ -306,23 +315,23 @@ TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
 
     // After a retriggered note the held value is 0 for the first cycle and nothing is drawn.
     for (int t = 0; t < 3; ++t)
-        EXPECT_EQ(v->lfoValue(s, 0, 120.0f, 0.0), 0.0f);
+        EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, 0.0), 0.0f);
     EXPECT_EQ(v->rngState, 0x92D68CA2u);
 
     uint32_t rng = v->rngState;
     const float drawn = 2.0f * nextUnit(rng) - 1.0f;
-    EXPECT_EQ(v->lfoValue(s, 0, 120.0f, 0.0), drawn);
+    EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, 0.0), drawn);
     EXPECT_EQ(v->rngState, rng);
 
     // "Mjuk" glides from the previous held value to a new one with a raised cosine.
     s.shape = choiceIndex(LfoShape::glide);
-    v->lfoPhase[1] = 0.9f;
-    v->lfoHeld[1] = 0.6f;
+    LfoProbe::phase(v->lfo[1]) = 0.9f;
+    LfoProbe::held(v->lfo[1]) = 0.6f;
     const float next = 2.0f * nextUnit(rng) - 1.0f;
-    const float out = v->lfoValue(s, 1, 120.0f, 0.0);
-    const float p = v->lfoPhase[1];
-    EXPECT_EQ(v->lfoPrevious[1], 0.6f);
-    EXPECT_EQ(v->lfoHeld[1], next);
+    const float out = lfoValue(*v, s, 1, 120.0f, 0.0);
+    const float p = LfoProbe::phase(v->lfo[1]);
+    EXPECT_EQ(LfoProbe::previous(v->lfo[1]), 0.6f);
+    EXPECT_EQ(LfoProbe::held(v->lfo[1]), next);
     EXPECT_NEAR(out, 0.6f + (next - 0.6f) * (0.5f - 0.5f * std::cos(3.14159274f * p)), 1e-6f);
 }
 
@@ -331,14 +340,14 @@ TEST(Modulation, BouncingBallStartsAtRestAndStaysInRange)
     LfoSettings s = stillLfo(LfoShape::bounce);
     s.rate = 1.0f;
     auto v = makeVoice();
-    const float first = v->lfoValue(s, 0, 120.0f, 0.0);
+    const float first = lfoValue(*v, s, 0, 120.0f, 0.0);
     const float dt = 16.0f / 48000.0f;
     EXPECT_FLOAT_EQ(first, 2.0f * (1.0f - 30.0f * dt * dt) - 1.0f);
 
     float lowest = first;
     for (int t = 0; t < 3 * 3000; ++t)
     {
-        const float out = v->lfoValue(s, 0, 120.0f, 0.0);
+        const float out = lfoValue(*v, s, 0, 120.0f, 0.0);
         ASSERT_GE(out, -1.0f);
         ASSERT_LE(out, 1.0f);
         lowest = std::min(lowest, out);
@@ -368,7 +377,7 @@ TEST(Modulation, BouncingBallStartsAtRestAndStaysInRange)
             velocity = -velocity * 0.72f;
             ++bounces;
         }
-        ASSERT_NEAR(ball->lfoValue(s, 0, 120.0f, 0.0), 2.0f * height - 1.0f, 1e-4f) << "tick " << t;
+        ASSERT_NEAR(lfoValue(*ball, s, 0, 120.0f, 0.0), 2.0f * height - 1.0f, 1e-4f) << "tick " << t;
     }
     EXPECT_GT(bounces, 6);
 }
@@ -402,10 +411,10 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
         {
             for (int k = 0; k < c.subSteps; ++k)
                 lorenzStep(c.step, x, y, z);
-            const float out = v->lfoValue(s, 1, 120.0f, 0.0);
-            ASSERT_NEAR(v->chaosX[1], x, std::fabs(x) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
-            ASSERT_NEAR(v->chaosZ[1], z, std::fabs(z) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
-            ASSERT_EQ(out, std::fmin(std::fmax(v->chaosX[1] / 20.0f, -1.0f), 1.0f));
+            const float out = lfoValue(*v, s, 1, 120.0f, 0.0);
+            ASSERT_NEAR(LfoProbe::chaosX(v->lfo[1]), x, std::fabs(x) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
+            ASSERT_NEAR(LfoProbe::chaosZ(v->lfo[1]), z, std::fabs(z) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
+            ASSERT_EQ(out, std::fmin(std::fmax(LfoProbe::chaosX(v->lfo[1]) / 20.0f, -1.0f), 1.0f));
         }
     }
 
@@ -413,8 +422,8 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
     for (float x : { -20.2f, -19.8f, 19.8f, 20.2f })
     {
         auto still = makeVoice();
-        still->chaosX[0] = x;
-        EXPECT_EQ(still->lfoValue(stillLfo(LfoShape::chaos), 0, 120.0f, 0.0),
+        LfoProbe::chaosX(still->lfo[0]) = x;
+        EXPECT_EQ(lfoValue(*still, stillLfo(LfoShape::chaos), 0, 120.0f, 0.0),
                   std::fmin(std::fmax(x / 20.0f, -1.0f), 1.0f)) << x;
     }
 
@@ -426,10 +435,10 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
     for (int t = 0; t < 30000; ++t)
     {
         lorenzStep(1.8f * 0.0008f * 16.0f * 48000.0f / 48000.0f, x, y, z);
-        v->lfoValue(s, 3, 120.0f, 0.0);
-        ASSERT_EQ(v->chaosX[3], x) << "tick " << t;
-        ASSERT_EQ(v->chaosY[3], y) << "tick " << t;
-        ASSERT_EQ(v->chaosZ[3], z) << "tick " << t;
+        lfoValue(*v, s, 3, 120.0f, 0.0);
+        ASSERT_EQ(LfoProbe::chaosX(v->lfo[3]), x) << "tick " << t;
+        ASSERT_EQ(LfoProbe::chaosY(v->lfo[3]), y) << "tick " << t;
+        ASSERT_EQ(LfoProbe::chaosZ(v->lfo[3]), z) << "tick " << t;
     }
 }
 
@@ -445,10 +454,10 @@ TEST(Modulation, ChaosSpeedFollowsTheRateAtEverySampleRate)
         const double seconds = 60.0;
         const int ticks = static_cast<int>(seconds * sampleRate / 16.0f);
         int changes = 0;
-        float previous = v->lfoValue(s, 0, 120.0f, 0.0);
+        float previous = lfoValue(*v, s, 0, 120.0f, 0.0);
         for (int t = 1; t < ticks; ++t)
         {
-            const float out = v->lfoValue(s, 0, 120.0f, 0.0);
+            const float out = lfoValue(*v, s, 0, 120.0f, 0.0);
             changes += (out < 0.0f) != (previous < 0.0f);
             previous = out;
         }
@@ -488,11 +497,12 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
         {
             for (int n = 0; n < 4; ++n)
             {
-                const float out = v->lfoValue(s, n, c.bpm, 0.0);
+                const float out = lfoValue(*v, s, n, c.bpm, 0.0);
                 ASSERT_TRUE(out >= -1.0f && out <= 1.0f) << c.what << ", tick " << t;
-                ASSERT_TRUE(std::isfinite(v->chaosX[n]) && std::isfinite(v->chaosY[n]) && std::isfinite(v->chaosZ[n]))
+                ASSERT_TRUE(std::isfinite(LfoProbe::chaosX(v->lfo[n])) && std::isfinite(LfoProbe::chaosY(v->lfo[n]))
+                            && std::isfinite(LfoProbe::chaosZ(v->lfo[n])))
                     << c.what << ", tick " << t;
-                ASSERT_LT(std::fabs(v->chaosZ[n]), 100.0f) << c.what << ", tick " << t;
+                ASSERT_LT(std::fabs(LfoProbe::chaosZ(v->lfo[n])), 100.0f) << c.what << ", tick " << t;
             }
         }
     }
@@ -503,11 +513,11 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
     for (float bad : { NAN, INFINITY, 1e30f })
     {
         auto v = makeVoice();
-        v->chaosX[2] = bad;
-        EXPECT_EQ(v->lfoValue(s, 2, 120.0f, 0.0), 3.0f / 20.0f);
-        EXPECT_EQ(v->chaosX[2], 3.0f);
-        EXPECT_EQ(v->chaosY[2], 1.0f);
-        EXPECT_EQ(v->chaosZ[2], 20.0f);
+        LfoProbe::chaosX(v->lfo[2]) = bad;
+        EXPECT_EQ(lfoValue(*v, s, 2, 120.0f, 0.0), 3.0f / 20.0f);
+        EXPECT_EQ(LfoProbe::chaosX(v->lfo[2]), 3.0f);
+        EXPECT_EQ(LfoProbe::chaosY(v->lfo[2]), 1.0f);
+        EXPECT_EQ(LfoProbe::chaosZ(v->lfo[2]), 20.0f);
     }
 }
 
@@ -533,16 +543,16 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
         {
             // The first tick of a step fires a hit; later ticks of the same step only decay it.
             const double beat = step * 4.0 / c.steps;
-            v->lfoHeld[0] = 0.0f;
-            const float out = v->lfoValue(s, 0, 120.0f, beat);
+            LfoProbe::held(v->lfo[0]) = 0.0f;
+            const float out = lfoValue(*v, s, 0, 120.0f, beat);
             if (out > -1.0f)
             {
                 EXPECT_FLOAT_EQ(out, 2.0f * decay - 1.0f);
                 fired.push_back(step);
             }
-            const float later = v->lfoValue(s, 0, 120.0f, beat + 0.01);
-            EXPECT_EQ(later, 2.0f * v->lfoHeld[0] - 1.0f);
-            EXPECT_LT(v->lfoHeld[0], decay);
+            const float later = lfoValue(*v, s, 0, 120.0f, beat + 0.01);
+            EXPECT_EQ(later, 2.0f * LfoProbe::held(v->lfo[0]) - 1.0f);
+            EXPECT_LT(LfoProbe::held(v->lfo[0]), decay);
         }
         EXPECT_EQ(fired, c.expected) << c.hits << " in " << c.steps;
     }
@@ -584,12 +594,13 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
         EXPECT_EQ(quiet->rngState, heard->rngState);
         for (int n = 0; n < 4; ++n)
         {
-            EXPECT_EQ(quiet->lfoPhase[n], heard->lfoPhase[n]) << n;
-            EXPECT_EQ(quiet->lfoHeld[n], heard->lfoHeld[n]) << n;
-            EXPECT_EQ(quiet->lfoSmoothed[n], heard->lfoSmoothed[n]) << n;
-            EXPECT_EQ(quiet->bounceHeight[n], heard->bounceHeight[n]) << n;
-            EXPECT_EQ(quiet->chaosX[n], heard->chaosX[n]) << n;
-            EXPECT_EQ(quiet->lfoValue(read.lfo[n], n, 120.0f, 5.0), heard->lfoValue(read.lfo[n], n, 120.0f, 5.0)) << n;
+            EXPECT_EQ(LfoProbe::phase(quiet->lfo[n]), LfoProbe::phase(heard->lfo[n])) << n;
+            EXPECT_EQ(LfoProbe::held(quiet->lfo[n]), LfoProbe::held(heard->lfo[n])) << n;
+            EXPECT_EQ(LfoProbe::smoothed(quiet->lfo[n]), LfoProbe::smoothed(heard->lfo[n])) << n;
+            EXPECT_EQ(LfoProbe::bounceHeight(quiet->lfo[n]), LfoProbe::bounceHeight(heard->lfo[n])) << n;
+            EXPECT_EQ(LfoProbe::chaosX(quiet->lfo[n]), LfoProbe::chaosX(heard->lfo[n])) << n;
+            EXPECT_EQ(lfoValue(*quiet, read.lfo[n], n, 120.0f, 5.0), lfoValue(*heard, read.lfo[n], n, 120.0f, 5.0))
+                << n;
         }
         for (int d = 0; d < modDest::fine; ++d)
             EXPECT_EQ(quiet->destValue[d], heard->destValue[d]) << d;
@@ -612,11 +623,48 @@ TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
             {
                 const long long q = (k % steps + steps) % steps;
                 const bool hit = q * 3 % steps < 3;
-                v->lfoHeld[0] = 0.0f;
+                LfoProbe::held(v->lfo[0]) = 0.0f;
                 const double beat = (static_cast<double>(k) + 0.5) * 4.0 / steps;
-                EXPECT_EQ(v->lfoValue(s, 0, 120.0f, beat) > -1.0f, hit) << "from " << from << ", step " << k;
+                EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, beat) > -1.0f, hit) << "from " << from << ", step " << k;
             }
         }
+}
+
+// A new note starts the cycle of each LFO that retriggers over: phase 0, held level 0 and the
+// ball dropped from the top. Every other value, and every value of the LFOs that run freely, stays.
+TEST(Modulation, NoteStartRestartsTheLfosThatRetrigger)
+{
+    Patch p;
+    const LfoShape shapes[] = { LfoShape::bounce, LfoShape::bounce, LfoShape::sampleHold, LfoShape::glide };
+    for (int n = 0; n < 4; ++n)
+    {
+        p.lfo[n] = stillLfo(shapes[n]);
+        p.lfo[n].rate = 7.0f;
+        p.lfo[n].smooth = 0.5f;
+        p.lfo[n].retrig = n % 2 == 0;
+    }
+    auto v = makeVoice();
+    for (int t = 0; t < 500; ++t)
+        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+    const auto before = std::make_unique<Voice>(*v);
+    ASSERT_NE(LfoProbe::phase(before->lfo[0]), 0.0f);
+    ASSERT_NE(LfoProbe::bounceHeight(before->lfo[0]), 1.0f);
+    ASSERT_NE(LfoProbe::held(before->lfo[2]), 0.0f);
+    v->startNote(p, 60, 0.8f, 0.0f);
+
+    for (int n = 0; n < 4; ++n)
+    {
+        const auto was = LfoProbe::values(before->lfo[n]);
+        const auto is = LfoProbe::values(v->lfo[n]);
+        for (size_t k = 0; k < is.size(); ++k)
+        {
+            const std::string name = is[k].name;
+            const bool restarts = p.lfo[n].retrig && (name == "phase" || name == "held" || name == "bounceHeight"
+                                                      || name == "bounceVelocity");
+            const float start = name == "bounceHeight" ? 1.0f : 0.0f;
+            EXPECT_EQ(is[k].value, restarts ? start : was[k].value) << "LFO " << n << " " << name;
+        }
+    }
 }
 
 TEST(Modulation, TickAllocatesNothing)

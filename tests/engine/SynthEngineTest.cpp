@@ -1,4 +1,5 @@
 #include "EffectChainProbe.h"
+#include "LfoProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "SynthEngine.h"
@@ -382,10 +383,7 @@ std::string firstSubnormal(const Voice& v)
     struct Field { const char* name; const float* values; size_t count; };
     const Field fields[] = {
         { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &v.fmSource, 1 },
-        { "envValue", v.envValue, 3 }, { "lfoPhase", v.lfoPhase, 4 }, { "lfoHeld", v.lfoHeld, 4 },
-        { "lfoPrevious", v.lfoPrevious, 4 }, { "lfoSmoothed", v.lfoSmoothed, 4 },
-        { "bounceHeight", v.bounceHeight, 4 }, { "bounceVelocity", v.bounceVelocity, 4 },
-        { "chaosX", v.chaosX, 4 }, { "chaosY", v.chaosY, 4 }, { "chaosZ", v.chaosZ, 4 },
+        { "envValue", v.envValue, 3 },
         { "phasesA", v.phasesA, 8 }, { "phasesB", v.phasesB, 8 }, { "destValue", v.destValue, 15 },
         { "filterCoef", &v.filterCoef, 1 }, { "filterState", &v.filterState[0][0], 8 }, { "diodeDc", v.diodeDc, 2 },
         { "warmState1", v.warmState1, 2 }, { "warmState2", v.warmState2, 2 }, { "combLine", &v.combLine[0][0], 4096 },
@@ -394,6 +392,10 @@ std::string firstSubnormal(const Voice& v)
         for (size_t i = 0; i < f.count; ++i)
             if (std::fpclassify(f.values[i]) == FP_SUBNORMAL)
                 return std::string(f.name) + "[" + std::to_string(i) + "] = " + std::to_string(f.values[i]);
+    for (int n = 0; n < 4; ++n)
+        for (const LfoProbe::Value& f : LfoProbe::values(v.lfo[n]))
+            if (std::fpclassify(f.value) == FP_SUBNORMAL)
+                return "lfo[" + std::to_string(n) + "]." + f.name + " = " + std::to_string(f.value);
     return "";
 }
 }
@@ -434,7 +436,7 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
             const Voice& v = *engine.voices[n];
             ASSERT_EQ(v.envState[0], envDecay) << "the note is still held";
             EXPECT_EQ(v.envValue[0], 0.0f) << "type " << type << ", voice " << n;
-            EXPECT_EQ(v.lfoHeld[0], 0.0f) << "type " << type << ", voice " << n;
+            EXPECT_EQ(LfoProbe::held(v.lfo[0]), 0.0f) << "type " << type << ", voice " << n;
             EXPECT_EQ(firstSubnormal(v), "") << "type " << type << ", voice " << n;
         }
     }
@@ -580,7 +582,7 @@ TEST(Voice, ModulationTicksEverySixteenSamplesAtTheirBeatPosition)
             }
         SCOPED_TRACE(testing::Message() << "counter " << c.counter << ", " << c.count << " samples");
         EXPECT_EQ(v.sampleCounter, c.counter + c.count);
-        EXPECT_NEAR(v.lfoPhase[0], ticks * 16.0 / c.rate, 1e-6);
+        EXPECT_NEAR(LfoProbe::phase(v.lfo[0]), ticks * 16.0 / c.rate, 1e-6);
         if (last < 0)
         {
             EXPECT_EQ(v.destValue[modDest::pan], -7.0f);

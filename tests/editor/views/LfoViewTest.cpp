@@ -1,3 +1,4 @@
+#include "LfoProbe.h"
 #include "LfoView.h"
 #include "SynthEngine.h"
 
@@ -17,10 +18,13 @@ struct LfoVoice
         settings.shape = shape;
         settings.sync = false;
         settings.rate = 2.9296875f; // 2.9296875 x 16 / 48000 = 2^-10
-        voice.lfoPhase[0] = 0.0f;
+        LfoProbe::phase(voice.lfo[0]) = 0.0f;
     }
 
-    float tick(double beat = 0.0) { return voice.lfoValue(settings, 0, 120.0f, beat); }
+    float tick(double beat = 0.0)
+    {
+        return voice.lfo[0].next(settings, { voice.sampleRate, 120.0f, beat }, voice.rngState);
+    }
 
     Voice voice;
     LfoSettings settings;
@@ -35,7 +39,7 @@ TEST(LfoViewShape, PhaseShapesAreTheVoicesOwn)
         for (int tick = 0; tick < 3000; ++tick)
         {
             const float out = lfo.tick();
-            const float p = lfo.voice.lfoPhase[0];
+            const float p = LfoProbe::phase(lfo.voice.lfo[0]);
             // The plot runs over two cycles; the second repeats the first.
             ASSERT_EQ(lfoViewRawValue(shape, 0, 1, p), out) << "shape " << shape << " phase " << p;
             ASSERT_EQ(lfoViewRawValue(shape, 0, 1, 1.0f + p), out) << "shape " << shape << " phase " << p;
@@ -60,12 +64,12 @@ TEST(LfoViewShape, GlideBetweenHeldLevelsIsTheVoicesGlide)
     for (int k = 0; k < 8; ++k)
     {
         LfoVoice lfo(glide);
-        lfo.voice.lfoPrevious[0] = lfoViewHash(k, 0x5F6A3416u);
-        lfo.voice.lfoHeld[0] = lfoViewHash(k + 1, 0x5F6A3416u);
+        LfoProbe::previous(lfo.voice.lfo[0]) = lfoViewHash(k, 0x5F6A3416u);
+        LfoProbe::held(lfo.voice.lfo[0]) = lfoViewHash(k + 1, 0x5F6A3416u);
         for (int tick = 1; tick < 1024; ++tick)
         {
             const float out = lfo.tick();
-            const float t = ((float) k + lfo.voice.lfoPhase[0]) / 4.0f;
+            const float t = ((float) k + LfoProbe::phase(lfo.voice.lfo[0])) / 4.0f;
             ASSERT_EQ(lfoViewRawValue(glide, 0, 1, t), out) << "segment " << k << " tick " << tick;
         }
     }
