@@ -37,11 +37,7 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
         bounceVelocity[n] = 0.0f;
     }
 
-    for (int u = 0; u < 8; ++u)
-    {
-        phasesA[u] = nextUnit(rngState);
-        phasesB[u] = nextUnit(rngState);
-    }
+    oscillators.randomizePhases(rngState);
 }
 
 namespace
