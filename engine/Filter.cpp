@@ -361,6 +361,7 @@ VELMORAN_INLINE void loadStates(Voice* const* voices, int count, LaneState* stat
     }
 }
 
+// Voice k's channels back from its lanes.
 VELMORAN_INLINE void storeState(Voice& voice, int k, const LaneState* state)
 {
     FilterLanes lanes;
@@ -368,10 +369,38 @@ VELMORAN_INLINE void storeState(Voice& voice, int k, const LaneState* state)
     voice.filter.storeFrom(lanes, (2 * k) % width);
 }
 
-// What the filters of `count` voices follow over their chunks: the coefficients of every lane,
-// set again where a voice's modulation ticked, and the samples where that happens or a voice ends.
+// The samples of a chunk where the lanes change: bit k of at[i] is set where voice k's
+// modulation ticks (new coefficients) or where it ends (its state is handed back).
+struct ChunkChanges
+{
+    uint8_t at[VoiceChunk::maxLength + 1] = {};
+    int length = 0;  // the longest chunk's
+
+    VELMORAN_INLINE ChunkChanges(const VoiceChunk* chunks, int count)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            for (int s = 1; s < chunks[k].segments; ++s)
+                at[chunks[k].filter[s].start] |= static_cast<uint8_t>(1u << k);
+            at[chunks[k].length] |= static_cast<uint8_t>(1u << k);
+            length = std::max(length, chunks[k].length);
+        }
+    }
+
+    // The first sample after i where something changes, or the length.
+    VELMORAN_INLINE int runEnd(int i) const
+    {
+        int end = i + 1;
+        while (end < length && at[end] == 0)
+            ++end;
+        return end;
+    }
+};
+
+// The voices whose filters run side by side over their chunks, with the coefficients of their
+// lanes, set again where a voice's modulation ticked.
 template <int Vectors>
-struct ChunkPlan
+struct ChunkVoices
 {
     Voice* const* voices;
     VoiceChunk* chunks;
@@ -380,13 +409,10 @@ struct ChunkPlan
     FilterCoefficients<Vectors> coefficients;
     float warmth[SynthEngine::numVoices];
     int next[SynthEngine::numVoices];  // each voice's next filter inputs
-    uint8_t changes[VoiceChunk::maxLength + 1];  // bit k set where voice k ticks or ends
-    int length;        // the longest chunk's
-    unsigned playing;  // bit k set while voice k has samples left
+    unsigned playing;                  // bit k set while voice k has samples left
 
-    VELMORAN_INLINE ChunkPlan(Voice* const* v, VoiceChunk* c, int n, const Patch& patch)
-        : voices(v), chunks(c), count(n), type(static_cast<FilterType>(patch.filterType)), changes(), length(0),
-          playing((1u << n) - 1u)
+    VELMORAN_INLINE ChunkVoices(Voice* const* v, VoiceChunk* c, int n, const Patch& patch)
+        : voices(v), chunks(c), count(n), type(static_cast<FilterType>(patch.filterType)), playing((1u << n) - 1u)
     {
         // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
         for (int k = 0; k < count; ++k)
@@ -397,13 +423,7 @@ struct ChunkPlan
             coefficients.set(lane, type, chunks[k].filter[0], voices[k]->sampleRate, warmth[k]);
         }
         for (int k = 0; k < count; ++k)
-        {
-            for (int s = 1; s < chunks[k].segments; ++s)
-                changes[chunks[k].filter[s].start] |= static_cast<uint8_t>(1u << k);
-            changes[chunks[k].length] |= static_cast<uint8_t>(1u << k);
             next[k] = 1;
-            length = std::max(length, chunks[k].length);
-        }
     }
 
     VELMORAN_INLINE void load(LaneCoefficients (&c)[Vectors]) const
@@ -412,22 +432,13 @@ struct ChunkPlan
             c[v] = LaneCoefficients::load(coefficients, v);
     }
 
-    // The first sample after i where something changes, or the length.
-    VELMORAN_INLINE int runEnd(int i) const
-    {
-        int end = i + 1;
-        while (end < length && changes[end] == 0)
-            ++end;
-        return end;
-    }
-
-    // At sample i: new coefficients for the voices whose modulation ticked, states handed back by
-    // the voices that ended.
-    VELMORAN_INLINE void change(int i, const LaneState* state)
+    // At sample i, for the voices whose bits `which` holds: new coefficients where a voice's
+    // modulation ticked, its state handed back where it ended.
+    VELMORAN_INLINE void change(int i, unsigned which, const LaneState* state)
     {
         for (int k = 0; k < count; ++k)
         {
-            if ((changes[i] >> k & 1u) == 0)
+            if ((which >> k & 1u) == 0)
                 continue;
             if (i == chunks[k].length)
             {
@@ -466,7 +477,7 @@ VELMORAN_INLINE void driveRun(const LaneCoefficients (&c)[Vectors], float (*sign
 
 // The filter type and warmth, sample by sample, on samples i to end - 1 of every lane, in place.
 template <FilterType Type, int Vectors>
-VELMORAN_INLINE void filterRun(const ChunkPlan<Vectors>& plan, const LaneCoefficients (&c)[Vectors],
+VELMORAN_INLINE void filterRun(const ChunkVoices<Vectors>& side, const LaneCoefficients (&c)[Vectors],
                                LaneState (&state)[Vectors], float (*signal)[Vectors * width], int i, int end)
 {
     for (; i < end; ++i)
@@ -474,7 +485,7 @@ VELMORAN_INLINE void filterRun(const ChunkPlan<Vectors>& plan, const LaneCoeffic
         {
             float* x = signal[i] + v * width;
             const Lanes K = simd::load<Lanes>(x);
-            const Lanes out = Type == FilterType::comb ? plan.comb(v, K) : K;
+            const Lanes out = Type == FilterType::comb ? side.comb(v, K) : K;
             simd::store(x, filterLanes(Type, c[v], state[v], K, out));
         }
 }
@@ -483,32 +494,33 @@ VELMORAN_INLINE void filterRun(const ChunkPlan<Vectors>& plan, const LaneCoeffic
 template <int Vectors>
 VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
-    ChunkPlan<Vectors> plan(voices, chunks, count, patch);
+    ChunkVoices<Vectors> side(voices, chunks, count, patch);
+    const ChunkChanges changes(chunks, count);
 
     // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
     alignas(32) float signal[VoiceChunk::maxLength][Vectors * width];
-    const int blocks = (plan.length + width - 1) / width;
+    const int blocks = (changes.length + width - 1) / width;
     transposeChunks<Vectors, true>(chunks, count, signal, blocks);
 
     LaneState state[Vectors];
     loadStates<Vectors>(voices, count, state);
     LaneCoefficients c[Vectors];
-    plan.load(c);
+    side.load(c);
 
     // Run by run between the samples where something changes.
     for (int i = 0;;)
     {
-        if (plan.changes[i] != 0)
+        if (changes.at[i] != 0)
         {
-            plan.change(i, state);
-            plan.load(c);
+            side.change(i, changes.at[i], state);
+            side.load(c);
         }
-        if (i == plan.length)
+        if (i == changes.length)
             break;
-        const int end = plan.runEnd(i);
+        const int end = changes.runEnd(i);
         driveRun<Vectors>(c, signal, i, end);
-        withFilterType(plan.type, [&](auto kind) {
-            filterRun<decltype(kind)::value>(plan, c, state, signal, i, end);
+        withFilterType(side.type, [&](auto kind) {
+            filterRun<decltype(kind)::value>(side, c, state, signal, i, end);
         });
         i = end;
     }
