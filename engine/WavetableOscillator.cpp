@@ -752,14 +752,13 @@ struct HeldOutput
     float left[modulationTick];
     float right[modulationTick];
 
-    // The part writing its output here instead, over count samples.
-    OscillatorPart take(OscillatorPart part, int count)
+    // Has the part add its output of count samples here, from 0, instead.
+    void capture(OscillatorPart& part, int count)
     {
         std::fill(left, left + count, 0.0f);
         std::fill(right, right + count, 0.0f);
         part.left = left;
         part.right = right;
-        return part;
     }
 
     void addTo(float* accLeft, float* accRight, int count) const
@@ -782,6 +781,8 @@ void OscillatorState::randomizePhases(uint32_t& rngState)
     }
 }
 
+// When A's FM warp hears B, B runs first: A hears B's first copy of the sample before, run by run,
+// and B's output is held and added after A's, the order in which the voice sums them.
 void OscillatorState::render(const Patch& patch, const WavetableBank& bank, const float* destValue,
                              float sampleRate, VectorWidth width, const float* frequency, float* accLeft,
                              float* accRight, int count)
@@ -803,11 +804,10 @@ void OscillatorState::render(const Patch& patch, const WavetableBank& bank, cons
         int partCount = 0;
         if (aHearsB)
         {
-            // B runs first: A's FM warp hears B's first copy of the sample before, run by run. B's
-            // output is held and added after A's, the order in which the voice sums them.
             fm[0] = fmSource;
             b.firstCopy = fm + 1;
-            parts[partCount++] = heldB.take(b, n);
+            heldB.capture(b, n);
+            parts[partCount++] = b;
         }
         else if (aUsesFm)
             std::fill(fm, fm + n, fmSource);  // B silent: the value it stored last
