@@ -426,6 +426,7 @@ struct ChunkVoices
             next[k] = 1;
     }
 
+    // The coefficients as vectors.
     VELMORAN_INLINE void load(LaneCoefficients (&c)[Vectors]) const
     {
         for (int v = 0; v < Vectors; ++v)
