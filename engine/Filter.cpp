@@ -15,8 +15,7 @@
 
 namespace
 {
-constexpr int combMask = 2047;
-constexpr int width = 8;  // lanes per vector
+constexpr int width = FilterLanes::count;  // lanes per vector
 
 // A stored type number that names no filter type: the signal reaches the warmth stage unfiltered.
 constexpr FilterType noFilterType = static_cast<FilterType>(-1);
@@ -42,26 +41,73 @@ int combDelay(float sampleRate, float cutoff)
     return q >= 2.0f ? static_cast<int>(q) : 2;
 }
 
-// Feedback comb on a 2048-sample line, one channel.
-float comb(float K, float gain, int delay, float* line, int& write)
+// The values a filter type takes from a voice's filter inputs; 0 where the type has none.
+struct TypeValues
 {
-    const float y = line[(write - delay) & combMask];
-    line[write & combMask] = flushTiny(gain * y + K);
-    write = (write + 1) & combMask;
-    return 0.6f * (y + K);
+    float stages[4] = { 0.0f, 0.0f, 0.0f, 0.0f };  // one-pole coefficients
+    float feedback = 0.0f;
+    float outGain = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;  // state-variable gains
+    float combGain = 0.0f;
+    int combDelay = 2;
+};
+
+// Four-stage ladder; feedback from the fourth state left by the previous sample.
+TypeValues ladderValues(float g, float res)
+{
+    TypeValues t;
+    for (float& s : t.stages)
+        s = g / (1.0f + g);
+    t.feedback = 4.0f * res;
+    t.outGain = 1.0f + 2.0f * res;
+    return t;
 }
 
-float warmthCoefficient(Voice& v, const Patch& patch)
+// Diode-style ladder: staggered stage coefficients.
+TypeValues diodeValues(float g, float res)
 {
-    // The coefficient depends only on the amount and the rate.
-    if (patch.warmth != v.warmthCoefAmount || v.sampleRate != v.warmthCoefRate)
+    TypeValues t;
+    const float scale[4] = { 1.0f, 0.98f, 0.9f, 0.82f };
+    for (int n = 0; n < 4; ++n)
     {
-        const float corner = 14000.0f * std::exp2(-2.6f * patch.warmth);
-        v.warmthCoef = std::exp(-6.28318531f * corner / v.sampleRate);
-        v.warmthCoefAmount = patch.warmth;
-        v.warmthCoefRate = v.sampleRate;
+        const float c = scale[n] * g;
+        t.stages[n] = c / (1.0f + c);
     }
-    return v.warmthCoef;
+    t.feedback = 3.6f * res;
+    t.outGain = 1.0f + 0.35f * t.feedback;
+    return t;
+}
+
+// Two-pole state-variable filter in trapezoidal form.
+TypeValues stateVariableValues(float g, float res)
+{
+    TypeValues t;
+    const float k = 2.0f - 1.96f * res;
+    t.a1 = 1.0f / (1.0f + g * (g + k));
+    t.a2 = g * t.a1;
+    t.a3 = g * t.a2;
+    return t;
+}
+
+TypeValues combValues(const VoiceChunk::FilterInputs& in, float sampleRate)
+{
+    TypeValues t;
+    t.combGain = 0.5f + 0.48f * in.res;
+    t.combDelay = combDelay(sampleRate, in.cutoff);
+    return t;
+}
+
+TypeValues typeValues(FilterType type, const VoiceChunk::FilterInputs& in, float sampleRate)
+{
+    switch (type)
+    {
+        case FilterType::ladder: return ladderValues(in.coef, in.res);
+        case FilterType::diode: return diodeValues(in.coef, in.res);
+        case FilterType::scream:
+        case FilterType::sweep: return stateVariableValues(in.coef, in.res);
+        case FilterType::comb: return combValues(in, sampleRate);
+        default: return {};
+    }
 }
 
 // Per-lane values that stay the same between two modulation ticks of a voice, for `vectors`
@@ -87,76 +133,55 @@ struct FilterCoefficients
     // Lanes first and first + 1 from the filter inputs of a voice.
     void set(int first, FilterType type, const VoiceChunk::FilterInputs& in, float sampleRate, float warmthCoef)
     {
-        float stages[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        float fb = 0.0f, out = 0.0f, g1 = 0.0f, g2 = 0.0f, g3 = 0.0f, cg = 0.0f;
-        int delay = 2;
-        const float g = in.coef;
-        const float res = in.res;
-        switch (type)
-        {
-            case FilterType::ladder:
-                // Four-stage ladder; feedback from the fourth state left by the previous sample.
-                for (float& s : stages)
-                    s = g / (1.0f + g);
-                fb = 4.0f * res;
-                out = 1.0f + 2.0f * res;
-                break;
-            case FilterType::diode:
-            {
-                // Diode-style ladder: staggered stage coefficients.
-                const float scale[4] = { 1.0f, 0.98f, 0.9f, 0.82f };
-                for (int n = 0; n < 4; ++n)
-                {
-                    const float c = scale[n] * g;
-                    stages[n] = c / (1.0f + c);
-                }
-                fb = 3.6f * res;
-                out = 1.0f + 0.35f * fb;
-                break;
-            }
-            case FilterType::scream:
-            case FilterType::sweep:
-            {
-                const float k = 2.0f - 1.96f * res;
-                g1 = 1.0f / (1.0f + g * (g + k));
-                g2 = g * g1;
-                g3 = g * g2;
-                break;
-            }
-            case FilterType::comb:
-                cg = 0.5f + 0.48f * res;
-                delay = combDelay(sampleRate, in.cutoff);
-                break;
-            default: break;
-        }
+        const TypeValues t = typeValues(type, in, sampleRate);
         for (int lane = first; lane < first + 2; ++lane)
         {
             driveGain[lane] = 1.0f + 3.0f * in.drive;
             driveDiv[lane] = 1.0f + in.drive;
-            through[lane] = stages[0] * stages[1] * stages[2] * stages[3];
+            through[lane] = t.stages[0] * t.stages[1] * t.stages[2] * t.stages[3];
             for (int n = 0; n < 4; ++n)
             {
-                stage[n][lane] = stages[n];
-                hold[n][lane] = 1.0f - stages[n];
+                stage[n][lane] = t.stages[n];
+                hold[n][lane] = 1.0f - t.stages[n];
             }
-            feedback[lane] = fb;
-            outGain[lane] = out;
-            a1[lane] = g1;
-            a2[lane] = g2;
-            a3[lane] = g3;
-            combGain[lane] = cg;
+            feedback[lane] = t.feedback;
+            outGain[lane] = t.outGain;
+            a1[lane] = t.a1;
+            a2[lane] = t.a2;
+            a3[lane] = t.a3;
+            combGain[lane] = t.combGain;
             warmth[lane] = warmthCoef;
-            combDelays[lane] = delay;
+            combDelays[lane] = t.combDelay;
         }
     }
 };
 
 // The running values of one vector of lanes.
-struct FilterState
+struct LaneState
 {
     Lanes s[4];
     Lanes dc;
     Lanes w1, w2;
+
+    VELMORAN_INLINE static LaneState load(const FilterLanes& lanes)
+    {
+        LaneState f;
+        for (int n = 0; n < 4; ++n)
+            f.s[n] = simd::load<Lanes>(lanes.stage[n]);
+        f.dc = simd::load<Lanes>(lanes.diodeDc);
+        f.w1 = simd::load<Lanes>(lanes.warm1);
+        f.w2 = simd::load<Lanes>(lanes.warm2);
+        return f;
+    }
+
+    VELMORAN_INLINE void store(FilterLanes& lanes) const
+    {
+        for (int n = 0; n < 4; ++n)
+            simd::store(lanes.stage[n], s[n]);
+        simd::store(lanes.diodeDc, dc);
+        simd::store(lanes.warm1, w1);
+        simd::store(lanes.warm2, w2);
+    }
 };
 
 // The coefficients of one vector of lanes, as vectors.
@@ -215,7 +240,7 @@ VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
 // from the driven input K; or warmth alone on `out` for the comb and the pass-through.
-VELMORAN_INLINE Lanes filterLanes(FilterType type, const LaneCoefficients& c, FilterState& f, Lanes K, Lanes out)
+VELMORAN_INLINE Lanes filterLanes(FilterType type, const LaneCoefficients& c, LaneState& f, Lanes K, Lanes out)
 {
     switch (type)
     {
@@ -277,50 +302,6 @@ VELMORAN_INLINE void withFilterType(FilterType type, Visit visit)
     }
 }
 
-// Voice k's channels sit in lanes 2k and 2k + 1; the other lanes hold zeros.
-template <int Vectors>
-void loadStates(Voice* const* voices, int count, FilterState* state)
-{
-    constexpr int lanes = Vectors * width;
-    alignas(32) float s[4][lanes] = {};
-    alignas(32) float dc[lanes] = {};
-    alignas(32) float w1[lanes] = {};
-    alignas(32) float w2[lanes] = {};
-    for (int k = 0; k < count; ++k)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const int lane = 2 * k + ch;
-            for (int n = 0; n < 4; ++n)
-                s[n][lane] = voices[k]->filterState[ch][n];
-            dc[lane] = voices[k]->diodeDc[ch];
-            w1[lane] = voices[k]->warmState1[ch];
-            w2[lane] = voices[k]->warmState2[ch];
-        }
-    for (int v = 0; v < Vectors; ++v)
-    {
-        for (int n = 0; n < 4; ++n)
-            __builtin_memcpy(&state[v].s[n], s[n] + v * width, sizeof(Lanes));
-        __builtin_memcpy(&state[v].dc, dc + v * width, sizeof(Lanes));
-        __builtin_memcpy(&state[v].w1, w1 + v * width, sizeof(Lanes));
-        __builtin_memcpy(&state[v].w2, w2 + v * width, sizeof(Lanes));
-    }
-}
-
-template <int Vectors>
-void storeState(Voice& voice, int k, const FilterState* state)
-{
-    const FilterState& f = state[(2 * k) / width];
-    const int base = (2 * k) % width;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        for (int n = 0; n < 4; ++n)
-            voice.filterState[ch][n] = f.s[n][base + ch];
-        voice.diodeDc[ch] = f.dc[base + ch];
-        voice.warmState1[ch] = f.w1[base + ch];
-        voice.warmState2[ch] = f.w2[base + ch];
-    }
-}
-
 // Between the chunks' signals (voice k's channels in chunks[k].left and .right) and the lanes
 // (voice k's in lanes 2k and 2k + 1 of signal[i]), for `blocks` blocks of `width` samples, one
 // square of samples by lanes at a time. Into the lanes (In) every sample past a voice's end, and
@@ -367,103 +348,182 @@ VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*sign
     }
 }
 
+// Voice k's channels sit in lanes 2k and 2k + 1; the other lanes hold zeros.
+template <int Vectors>
+VELMORAN_INLINE void loadStates(Voice* const* voices, int count, LaneState* state)
+{
+    for (int v = 0; v < Vectors; ++v)
+    {
+        FilterLanes lanes = {};
+        for (int k = v * width / 2; k < count && k < (v + 1) * width / 2; ++k)
+            voices[k]->filter.loadInto(lanes, 2 * k - v * width);
+        state[v] = LaneState::load(lanes);
+    }
+}
+
+// Voice k's channels back from its lanes.
+VELMORAN_INLINE void storeState(Voice& voice, int k, const LaneState* state)
+{
+    FilterLanes lanes;
+    state[(2 * k) / width].store(lanes);
+    voice.filter.storeFrom(lanes, (2 * k) % width);
+}
+
+// The samples of a chunk where the lanes change: bit k of at[i] is set where voice k's
+// modulation ticks (new coefficients) or where it ends (its state is handed back).
+struct ChunkChanges
+{
+    uint8_t at[VoiceChunk::maxLength + 1] = {};
+    int length = 0;  // the longest chunk's
+
+    VELMORAN_INLINE ChunkChanges(const VoiceChunk* chunks, int count)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            for (int s = 1; s < chunks[k].segments; ++s)
+                at[chunks[k].filter[s].start] |= static_cast<uint8_t>(1u << k);
+            at[chunks[k].length] |= static_cast<uint8_t>(1u << k);
+            length = std::max(length, chunks[k].length);
+        }
+    }
+
+    // The first sample after i where something changes, or the length.
+    VELMORAN_INLINE int runEnd(int i) const
+    {
+        int end = i + 1;
+        while (end < length && at[end] == 0)
+            ++end;
+        return end;
+    }
+};
+
+// The voices whose filters run side by side over their chunks, with the coefficients of their
+// lanes, set again where a voice's modulation ticked.
+template <int Vectors>
+struct ChunkVoices
+{
+    Voice* const* voices;
+    VoiceChunk* chunks;
+    int count;
+    FilterType type;
+    FilterCoefficients<Vectors> coefficients;
+    float warmth[SynthEngine::numVoices];
+    int next[SynthEngine::numVoices];  // each voice's next filter inputs
+    unsigned playing;                  // bit k set while voice k has samples left
+
+    VELMORAN_INLINE ChunkVoices(Voice* const* v, VoiceChunk* c, int n, const Patch& patch)
+        : voices(v), chunks(c), count(n), type(static_cast<FilterType>(patch.filterType)), playing((1u << n) - 1u)
+    {
+        // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
+        for (int k = 0; k < count; ++k)
+            warmth[k] = voices[k]->filter.warmthCoefficient(patch.warmth, voices[k]->sampleRate);
+        for (int lane = 0; lane < coefficients.lanes; lane += 2)
+        {
+            const int k = lane / 2 < count ? lane / 2 : 0;
+            coefficients.set(lane, type, chunks[k].filter[0], voices[k]->sampleRate, warmth[k]);
+        }
+        for (int k = 0; k < count; ++k)
+            next[k] = 1;
+    }
+
+    // The coefficients as vectors.
+    VELMORAN_INLINE void load(LaneCoefficients (&c)[Vectors]) const
+    {
+        for (int v = 0; v < Vectors; ++v)
+            c[v] = LaneCoefficients::load(coefficients, v);
+    }
+
+    // At sample i, for the voices whose bits `which` holds: new coefficients where a voice's
+    // modulation ticked, its state handed back where it ended.
+    VELMORAN_INLINE void change(int i, unsigned which, const LaneState* state)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            if ((which >> k & 1u) == 0)
+                continue;
+            if (i == chunks[k].length)
+            {
+                storeState(*voices[k], k, state);
+                playing &= ~(1u << k);
+            }
+            else
+                coefficients.set(2 * k, type, chunks[k].filter[next[k]++], voices[k]->sampleRate, warmth[k]);
+        }
+    }
+
+    // The comb line of each channel of vector v on the driven input K, lane by lane, for the voices
+    // still playing; the other lanes keep K.
+    VELMORAN_INLINE Lanes comb(int v, Lanes K) const
+    {
+        Lanes out = K;
+        for (int lane = 0; lane < width; ++lane)
+        {
+            const int k = (v * width + lane) / 2;
+            if (k < count && (playing >> k & 1u))
+                out[lane] = voices[k]->filter.comb(lane & 1, K[lane], coefficients.combGain[v * width + lane],
+                                                   coefficients.combDelays[v * width + lane]);
+        }
+        return out;
+    }
+};
+
+// The drive stage, which keeps no state, on samples i to end - 1 of every lane, in place.
+template <int Vectors>
+VELMORAN_INLINE void driveRun(const LaneCoefficients (&c)[Vectors], float (*signal)[Vectors * width], int i, int end)
+{
+    for (int j = i; j < end; ++j)
+        for (int v = 0; v < Vectors; ++v)
+            simd::store(signal[j] + v * width, driveLanes(c[v], simd::load<Lanes>(signal[j] + v * width)));
+}
+
+// The filter type and warmth, sample by sample, on samples i to end - 1 of every lane, in place.
+template <FilterType Type, int Vectors>
+VELMORAN_INLINE void filterRun(const ChunkVoices<Vectors>& side, const LaneCoefficients (&c)[Vectors],
+                               LaneState (&state)[Vectors], float (*signal)[Vectors * width], int i, int end)
+{
+    for (; i < end; ++i)
+        for (int v = 0; v < Vectors; ++v)
+        {
+            float* x = signal[i] + v * width;
+            const Lanes K = simd::load<Lanes>(x);
+            const Lanes out = Type == FilterType::comb ? side.comb(v, K) : K;
+            simd::store(x, filterLanes(Type, c[v], state[v], K, out));
+        }
+}
+
 // The filters of `count` voices over their chunks, Vectors x 4 voices at most.
 template <int Vectors>
 VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
 {
-    constexpr int lanes = Vectors * width;
-    const FilterType type = static_cast<FilterType>(patch.filterType);
-
-    // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
-    FilterCoefficients<Vectors> coefficients;
-    float warmth[SynthEngine::numVoices];
-    for (int k = 0; k < count; ++k)
-        warmth[k] = warmthCoefficient(*voices[k], patch);
-    for (int lane = 0; lane < lanes; lane += 2)
-    {
-        const int k = lane / 2 < count ? lane / 2 : 0;
-        coefficients.set(lane, type, chunks[k].filter[0], voices[k]->sampleRate, warmth[k]);
-    }
-
-    // Sample by sample: new coefficients where a voice's modulation ticked, states handed back
-    // where a voice ended.
-    uint8_t changes[VoiceChunk::maxLength + 1] = {};
-    int next[SynthEngine::numVoices];
-    int length = 0;
-    for (int k = 0; k < count; ++k)
-    {
-        for (int s = 1; s < chunks[k].segments; ++s)
-            changes[chunks[k].filter[s].start] |= static_cast<uint8_t>(1u << k);
-        changes[chunks[k].length] |= static_cast<uint8_t>(1u << k);
-        next[k] = 1;
-        length = std::max(length, chunks[k].length);
-    }
-    unsigned playing = (1u << count) - 1u;
+    ChunkVoices<Vectors> side(voices, chunks, count, patch);
+    const ChunkChanges changes(chunks, count);
 
     // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
-    alignas(32) float signal[VoiceChunk::maxLength][lanes];
-    const int blocks = (length + width - 1) / width;
+    alignas(32) float signal[VoiceChunk::maxLength][Vectors * width];
+    const int blocks = (changes.length + width - 1) / width;
     transposeChunks<Vectors, true>(chunks, count, signal, blocks);
 
-    FilterState state[Vectors];
+    LaneState state[Vectors];
     loadStates<Vectors>(voices, count, state);
     LaneCoefficients c[Vectors];
-    for (int v = 0; v < Vectors; ++v)
-        c[v] = LaneCoefficients::load(coefficients, v);
+    side.load(c);
 
+    // Run by run between the samples where something changes.
     for (int i = 0;;)
     {
-        if (changes[i] != 0)
+        if (changes.at[i] != 0)
         {
-            for (int k = 0; k < count; ++k)
-            {
-                if ((changes[i] >> k & 1u) == 0)
-                    continue;
-                if (i == chunks[k].length)
-                {
-                    storeState<Vectors>(*voices[k], k, state);
-                    playing &= ~(1u << k);
-                }
-                else
-                    coefficients.set(2 * k, type, chunks[k].filter[next[k]++], voices[k]->sampleRate, warmth[k]);
-            }
-            for (int v = 0; v < Vectors; ++v)
-                c[v] = LaneCoefficients::load(coefficients, v);
+            side.change(i, changes.at[i], state);
+            side.load(c);
         }
-        if (i == length)
+        if (i == changes.length)
             break;
-
-        // Up to the next change: the drive stage, which keeps no state, in a pass of its own, then
-        // the filters sample by sample.
-        int end = i + 1;
-        while (end < length && changes[end] == 0)
-            ++end;
-        for (int j = i; j < end; ++j)
-            for (int v = 0; v < Vectors; ++v)
-                simd::store(signal[j] + v * width, driveLanes(c[v], simd::load<Lanes>(signal[j] + v * width)));
-        withFilterType(type, [&](auto kind) {
-            constexpr FilterType known = decltype(kind)::value;
-            for (; i < end; ++i)
-                for (int v = 0; v < Vectors; ++v)
-                {
-                    float* x = signal[i] + v * width;
-                    const Lanes K = simd::load<Lanes>(x);
-                    Lanes out = K;
-                    if (known == FilterType::comb)
-                    {
-                        // The comb line of each channel, lane by lane, for the voices still playing.
-                        for (int lane = 0; lane < width; ++lane)
-                        {
-                            const int k = (v * width + lane) / 2;
-                            if (k < count && (playing >> k & 1u))
-                                out[lane] = comb(K[lane], coefficients.combGain[v * width + lane],
-                                                 coefficients.combDelays[v * width + lane],
-                                                 voices[k]->combLine[lane & 1], voices[k]->combWrite[lane & 1]);
-                        }
-                    }
-                    simd::store(x, filterLanes(known, c[v], state[v], K, out));
-                }
+        const int end = changes.runEnd(i);
+        driveRun<Vectors>(c, signal, i, end);
+        withFilterType(side.type, [&](auto kind) {
+            filterRun<decltype(kind)::value>(side, c, state, signal, i, end);
         });
+        i = end;
     }
 
     transposeChunks<Vectors, false>(chunks, count, signal, blocks);

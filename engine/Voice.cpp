@@ -30,11 +30,7 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
     for (int n = 0; n < 4; ++n)
         lfo[n].start(patch.lfo[n]);
 
-    for (int u = 0; u < 8; ++u)
-    {
-        phasesA[u] = nextUnit(rngState);
-        phasesB[u] = nextUnit(rngState);
-    }
+    oscillators.randomizePhases(rngState);
 }
 
 namespace

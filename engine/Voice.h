@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterState.h"
 #include "Patch.h"
 #include "Lfo.h"
 #include "VectorWidth.h"
@@ -63,30 +64,15 @@ public:
     float frequency = 220.0f;
     float noteRandom = 0.0f;
     float subPhase = 0.0f;
-    float fmSource = 0.0f;
     float envValue[3] = { 0.0f, 0.0f, 0.0f };
     int envState[3] = { envOff, envOff, envOff };  // EnvelopeState; envelope 1 is the amplitude
     Lfo lfo[4] = { Lfo(0), Lfo(1), Lfo(2), Lfo(3) };
-    float phasesA[8] = {};
-    float phasesB[8] = {};
+    OscillatorState oscillators;
     float destValue[modDest::fine] = {};  // modulated values of every destination but fine tuning
     float filterCoef = 0.1f;
-    float filterState[2][4] = {};
-    float diodeDc[2] = {};
-    float warmState1[2] = {};
-    float warmState2[2] = {};
-    float combLine[2][2048] = {};
-    int combWrite[2] = {};
+    FilterState filter;
     int sampleCounter = 0;
     uint32_t rngState = 0x92D68CA2u;
-
-    // Filter: warmth coefficient, cached with the warmth amount and rate it was computed from.
-    float warmthCoefAmount = -1.0f;
-    float warmthCoefRate = 0.0f;
-    float warmthCoef = 0.0f;
-
-    // Oscillator values held between samples while their inputs stay the same: A, then B.
-    OscillatorCache oscCache[2];
 
     // Envelopes: the per-sample factors, with the settings and rate they came from.
     EnvelopeSteps envSteps[3] = {};
@@ -115,8 +101,12 @@ uint32_t sourcesRead(const Patch& patch);
 // Both oscillators of every sample, A then B, with the voice frequency frequency[i] at sample i,
 // added to accLeft[i] and accRight[i]; the modulated inputs come from the voice's destination
 // values, and B's first copy is A's FM source. For up to one modulation tick's worth of samples.
-void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
-                       float* accLeft, float* accRight, int count);
+inline void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
+                              float* accLeft, float* accRight, int count)
+{
+    voice.oscillators.render(patch, bank, voice.destValue, voice.sampleRate, voice.vectorWidth, frequency, accLeft,
+                             accRight, count);
+}
 
 // One voice's part of a piece of a stretch, between its own stages (modulation, envelopes, glide,
 // oscillators, sub, noise) and its filter and amplifier, so that the filters of all sounding

@@ -1,5 +1,6 @@
 #include "Voice.h"
 #include "Bits.h"
+#include "Random.h"
 #include "SimdLanes.h"
 #include "VectorWidth.h"
 #include "WavetableOscillator.h"
@@ -692,13 +693,14 @@ const float* playingTable(const OscSettings& osc, const WavetableBank& bank, flo
 }
 
 // One oscillator's part in a stretch: its settings, table, modulated inputs (position, warp
-// amount, pitch, level) and phases; fm and firstCopy as for finishRun, over the stretch.
+// amount, pitch, level), phases and cache; fm and firstCopy as for finishRun, over the stretch.
 struct OscillatorPart
 {
     const OscSettings* osc;
     const float* table;
     const float* inputs;
     float* phases;
+    OscillatorCache* cache;
     bool isB;
     const float* fm;
     float* firstCopy;
@@ -710,7 +712,8 @@ struct OscillatorPart
 // sample k, in the order given; their other inputs stay the same. Runs of one frequency render
 // from one cache each, the phases of every part first: their sample-by-sample steps then overlap.
 // Returns copy 0's value at the last sample of the last part.
-float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const float* frequency, int count)
+float renderParts(const OscillatorPart* parts, int partCount, const float* frequency, int count, float sampleRate,
+                  VectorWidth width)
 {
     float last = 0.0f;
     alignas(32) float phase[2][modulationTick * OscillatorCache::maxCopies];
@@ -724,18 +727,16 @@ float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const floa
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
-            OscillatorCache& cache = voice.oscCache[part.isB ? 1 : 0];
-            if (!inputsMatch(cache, *part.osc, part.table, part.inputs, frequency[k], voice.sampleRate))
-                update(cache, *part.osc, part.table, part.inputs[0], part.inputs[1], part.inputs[2], part.inputs[3],
-                       part.isB, frequency[k], voice.sampleRate);
+            if (!inputsMatch(*part.cache, *part.osc, part.table, part.inputs, frequency[k], sampleRate))
+                update(*part.cache, *part.osc, part.table, part.inputs[0], part.inputs[1], part.inputs[2],
+                       part.inputs[3], part.isB, frequency[k], sampleRate);
         }
         for (int p = 0; p < partCount; ++p)
-            within[p] = advanceRun(voice.vectorWidth, voice.oscCache[parts[p].isB ? 1 : 0], parts[p].phases, phase[p],
-                                   end - k);
+            within[p] = advanceRun(width, *parts[p].cache, parts[p].phases, phase[p], end - k);
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
-            last = finishRun(voice.vectorWidth, voice.oscCache[part.isB ? 1 : 0], part.table, within[p], phase[p],
+            last = finishRun(width, *part.cache, part.table, within[p], phase[p],
                              part.fm == nullptr ? nullptr : part.fm + k,
                              part.firstCopy == nullptr ? nullptr : part.firstCopy + k, part.left + k, part.right + k,
                              end - k);
@@ -744,58 +745,85 @@ float renderParts(Voice& voice, OscillatorPart* parts, int partCount, const floa
     }
     return last;
 }
+
+// An oscillator's output held back over a stretch, to be added after another's.
+struct HeldOutput
+{
+    float left[modulationTick];
+    float right[modulationTick];
+
+    // Has the part add its output of count samples here, from 0, instead.
+    void capture(OscillatorPart& part, int count)
+    {
+        std::fill(left, left + count, 0.0f);
+        std::fill(right, right + count, 0.0f);
+        part.left = left;
+        part.right = right;
+    }
+
+    void addTo(float* accLeft, float* accRight, int count) const
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            accLeft[k] += left[k];
+            accRight[k] += right[k];
+        }
+    }
+};
 }
 
-void oscillatorStretch(Voice& voice, const Patch& patch, const WavetableBank& bank, const float* frequency,
-                       float* accLeft, float* accRight, int count)
+void OscillatorState::randomizePhases(uint32_t& rngState)
 {
-    const float* tableA = playingTable(patch.oscA, bank, voice.destValue[modDest::aLevel]);
-    const float* tableB = playingTable(patch.oscB, bank, voice.destValue[modDest::bLevel]);
-    const float* inputsA = voice.destValue + modDest::aPosition;  // position, warp, pitch, level
-    const float* inputsB = voice.destValue + modDest::bPosition;
-    const bool aHearsB = tableA != nullptr && tableB != nullptr && patch.oscA.warp == choiceIndex(WarpMode::fm);
+    for (int u = 0; u < OscillatorCache::maxCopies; ++u)
+    {
+        phasesA[u] = nextUnit(rngState);
+        phasesB[u] = nextUnit(rngState);
+    }
+}
+
+// When A's FM warp hears B, B runs first: A hears B's first copy of the sample before, run by run,
+// and B's output is held and added after A's, the order in which the voice sums them.
+void OscillatorState::render(const Patch& patch, const WavetableBank& bank, const float* destValue,
+                             float sampleRate, VectorWidth width, const float* frequency, float* accLeft,
+                             float* accRight, int count)
+{
+    const float* tableA = playingTable(patch.oscA, bank, destValue[modDest::aLevel]);
+    const float* tableB = playingTable(patch.oscB, bank, destValue[modDest::bLevel]);
+    const bool aUsesFm = tableA != nullptr && patch.oscA.warp == choiceIndex(WarpMode::fm);
+    const bool aHearsB = aUsesFm && tableB != nullptr;
     for (int start = 0; start < count; start += modulationTick)
     {
         const int n = std::min(count - start, modulationTick);
         float fm[modulationTick + 1];
-        float* left = accLeft + start;
-        float* right = accRight + start;
-        float heldLeft[modulationTick], heldRight[modulationTick];
-        OscillatorPart a = { &patch.oscA, tableA, inputsA, voice.phasesA, false, fm, nullptr, left, right };
-        OscillatorPart b = { &patch.oscB, tableB, inputsB, voice.phasesB, true, nullptr, nullptr, left, right };
+        HeldOutput heldB;
+        OscillatorPart a = { &patch.oscA, tableA, destValue + modDest::aPosition, phasesA, &cache[0], false,
+                             fm, nullptr, accLeft + start, accRight + start };
+        OscillatorPart b = { &patch.oscB, tableB, destValue + modDest::bPosition, phasesB, &cache[1], true,
+                             nullptr, nullptr, accLeft + start, accRight + start };
         OscillatorPart parts[2];
         int partCount = 0;
         if (aHearsB)
         {
-            // B runs first: A's FM warp hears B's first copy of the sample before, run by run. B's
-            // output is held and added after A's, the order in which the voice sums them.
-            std::fill(heldLeft, heldLeft + n, 0.0f);
-            std::fill(heldRight, heldRight + n, 0.0f);
-            fm[0] = voice.fmSource;
+            fm[0] = fmSource;
             b.firstCopy = fm + 1;
-            b.left = heldLeft;
-            b.right = heldRight;
+            heldB.capture(b, n);
             parts[partCount++] = b;
         }
-        else if (tableA != nullptr && patch.oscA.warp == choiceIndex(WarpMode::fm))
-            std::fill(fm, fm + n, voice.fmSource);  // B silent: the value it stored last
+        else if (aUsesFm)
+            std::fill(fm, fm + n, fmSource);  // B silent: the value it stored last
         if (tableA != nullptr)
             parts[partCount++] = a;
         if (tableB != nullptr && !aHearsB)
             parts[partCount++] = b;
         if (partCount == 0)
             continue;
-        const float last = renderParts(voice, parts, partCount, frequency + start, n);
+        const float last = renderParts(parts, partCount, frequency + start, n, sampleRate, width);
         if (aHearsB)
         {
-            for (int k = 0; k < n; ++k)
-            {
-                left[k] += heldLeft[k];
-                right[k] += heldRight[k];
-            }
-            voice.fmSource = fm[n];
+            heldB.addTo(accLeft + start, accRight + start, n);
+            fmSource = fm[n];
         }
         else if (tableB != nullptr)
-            voice.fmSource = last;
+            fmSource = last;
     }
 }

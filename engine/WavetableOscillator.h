@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Choices.h"
+#include "VectorWidth.h"
+#include "Wavetable.h"
 
 #include <cstdint>
+
+struct Patch;
 
 // Values of one wavetable oscillator that depend only on its inputs, not on the running sample.
 // They are rebuilt whenever an input differs bitwise from the one they were made from, so holding
@@ -49,4 +53,27 @@ struct OscillatorCache
     const float* table = nullptr;
     alignas(32) float startA[maxCopies] = {};
     alignas(32) float startB[maxCopies] = {};
+};
+
+// The running state of a voice's two wavetable oscillators, A and B: the phases of their unison
+// copies, the values held from their inputs, and the FM source (B's first copy as A last heard it).
+class OscillatorState
+{
+public:
+    // A new phase for every copy, A's and B's in turn.
+    void randomizePhases(uint32_t& rngState);
+
+    // Both oscillators over count samples, A then B, with the voice frequency frequency[i] at
+    // sample i, added to accLeft[i] and accRight[i]. The modulated inputs are the voice's
+    // destination values; B's first copy is A's FM source.
+    void render(const Patch& patch, const WavetableBank& bank, const float* destValue, float sampleRate,
+                VectorWidth width, const float* frequency, float* accLeft, float* accRight, int count);
+
+private:
+    friend struct OscillatorStateProbe;  // tests read and seed the phases and the FM source
+
+    float phasesA[OscillatorCache::maxCopies] = {};
+    float phasesB[OscillatorCache::maxCopies] = {};
+    OscillatorCache cache[2];  // A's, then B's
+    float fmSource = 0.0f;
 };

@@ -1,6 +1,8 @@
 // Random patches across the full parameter ranges, with every source routed to every
 // destination: whatever the settings, the engine's output stays finite and every voice's running
 // state stays finite and inside the ranges its stages keep it in.
+#include "FilterStateProbe.h"
+#include "OscillatorStateProbe.h"
 #include "PatchGenerator.h"
 #include "Denormals.h"
 #include "LfoProbe.h"
@@ -149,23 +151,23 @@ std::string voiceStateProblem(const Voice& v)
     for (const Range& r : ranges)
         if (outside(v.destValue[r.dest], r.lo, r.hi))
             return "destination " + std::to_string(r.dest) + " at " + std::to_string(v.destValue[r.dest]);
-    for (float x : { v.destValue[aPitch], v.destValue[bPitch], v.destValue[pan], v.filterCoef, v.frequency, v.fmSource })
+    for (float x : { v.destValue[aPitch], v.destValue[bPitch], v.destValue[pan], v.filterCoef, v.frequency, fmSource(v) })
         if (!std::isfinite(x))
             return "modulated value not finite";
     for (int ch = 0; ch < 2; ++ch)
     {
-        for (float x : v.filterState[ch])
+        for (float x : filterStages(v)[ch])
             if (outside(x, -100.0f, 100.0f))
                 return "filter state " + std::to_string(x);
-        for (float x : { v.diodeDc[ch], v.warmState1[ch], v.warmState2[ch] })
+        for (float x : { diodeDc(v)[ch], warmState1(v)[ch], warmState2(v)[ch] })
             if (outside(x, -100.0f, 100.0f))
                 return "filter state " + std::to_string(x);
-        for (float x : v.combLine[ch])
+        for (float x : combLine(v)[ch])
             if (outside(x, -100.0f, 100.0f))
                 return "comb line " + std::to_string(x);
     }
     for (int i = 0; i < 8; ++i)
-        if (!std::isfinite(v.phasesA[i]) || !std::isfinite(v.phasesB[i]))
+        if (!std::isfinite(phasesA(v)[i]) || !std::isfinite(phasesB(v)[i]))
             return "oscillator phase not finite";
     return "";
 }

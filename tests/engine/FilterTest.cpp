@@ -1,3 +1,4 @@
+#include "FilterStateProbe.h"
 #include "PerSampleForms.h"
 #include "ChoicePrinting.h"
 #include "Filter.h"
@@ -51,10 +52,10 @@ bool isSubnormal(float x)
 // Every running value of one channel.
 std::vector<float> channelState(const Voice& v, int ch)
 {
-    std::vector<float> s = { v.diodeDc[ch], v.warmState1[ch], v.warmState2[ch] };
-    for (float x : v.filterState[ch])
+    std::vector<float> s = { diodeDc(v)[ch], warmState1(v)[ch], warmState2(v)[ch] };
+    for (float x : filterStages(v)[ch])
         s.push_back(x);
-    for (float x : v.combLine[ch])
+    for (float x : combLine(v)[ch])
         s.push_back(x);
     return s;
 }
@@ -240,7 +241,7 @@ TEST(Filter, SkrikSaturatesItsBandIntegrator)
         for (int i = 0; i < 48000; ++i)
         {
             filterSample(v, p, std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f), 0);
-            peaks[k] = std::max(peaks[k], std::fabs(v.filterState[0][0]));
+            peaks[k] = std::max(peaks[k], std::fabs(filterStages(v)[0][0]));
         }
     }
     EXPECT_LT(peaks[0], 2.5f);
@@ -285,7 +286,7 @@ TEST(Filter, LadderStagesHaveTheirCoefficients)
             {
                 const double G = c.scale[n] * g / (1.0 + c.scale[n] * g);
                 y *= G;
-                EXPECT_NEAR(v.filterState[0][n], 2.0 * y, 2.0 * y * 1e-5)
+                EXPECT_NEAR(filterStages(v)[0][n], 2.0 * y, 2.0 * y * 1e-5)
                     << "type " << c.type << ", cutoff " << cutoff << ", stage " << n;
             }
         }
@@ -314,7 +315,7 @@ TEST(Filter, CombDelayFollowsCutoff)
         // a pass-through voice is zero until the delayed impulse arrives.
         Voice comb = filterVoice(c.rate, c.cutoff, 0.5f, 0.0f);
         comb.filterCoef = 0.1f;  // the delay comes from the cutoff, not the coefficient
-        comb.combWrite[0] = 2040;  // wraps around the line end
+        combWrite(comb)[0] = 2040;  // wraps around the line end
         Voice reference = comb;
         const Patch combPatch = filterPatch(FilterType::comb);
         const Patch plainPatch = filterPatch(passThrough);
@@ -335,11 +336,11 @@ TEST(Filter, TypeChangeKeepsSharedState)
 {
     Voice v = filterVoice(48000.0f, 800.0f, 0.3f, 0.2f);
     settle(v, filterPatch(FilterType::ladder), 0.7f, 300);
-    ASSERT_NE(v.filterState[0][0], 0.0f);
-    ASSERT_NE(v.filterState[0][1], 0.0f);
+    ASSERT_NE(filterStages(v)[0][0], 0.0f);
+    ASSERT_NE(filterStages(v)[0][1], 0.0f);
 
     Voice cleared = v;
-    for (float& s : cleared.filterState[0])
+    for (float& s : filterStages(cleared)[0])
         s = 0.0f;
     const float carried = filterSample(v, filterPatch(FilterType::sweep), 0.7f, 0);
     const float fresh = filterSample(cleared, filterPatch(FilterType::sweep), 0.7f, 0);

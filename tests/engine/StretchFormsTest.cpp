@@ -3,6 +3,8 @@
 // chain over a stretch, with their per-sample calls, against the stages written out
 // plainly, to rounding.
 #include "EffectChainProbe.h"
+#include "FilterStateProbe.h"
+#include "OscillatorStateProbe.h"
 #include "PerSampleForms.h"
 #include "Filter.h"
 #include "Random.h"
@@ -199,8 +201,8 @@ std::unique_ptr<Voice> oscillatorVoice(uint32_t seed, VectorWidth width)
     v->vectorWidth = width;
     for (int i = 0; i < 8; ++i)
     {
-        v->phasesA[i] = nextUnit(seed);
-        v->phasesB[i] = nextUnit(seed);
+        phasesA(*v)[i] = nextUnit(seed);
+        phasesB(*v)[i] = nextUnit(seed);
     }
     v->frequency = 180.0f;
     return v;
@@ -266,10 +268,10 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                         exact = sameBits(left[j], l) && sameBits(right[j], r);
                         EXPECT_TRUE(exact) << "stretch " << stretch << " sample " << j;
                     }
-                    exact = exact && sameBits(stretched->fmSource, reference->fmSource);
+                    exact = exact && sameBits(fmSource(*stretched), fmSource(*reference));
                     for (int i = 0; i < 8; ++i)
-                        exact = exact && sameBits(stretched->phasesA[i], reference->phasesA[i])
-                             && sameBits(stretched->phasesB[i], reference->phasesB[i]);
+                        exact = exact && sameBits(phasesA(*stretched)[i], phasesA(*reference)[i])
+                             && sameBits(phasesB(*stretched)[i], phasesB(*reference)[i]);
                     EXPECT_TRUE(exact) << "state after stretch " << stretch;
                 }
             }
@@ -301,10 +303,10 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     v.sampleRate = k % 2 == 0 ? 48000.0f : 44100.0f;
                     for (int ch = 0; ch < 2; ++ch)
                     {
-                        for (float& s : v.filterState[ch])
+                        for (float& s : filterStages(v)[ch])
                             s = 0.2f * (nextUnit(rng) - 0.5f);
-                        v.combWrite[ch] = static_cast<int>(nextUnit(rng) * 2048.0f);
-                        for (float& s : v.combLine[ch])
+                        combWrite(v)[ch] = static_cast<int>(nextUnit(rng) * 2048.0f);
+                        for (float& s : combLine(v)[ch])
                             s = 0.1f * (nextUnit(rng) - 0.5f);
                     }
                     alone.push_back(std::make_unique<Voice>(v));
@@ -332,9 +334,9 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     WrittenOutFilter written[2];
                     for (int ch = 0; ch < 2; ++ch)
                     {
-                        std::copy(v.filterState[ch], v.filterState[ch] + 4, written[ch].s);
-                        std::copy(v.combLine[ch], v.combLine[ch] + 2048, written[ch].line);
-                        written[ch].write = v.combWrite[ch];
+                        std::copy(filterStages(v)[ch], filterStages(v)[ch] + 4, written[ch].s);
+                        std::copy(combLine(v)[ch], combLine(v)[ch] + 2048, written[ch].line);
+                        written[ch].write = combWrite(v)[ch];
                     }
                     const VoiceChunk& in = inputs[k];
                     int segment = 0;
@@ -366,12 +368,12 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     for (int ch = 0; ch < 2; ++ch)
                     {
                         for (int n = 0; n < 4; ++n)
-                            EXPECT_NEAR(s.filterState[ch][n], written[ch].s[n],
+                            EXPECT_NEAR(filterStages(s)[ch][n], written[ch].s[n],
                                         1e-5f * std::max(1.0f, std::fabs(written[ch].s[n])))
                                 << "voice " << k;
-                        EXPECT_NEAR(s.diodeDc[ch], written[ch].dc, 1e-5f) << "voice " << k;
-                        EXPECT_NEAR(s.warmState2[ch], written[ch].warm2, 1e-5f) << "voice " << k;
-                        EXPECT_EQ(s.combWrite[ch], written[ch].write) << "voice " << k;
+                        EXPECT_NEAR(diodeDc(s)[ch], written[ch].dc, 1e-5f) << "voice " << k;
+                        EXPECT_NEAR(warmState2(s)[ch], written[ch].warm2, 1e-5f) << "voice " << k;
+                        EXPECT_EQ(combWrite(s)[ch], written[ch].write) << "voice " << k;
                     }
                 }
             }

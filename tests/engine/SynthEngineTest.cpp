@@ -1,5 +1,7 @@
 #include "EffectChainProbe.h"
+#include "FilterStateProbe.h"
 #include "LfoProbe.h"
+#include "OscillatorStateProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "SynthEngine.h"
@@ -368,8 +370,8 @@ TEST(Voice, StartNoteDrawsRandomValuesInOrder)
     EXPECT_EQ(v.noteRandom, unit());
     for (int u = 0; u < 8; ++u)
     {
-        EXPECT_EQ(v.phasesA[u], unit());
-        EXPECT_EQ(v.phasesB[u], unit());
+        EXPECT_EQ(phasesA(v)[u], unit());
+        EXPECT_EQ(phasesB(v)[u], unit());
     }
     EXPECT_EQ(v.rngState, state);
     EXPECT_FLOAT_EQ(v.targetFrequency, 261.625565f);  // 440 x 2^(-9/12)
@@ -382,11 +384,12 @@ std::string firstSubnormal(const Voice& v)
 {
     struct Field { const char* name; const float* values; size_t count; };
     const Field fields[] = {
-        { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &v.fmSource, 1 },
+        { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &fmSource(v), 1 },
         { "envValue", v.envValue, 3 },
-        { "phasesA", v.phasesA, 8 }, { "phasesB", v.phasesB, 8 }, { "destValue", v.destValue, 15 },
-        { "filterCoef", &v.filterCoef, 1 }, { "filterState", &v.filterState[0][0], 8 }, { "diodeDc", v.diodeDc, 2 },
-        { "warmState1", v.warmState1, 2 }, { "warmState2", v.warmState2, 2 }, { "combLine", &v.combLine[0][0], 4096 },
+        { "phasesA", phasesA(v), 8 }, { "phasesB", phasesB(v), 8 }, { "destValue", v.destValue, 15 },
+        { "filterCoef", &v.filterCoef, 1 }, { "filterState", &filterStages(v)[0][0], 8 },
+        { "diodeDc", diodeDc(v), 2 }, { "warmState1", warmState1(v), 2 }, { "warmState2", warmState2(v), 2 },
+        { "combLine", &combLine(v)[0][0], 4096 },
     };
     for (const Field& f : fields)
         for (size_t i = 0; i < f.count; ++i)

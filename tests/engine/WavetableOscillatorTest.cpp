@@ -1,3 +1,4 @@
+#include "OscillatorStateProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "Random.h"
@@ -178,8 +179,8 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 uint32_t seed = 0x1234567u + static_cast<uint32_t>(mode * 31 + uni);
                 for (int i = 0; i < 8; ++i)
                 {
-                    voice->phasesA[i] = refA[i] = nextUnit(seed);
-                    voice->phasesB[i] = refB[i] = nextUnit(seed);
+                    phasesA(*voice)[i] = refA[i] = nextUnit(seed);
+                    phasesB(*voice)[i] = refB[i] = nextUnit(seed);
                 }
                 float refFm = 0.0f;
                 float frequency = 110.0f;
@@ -220,9 +221,9 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                     referenceOscillator(b, waveBank(), frequency, rate, posB, amount, -pitch, levelB, refB, true, refFm,
                                         refLeft, refRight);
 
-                    same = near(left, refLeft) && near(right, refRight) && near(voice->fmSource, refFm);
+                    same = near(left, refLeft) && near(right, refRight) && near(fmSource(*voice), refFm);
                     for (int i = 0; i < 8; ++i)
-                        same = same && voice->phasesA[i] == refA[i] && voice->phasesB[i] == refB[i];
+                        same = same && phasesA(*voice)[i] == refA[i] && phasesB(*voice)[i] == refB[i];
                     EXPECT_TRUE(same) << "sample " << s << ": " << left << " / " << refLeft << ", " << right << " / "
                                        << refRight;
                 }
@@ -234,20 +235,20 @@ TEST(WavetableOscillator, LevelAtTheThresholdIsSilentAndHoldsThePhases)
     OscSettings osc;
     osc.uni = 3;
     auto voice = makeVoice(220.0f);
-    for (float& p : voice->phasesA)
+    for (float& p : phasesA(*voice))
         p = 0.25f;
 
     EXPECT_EQ(renderOnce(*voice, osc, waveBank(), 0.0f, 0.0f, 0.0f, 0.001f), std::make_pair(0.0f, 0.0f));
     osc.on = false;
     EXPECT_EQ(renderOnce(*voice, osc, waveBank(), 0.0f, 0.0f, 0.0f, 1.0f), std::make_pair(0.0f, 0.0f));
-    for (float p : voice->phasesA)
+    for (float p : phasesA(*voice))
         EXPECT_EQ(p, 0.25f);
 
     osc.on = true;
     EXPECT_NE(renderOnce(*voice, osc, waveBank(), 0.0f, 0.0f, 0.0f, 0.0011f).first, 0.0f);
-    EXPECT_EQ(voice->phasesA[1], 0.25f + 220.0f / rate);  // the centre copy, not detuned
+    EXPECT_EQ(phasesA(*voice)[1], 0.25f + 220.0f / rate);  // the centre copy, not detuned
     for (int i = 3; i < 8; ++i)
-        EXPECT_EQ(voice->phasesA[i], 0.25f);  // copies beyond the count keep their phases
+        EXPECT_EQ(phasesA(*voice)[i], 0.25f);  // copies beyond the count keep their phases
 }
 
 TEST(WavetableOscillator, UnisonCountIsClampedToOneToEight)
@@ -267,8 +268,8 @@ TEST(WavetableOscillator, UnisonCountIsClampedToOneToEight)
         int moved = 0;
         for (int i = 0; i < 8; ++i)
         {
-            EXPECT_EQ(first->phasesA[i], second->phasesA[i]);
-            moved += first->phasesA[i] != 0.0f ? 1 : 0;
+            EXPECT_EQ(phasesA(*first)[i], phasesA(*second)[i]);
+            moved += phasesA(*first)[i] != 0.0f ? 1 : 0;
         }
         EXPECT_EQ(moved, c.plays) << "uni " << c.uni;
     }
@@ -282,7 +283,7 @@ TEST(WavetableOscillator, SingleCopyIsCentredAtFullGain)
     osc.width = 1.0f;
     osc.detune = 1.0f;
     auto voice = makeVoice(375.0f);                  // a step of exactly 1/128 cycle, level 4
-    voice->phasesA[0] = 0.5f - 1.0f / 128.0f;        // advances to 0.5: frame 0, sample 512
+    phasesA(*voice)[0] = 0.5f - 1.0f / 128.0f;       // advances to 0.5: frame 0, sample 512
     const auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.5f);
     EXPECT_EQ(out.first, out.second);
     EXPECT_EQ(out.first, 0.5f * 400.5f);
@@ -299,7 +300,7 @@ TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
         osc.detune = 0.0f;
         osc.blend = 0.0f;  // only copy 0 is heard
         auto voice = makeVoice(375.0f, width);
-        for (float& p : voice->phasesA)
+        for (float& p : phasesA(*voice))
             p = 0.25f;
         const float scale = 0.8f / std::sqrt(8.0f);
         const float sample = 400.0f + 0.2578125f;  // level 4, frame 0, phase 0.25 + 1/128
@@ -310,7 +311,7 @@ TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
         // With every copy at gain 1 the sides balance: the spread sums to zero.
         osc.blend = 1.0f;
         auto balanced = makeVoice(375.0f);
-        for (float& p : balanced->phasesA)
+        for (float& p : phasesA(*balanced))
             p = 0.25f;
         out = renderOnce(*balanced, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.8f);
         EXPECT_NEAR(out.first, scale * 8.0f * sample, 1e-2f);
@@ -366,7 +367,7 @@ TEST(WavetableOscillator, FmWarpReadsOnlyWhatOscillatorBStored)
     {
         EXPECT_EQ(renderOnce(*withFm, fm, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f, true),
                   renderOnce(*without, plain, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f, true));
-        EXPECT_EQ(withFm->fmSource, without->fmSource);
+        EXPECT_EQ(fmSource(*withFm), fmSource(*without));
     }
 
     auto fresh = makeVoice(150.0f);
@@ -374,10 +375,10 @@ TEST(WavetableOscillator, FmWarpReadsOnlyWhatOscillatorBStored)
     EXPECT_EQ(renderOnce(*fresh, fm, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f),
               renderOnce(*reference, plain, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f));
 
-    fresh->fmSource = 0.5f;  // B silent since: the last stored value stays in force
+    fmSource(*fresh) = 0.5f;  // B silent since: the last stored value stays in force
     EXPECT_NE(renderOnce(*fresh, fm, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f),
               renderOnce(*reference, plain, waveBank(), 0.4f, 1.0f, 0.0f, 0.8f));
-    EXPECT_EQ(fresh->fmSource, 0.5f);
+    EXPECT_EQ(fmSource(*fresh), 0.5f);
 }
 
 // A step of a cycle or more is reduced by one cycle per sample only; reads still wrap.
@@ -388,7 +389,7 @@ TEST(WavetableOscillator, StepsOfMoreThanACycleLeaveThePhaseAboveOne)
     for (int s = 1; s <= 12; ++s)
     {
         const auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 1.0f);
-        EXPECT_NEAR(voice->phasesA[0], 0.25f * static_cast<float>(s), 1e-5f);
+        EXPECT_NEAR(phasesA(*voice)[0], 0.25f * static_cast<float>(s), 1e-5f);
         EXPECT_GE(out.first, 900.0f);  // level 9, frame 0
         EXPECT_LT(out.first, 1000.0f);
     }
@@ -420,17 +421,17 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
                 osc.uni = 8;
                 osc.detune = 1.0f;
                 auto voice = makeVoice(c.frequency, width);
-                for (float& p : voice->phasesA)
+                for (float& p : phasesA(*voice))
                     p = c.phase;
                 bool finite = true;
                 for (int s = 0; s < 3000; ++s)
                 {
-                    voice->fmSource = 0.9f;
+                    fmSource(*voice) = 0.9f;
                     const auto out = renderOnce(*voice, osc, waveBank(), c.position, c.amount, c.pitch, c.level);
                     finite = finite && std::isfinite(out.first) && std::isfinite(out.second);
                 }
                 EXPECT_TRUE(finite);
-                for (float p : voice->phasesA)
+                for (float p : phasesA(*voice))
                     EXPECT_TRUE(std::isfinite(p));
             }
 }

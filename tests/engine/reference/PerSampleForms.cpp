@@ -1,4 +1,5 @@
 #include "PerSampleForms.h"
+#include "FilterStateProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,11 +40,11 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel)
     // A chunk of one sample through the filters side by side, with the other channel's state put back.
     const int other = 1 - channel;
     float state[4];
-    std::copy(voice.filterState[other], voice.filterState[other] + 4, state);
-    const float dc = voice.diodeDc[other], warm1 = voice.warmState1[other], warm2 = voice.warmState2[other];
-    const int combWrite = voice.combWrite[other];
-    const int combSlot = combWrite & 2047;  // the one place a step of the line writes
-    const float combSample = voice.combLine[other][combSlot];
+    std::copy(filterStages(voice)[other], filterStages(voice)[other] + 4, state);
+    const float dc = diodeDc(voice)[other], warm1 = warmState1(voice)[other], warm2 = warmState2(voice)[other];
+    const int write = combWrite(voice)[other];
+    const int combSlot = write & 2047;  // the one place a step of the line writes
+    const float combSample = combLine(voice)[other][combSlot];
 
     VoiceChunk chunk;
     chunk.length = 1;
@@ -55,12 +56,12 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel)
     Voice* self = &voice;
     filterVoiceChunks(&self, &chunk, 1, patch, voice.vectorWidth);
 
-    std::copy(state, state + 4, voice.filterState[other]);
-    voice.diodeDc[other] = dc;
-    voice.warmState1[other] = warm1;
-    voice.warmState2[other] = warm2;
-    voice.combWrite[other] = combWrite;
-    voice.combLine[other][combSlot] = combSample;
+    std::copy(state, state + 4, filterStages(voice)[other]);
+    diodeDc(voice)[other] = dc;
+    warmState1(voice)[other] = warm1;
+    warmState2(voice)[other] = warm2;
+    combWrite(voice)[other] = write;
+    combLine(voice)[other][combSlot] = combSample;
     return channel == 0 ? chunk.left[0] : chunk.right[0];
 }
 
