@@ -22,9 +22,9 @@ void readSources(Voice& v, const Patch& patch, float bpm, double beat, float whe
     const LfoClock clock = { v.sampleRate, bpm, beat };
     for (int n = 0; n < 4; ++n)
         src[modSource::lfo1 + n] = v.lfo[n].next(patch.lfo[n], clock, v.rngState, wanted(modSource::lfo1 + n));
-    src[modSource::ampEnvelope] = v.envValue[0];
-    src[modSource::env2] = v.envValue[1];
-    src[modSource::env3] = v.envValue[2];
+    src[modSource::ampEnvelope] = v.envelopes[0].value();
+    src[modSource::env2] = v.envelopes[1].value();
+    src[modSource::env3] = v.envelopes[2].value();
     src[modSource::velocity] = v.velocity;
     src[modSource::note] = static_cast<float>(v.note - 60) / 24.0f;
     src[modSource::wheel] = wheel;
@@ -78,7 +78,7 @@ float keyTracking(Voice& v, const Patch& patch)
 void setCutoff(Voice& v, const Patch& patch, float routed)
 {
     const float track = keyTracking(v, patch);
-    float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * v.envValue[1] * 6.0f + routed * 5.0f);
+    float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * v.envelopes[1].value() * 6.0f + routed * 5.0f);
     const float top = 0.45f * v.sampleRate;
     fc = fc > top ? top : (fc >= 20.0f ? fc : 20.0f);  // a value that is not a number also gives 20
     v.destValue[modDest::cutoff] = fc;

@@ -40,7 +40,7 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
             VoiceChunk chunks[numVoices];
             int n = 0;
             for (auto& v : voices)
-                if (v != nullptr && v->envState[0] != envOff)
+                if (v != nullptr && !v->envelopes[0].isOff())
                 {
                     renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset,
                                      { &laneCache[0][0], VoiceChunk::maxLength / modulationTick }, chunks[n]);

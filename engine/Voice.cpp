@@ -22,8 +22,8 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
     targetFrequency = noteToFrequency(midiNote);
     frequency = (patch.glide > 0.0f && glideFrom > 0.0f) ? glideFrom : targetFrequency;
 
-    for (int& s : envState)
-        s = envAttack;
+    for (Envelope& e : envelopes)
+        e.start();
 
     noteRandom = nextUnit(rngState);
 
@@ -35,116 +35,148 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
 
 namespace
 {
-// The per-sample factors of the three envelopes, formed again only when the settings or the rate
-// change.
-const EnvelopeSteps* envelopeSteps(Voice& voice, const Patch& patch)
+// What the pieces of a chunk share: the voice and its inputs, and what stays the same over the chunk.
+struct ChunkRun
 {
-    if (std::memcmp(voice.envStepsKey, patch.env, sizeof voice.envStepsKey) != 0
-        || voice.envStepsRate != voice.sampleRate)
-    {
-        const float sampleRate = voice.sampleRate;
-        for (int n = 0; n < 3; ++n)
-        {
-            const EnvSettings& e = patch.env[n];
-            voice.envSteps[n] = { 1.0f / std::max(e.attack * sampleRate, 1.0f),
-                                  std::exp(-4.6f / std::max(e.decay * sampleRate, 1.0f)),
-                                  std::exp(-4.6f / std::max(e.release * sampleRate, 1.0f)) };
-        }
-        std::memcpy(voice.envStepsKey, patch.env, sizeof voice.envStepsKey);
-        voice.envStepsRate = sampleRate;
-    }
-    return voice.envSteps;
+    Voice& voice;
+    const Patch& patch;
+    const WavetableBank& bank;
+    float bpm;
+    double beat;
+    float wheel;
+    int offset;
+    ChunkLaneCaches lanes;
+    float glide;         // the glide factor per sample
+    float velocityGain;  // the amplifier's velocity factor
+    uint32_t read;       // the modulation sources some route reads
+    bool haveTables;
+};
+
+// Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
+// small, and 1 - exp would keep only its first few digits.
+float glideFactor(const Patch& patch, float sampleRate)
+{
+    return patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
 }
 
-// Advances one envelope by up to count samples, writing its level after each step to level[j]
-// when Store. With StopAtEnd it stops after the step that ends it (envOff). Returns the steps
-// taken. The three envelopes share nothing, so each runs on its own.
-template <bool Store, bool StopAtEnd>
-int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate, float& value, int& state,
-                    float* level, int count)
+// The modulation update at sample i of the chunk, with the beat position of that sample.
+void tickModulation(const ChunkRun& run, int i)
 {
-    float v = value;
-    int j = 0;
-    auto step = [&] {
-        if (Store)
-            level[j] = v;
-        ++j;
-    };
-    while (j < count)
-    {
-        switch (state)
+    const float ib = static_cast<float>(run.offset + i) * run.bpm;
+    const double beat = run.beat + static_cast<double>(ib) / 60.0 / static_cast<double>(run.voice.sampleRate);
+    run.voice.updateModulation(run.patch, run.bpm, beat, run.wheel, run.read,
+                               run.lanes.sets + 3 * (i / modulationTick % run.lanes.count));
+}
+
+// The filter's inputs from sample i of the chunk on.
+void addFilterSegment(const Voice& voice, int i, VoiceChunk& chunk)
+{
+    const float* destValue = voice.destValue;
+    chunk.filter[chunk.segments++] = { i, destValue[modDest::cutoff], destValue[modDest::resonance],
+                                       destValue[modDest::drive], voice.filterCoef };
+}
+
+// Envelopes and glide over up to count samples: the amplitude envelope's level to amp[j], the voice
+// frequency to freq[j]. Ends early after the sample that ends the amplitude envelope; returns the
+// samples taken.
+int envelopesAndGlide(Voice& voice, float glide, float* amp, float* freq, int count)
+{
+    const int n = voice.envelopes[0].advance<true, true>(voice.gate, amp, count);
+    for (int e = 1; e < 3; ++e)
+        voice.envelopes[e].advance<false, false>(voice.gate, nullptr, n);
+    if (voice.frequency == voice.targetFrequency)
+        std::fill(freq, freq + n, voice.frequency);  // arrived: each step adds 0
+    else
+        for (int j = 0; j < n; ++j)
         {
-            case envAttack:
-                while (j < count)
-                {
-                    v += steps.attack;
-                    if (v >= 1.0f)
-                    {
-                        v = 1.0f;
-                        state = envDecay;
-                        step();
-                        break;
-                    }
-                    step();
-                }
-                break;
-            case envDecay:
-            {
-                const float sustain = e.sustain;
-                // With sustain 0 the level settles to exactly 0, never on denormals.
-                if (!gate)
-                {
-                    v = sustain + flushTiny((v - sustain) * steps.decay);
-                    state = envRelease;
-                    step();
-                    break;
-                }
-                // Near a sustain level of 1e-6 or more, two different floats lie more than 1e-18
-                // apart and a step keeps at least 1 % of the distance: nothing there is small
-                // enough to flush, so the test leaves the chain of steps. A step that leaves the
-                // level as it was leaves it so from then on (the level often settles a few units
-                // in the last place off the sustain level), so the steps stop there.
-                const bool mayFlush = !(std::fabs(sustain) >= 1e-6f);
-                while (j < count)
-                {
-                    const float x = (v - sustain) * steps.decay;
-                    const float next = sustain + (mayFlush ? flushTiny(x) : x);
-                    if (next == v)
-                        break;
-                    v = next;
-                    step();
-                }
-                while (j < count)  // settled: each step gives the same level again
-                    step();
-                break;
-            }
-            case envRelease:
-                while (j < count)
-                {
-                    v *= steps.release;
-                    if (v < 0.00001f)
-                    {
-                        v = 0.0f;
-                        state = envOff;
-                        step();
-                        if (StopAtEnd)
-                        {
-                            value = v;
-                            return j;
-                        }
-                        break;
-                    }
-                    step();
-                }
-                break;
-            default:
-                while (j < count)
-                    step();
-                break;
+            voice.frequency += (voice.targetFrequency - voice.frequency) * glide;
+            freq[j] = voice.frequency;
         }
+    return n;
+}
+
+// The sub oscillator at half the voice frequency, added to both channels: the phases one after the
+// other, then their sines four at a time.
+void addSub(Voice& voice, const float* freq, float* accL, float* accR, int n)
+{
+    using F = Simd<4>::Float;
+    const float level = voice.destValue[modDest::sub];
+    const float sampleRate = voice.sampleRate;
+    alignas(16) float sub[modulationTick];
+    float subPhase = voice.subPhase;
+    for (int j = 0; j < n; ++j)
+    {
+        subPhase += freq[j] * 0.5f / sampleRate;
+        if (subPhase >= 1.0f)
+            subPhase -= 1.0f;
+        sub[j] = subPhase;
     }
-    value = v;
-    return j;
+    voice.subPhase = subPhase;
+    for (int j = 0; j < n; j += 4)
+        simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
+    for (int j = 0; j < n; ++j)
+    {
+        accL[j] += sub[j];
+        accR[j] += sub[j];
+    }
+}
+
+// White noise added to both channels: the generator's steps one after the other, then the values
+// side by side.
+void addNoise(Voice& voice, float* accL, float* accR, int n)
+{
+    const float level = voice.destValue[modDest::noise];
+    uint32_t draw[modulationTick];
+    for (int j = 0; j < n; ++j)
+        draw[j] = xorshift32(voice.rngState);
+    for (int j = 0; j < n; ++j)
+    {
+        const float nz = (2.0f * unitValue(draw[j]) - 1.0f) * level * 0.5f;
+        accL[j] += nz;
+        accR[j] += nz;
+    }
+}
+
+// The amplifier's gain and pan of samples i to i + n - 1 of the chunk.
+void setGainAndPan(const Voice& voice, float velocityGain, const float* amp, int i, int n, VoiceChunk& chunk)
+{
+    const float p = std::clamp(voice.destValue[modDest::pan], -1.0f, 1.0f);
+    const float volume = voice.destValue[modDest::volume];
+    for (int j = 0; j < n; ++j)
+    {
+        chunk.gain[i + j] = volume * amp[j] * velocityGain;
+        chunk.panLeft[i + j] = 1.0f - p;
+        chunk.panRight[i + j] = 1.0f + p;
+    }
+}
+
+// One piece of the chunk from sample i: up to the next modulation tick, at most count - i samples,
+// fewer when the amplitude envelope ends. Returns its length.
+int renderPiece(const ChunkRun& run, int i, int count, VoiceChunk& chunk)
+{
+    Voice& voice = run.voice;
+    const int phase = voice.sampleCounter & (modulationTick - 1);
+    if (phase == 0)
+        tickModulation(run, i);
+    // The filter's inputs: those the chunk starts with, then those of each tick within it.
+    if (phase == 0 || i == 0)
+        addFilterSegment(voice, i, chunk);
+
+    float amp[modulationTick];
+    float freq[modulationTick];
+    const int n = envelopesAndGlide(voice, run.glide, amp, freq, std::min(count - i, modulationTick - phase));
+    voice.sampleCounter += n;
+
+    float* accL = chunk.left + i;
+    float* accR = chunk.right + i;
+    if (run.haveTables)
+        oscillatorStretch(voice, run.patch, run.bank, freq, accL, accR, n);
+    if (voice.destValue[modDest::sub] > 0.0f)
+        addSub(voice, freq, accL, accR, n);
+    if (voice.destValue[modDest::noise] > 0.0f)
+        addNoise(voice, accL, accR, n);
+    setGainAndPan(voice, run.velocityGain, amp, i, n, chunk);
+    return n;
 }
 }
 
@@ -153,107 +185,19 @@ int advanceEnvelope(const EnvSettings& e, const EnvelopeSteps& steps, bool gate,
 void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
                       float wheel, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk)
 {
-    const float sampleRate = voice.sampleRate;
-    // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
-    // small, and 1 - exp would keep only its first few digits.
-    const float k = patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
-    const bool haveTables = !bank.empty();
-    const EnvelopeSteps* steps = envelopeSteps(voice, patch);
-    const float velocityGain = 0.6f + 0.4f * voice.velocity;
-    const uint32_t read = sourcesRead(patch);
+    const ChunkRun run = { voice, patch, bank, bpm, beat, wheel, offset, lanes,
+                           glideFactor(patch, voice.sampleRate), 0.6f + 0.4f * voice.velocity, sourcesRead(patch),
+                           !bank.empty() };
+    for (int e = 0; e < 3; ++e)
+        voice.envelopes[e].follow(patch.env[e], voice.sampleRate);
 
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
     std::memset(chunk.left, 0, sizeof chunk.left);  // whole arrays: a fixed size clears fastest
     std::memset(chunk.right, 0, sizeof chunk.right);
     int i = 0;
-    while (i < count && voice.envState[0] != envOff)
-    {
-        const int phase = voice.sampleCounter & (modulationTick - 1);
-        if (phase == 0)
-        {
-            const float ib = static_cast<float>(offset + i) * bpm;
-            voice.updateModulation(patch, bpm, beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate),
-                                   wheel, read, lanes.sets + 3 * (i / modulationTick % lanes.count));
-        }
-        // The filter's inputs: those the chunk starts with, then those of each tick within it.
-        if (phase == 0 || i == 0)
-            chunk.filter[chunk.segments++] = { i, voice.destValue[modDest::cutoff], voice.destValue[modDest::resonance],
-                                               voice.destValue[modDest::drive], voice.filterCoef };
-
-        // Envelopes and glide; the piece ends early after the sample that ends the amplitude envelope.
-        float amp[modulationTick];
-        float freq[modulationTick];
-        const int n = advanceEnvelope<true, true>(patch.env[0], steps[0], voice.gate, voice.envValue[0],
-                                                  voice.envState[0], amp, std::min(count - i, modulationTick - phase));
-        for (int e = 1; e < 3; ++e)
-            advanceEnvelope<false, false>(patch.env[e], steps[e], voice.gate, voice.envValue[e], voice.envState[e],
-                                          nullptr, n);
-        if (voice.frequency == voice.targetFrequency)
-            std::fill(freq, freq + n, voice.frequency);  // arrived: each step adds 0
-        else
-            for (int j = 0; j < n; ++j)
-            {
-                voice.frequency += (voice.targetFrequency - voice.frequency) * k;
-                freq[j] = voice.frequency;
-            }
-        voice.sampleCounter += n;
-
-        float* accL = chunk.left + i;
-        float* accR = chunk.right + i;
-        if (haveTables)
-            oscillatorStretch(voice, patch, bank, freq, accL, accR, n);
-
-        const float* destValue = voice.destValue;
-        if (destValue[modDest::sub] > 0.0f)
-        {
-            // The phases one after the other, then their sines four at a time.
-            using F = Simd<4>::Float;
-            const float level = destValue[modDest::sub];
-            alignas(16) float sub[modulationTick];
-            float subPhase = voice.subPhase;
-            for (int j = 0; j < n; ++j)
-            {
-                subPhase += freq[j] * 0.5f / sampleRate;
-                if (subPhase >= 1.0f)
-                    subPhase -= 1.0f;
-                sub[j] = subPhase;
-            }
-            voice.subPhase = subPhase;
-            for (int j = 0; j < n; j += 4)
-                simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
-            for (int j = 0; j < n; ++j)
-            {
-                accL[j] += sub[j];
-                accR[j] += sub[j];
-            }
-        }
-
-        if (destValue[modDest::noise] > 0.0f)
-        {
-            // The generator's steps one after the other, then the values side by side.
-            const float level = destValue[modDest::noise];
-            uint32_t draw[modulationTick];
-            for (int j = 0; j < n; ++j)
-                draw[j] = xorshift32(voice.rngState);
-            for (int j = 0; j < n; ++j)
-            {
-                const float nz = (2.0f * unitValue(draw[j]) - 1.0f) * level * 0.5f;
-                accL[j] += nz;
-                accR[j] += nz;
-            }
-        }
-
-        const float p = std::clamp(destValue[modDest::pan], -1.0f, 1.0f);
-        const float volume = destValue[modDest::volume];
-        for (int j = 0; j < n; ++j)
-        {
-            chunk.gain[i + j] = volume * amp[j] * velocityGain;
-            chunk.panLeft[i + j] = 1.0f - p;
-            chunk.panRight[i + j] = 1.0f + p;
-        }
-        i += n;
-    }
+    while (i < count && !voice.envelopes[0].isOff())
+        i += renderPiece(run, i, count, chunk);
     chunk.length = i;
 }
 

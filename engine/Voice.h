@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Envelope.h"
 #include "FilterState.h"
 #include "Patch.h"
 #include "Lfo.h"
@@ -21,23 +22,6 @@ inline float noteToFrequency(int midiNote)
 // place within its tick is its sample count masked.
 constexpr int modulationTick = 16;
 static_assert((modulationTick & (modulationTick - 1)) == 0, "the tick is a power of two");
-
-// Envelope states; there is no state 3.
-enum EnvelopeState : int
-{
-    envOff = 0,
-    envAttack = 1,
-    envDecay = 2,  // decay, then sustain
-    envRelease = 4
-};
-
-// The per-sample factors of one envelope; they follow the settings and the rate alone.
-struct EnvelopeSteps
-{
-    float attack;   // added per sample in the attack
-    float decay;    // distance to the sustain level kept per sample
-    float release;  // level kept per sample in the release
-};
 
 // One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
 class Voice
@@ -64,8 +48,7 @@ public:
     float frequency = 220.0f;
     float noteRandom = 0.0f;
     float subPhase = 0.0f;
-    float envValue[3] = { 0.0f, 0.0f, 0.0f };
-    int envState[3] = { envOff, envOff, envOff };  // EnvelopeState; envelope 1 is the amplitude
+    Envelope envelopes[3];  // envelope 1 is the amplitude
     Lfo lfo[4] = { Lfo(0), Lfo(1), Lfo(2), Lfo(3) };
     OscillatorState oscillators;
     float destValue[modDest::fine] = {};  // modulated values of every destination but fine tuning
@@ -73,12 +56,6 @@ public:
     FilterState filter;
     int sampleCounter = 0;
     uint32_t rngState = 0x92D68CA2u;
-
-    // Envelopes: the per-sample factors, with the settings and rate they came from.
-    EnvelopeSteps envSteps[3] = {};
-    EnvSettings envStepsKey[3] = { { -1.0f, -1.0f, -1.0f, -1.0f }, { -1.0f, -1.0f, -1.0f, -1.0f },
-                                   { -1.0f, -1.0f, -1.0f, -1.0f } };
-    float envStepsRate = 0.0f;
 
     // Modulation: the filter coefficient, with the cutoff and rate it came from.
     float filterCoefCutoff = -1.0f;

@@ -6,7 +6,7 @@ int chooseVoice(const SynthEngine& engine, bool mono)
         return 0;
 
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        if (engine.voices[i]->envState[0] == envOff)
+        if (engine.voices[i]->envelopes[0].isOff())
             return i;
 
     int oldest = 0;
@@ -32,9 +32,8 @@ void noteOff(SynthEngine& engine, int note)
         if (v->note != note || !v->gate)
             continue;
         v->gate = false;
-        for (int& state : v->envState)
-            if (state != envOff)
-                state = envRelease;
+        for (Envelope& e : v->envelopes)
+            e.release();
     }
 }
 

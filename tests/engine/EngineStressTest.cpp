@@ -129,8 +129,8 @@ std::string voiceStateProblem(const Voice& v)
     using namespace modDest;
     auto outside = [](float x, float lo, float hi) { return !(x >= lo && x <= hi); };
     for (int n = 0; n < 3; ++n)
-        if (outside(v.envValue[n], 0.0f, 1.0f))
-            return "envValue " + std::to_string(v.envValue[n]);
+        if (outside(v.envelopes[n].value(), 0.0f, 1.0f))
+            return "envelope level " + std::to_string(v.envelopes[n].value());
     for (int n = 0; n < 4; ++n)
     {
         const Lfo& lfo = v.lfo[n];

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "ChoicePrinting.h"
+#include "EnvelopeProbe.h"
 #include "LfoProbe.h"
 #include "Random.h"
 #include "RhythmLanes.h"
@@ -112,9 +113,9 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
         const float phases[4] = { 0.75f, 0.375f, 0.125f, 0.25f };
         for (int n = 0; n < 4; ++n)
             LfoProbe::phase(v->lfo[n]) = phases[n];
-        v->envValue[0] = 0.9f;
-        v->envValue[1] = 0.5f;
-        v->envValue[2] = 0.25f;
+        EnvelopeProbe::seedValue(v->envelopes[0], 0.9f);
+        EnvelopeProbe::seedValue(v->envelopes[1], 0.5f);
+        EnvelopeProbe::seedValue(v->envelopes[2], 0.25f);
         v->velocity = 0.75f;
         v->note = 72;
         v->noteRandom = 0.25f;
@@ -223,7 +224,7 @@ TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
         p.addRoute(10, 10, c.route);
         auto v = makeVoice(c.rate);
         v->frequency = c.frequency;
-        v->envValue[1] = c.env2;
+        EnvelopeProbe::seedValue(v->envelopes[1], c.env2);
         v->updateModulation(p, 120.0f, 0.0, 0.0f);
         EXPECT_NEAR(v->destValue[10], c.expected, c.expected * 2e-6f) << c.what;
         EXPECT_FLOAT_EQ(v->filterCoef, std::tan(v->destValue[10] * 3.14159274f / c.rate)) << c.what;

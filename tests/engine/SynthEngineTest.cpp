@@ -1,4 +1,5 @@
 #include "EffectChainProbe.h"
+#include "EnvelopeProbe.h"
 #include "FilterStateProbe.h"
 #include "LfoProbe.h"
 #include "OscillatorStateProbe.h"
@@ -73,7 +74,7 @@ TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
         for (const auto& v : engine.voices)
         {
             ASSERT_NE(v, nullptr);
-            EXPECT_EQ(v->envState[0], 0);
+            EXPECT_TRUE(v->envelopes[0].isOff());
             EXPECT_EQ(v->sampleRate, c.rate);
             EXPECT_EQ(v->rngState, 0x92D68CA2u);
         }
@@ -132,12 +133,12 @@ TEST(Voice, AttackIsLinearAndReachesOneAfterItsTime)
     for (int i = 0; i < 9; ++i)
     {
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
-        EXPECT_NEAR(v.envValue[0], 0.1f * static_cast<float>(i + 1), 1e-5f);
-        EXPECT_EQ(v.envState[0], 1);
+        EXPECT_NEAR(v.envelopes[0].value(), 0.1f * static_cast<float>(i + 1), 1e-5f);
+        EXPECT_EQ(v.envelopes[0].state(), envAttack);
     }
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
-    EXPECT_EQ(v.envValue[0], 1.0f);
-    EXPECT_EQ(v.envState[0], 2);
+    EXPECT_EQ(v.envelopes[0].value(), 1.0f);
+    EXPECT_EQ(v.envelopes[0].state(), envDecay);
 }
 
 TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
@@ -151,24 +152,23 @@ TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
     std::vector<float> l(48000), r(48000);
     // Attack of about 48 samples (float steps may need one more), then 0.1 s of decay.
     int attackSamples = 0;
-    while (v.envState[0] == 1 && attackSamples < 60)
+    while (v.envelopes[0].state() == envAttack && attackSamples < 60)
     {
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
         ++attackSamples;
     }
-    ASSERT_EQ(v.envState[0], 2);
+    ASSERT_EQ(v.envelopes[0].state(), envDecay);
     EXPECT_LE(attackSamples, 49);
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 4800);
-    const float decayed = (v.envValue[0] - 0.5f) / 0.5f;
+    const float decayed = (v.envelopes[0].value() - 0.5f) / 0.5f;
     EXPECT_NEAR(decayed, std::exp(-4.6f), 1e-3f);
 
     v.gate = false;
-    for (int& s : v.envState)
-        if (s != 0)
-            s = 4;
-    const float before = v.envValue[0];
+    for (Envelope& e : v.envelopes)
+        e.release();
+    const float before = v.envelopes[0].value();
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 9600);
-    EXPECT_NEAR(v.envValue[0] / before, std::exp(-4.6f), 1e-3f);
+    EXPECT_NEAR(v.envelopes[0].value() / before, std::exp(-4.6f), 1e-3f);
 }
 
 // One envelope step on each side of its edges: the one-sample floor of every time, the end of the
@@ -202,13 +202,11 @@ TEST(Voice, EnvelopeStepOnBothSidesOfItsEdges)
             for (int e = 0; e < 3; ++e)
             {
                 p.env[e] = EnvSettings{ 1.0f, 1.0f, 1.0f, 1.0f };  // the others hold at 1
-                v.envState[e] = 2;
-                v.envValue[e] = 1.0f;
+                EnvelopeProbe::seed(v.envelopes[e], envDecay, 1.0f);
             }
             p.env[n] = EnvSettings{ c.time, c.time, sustain, c.time };
             v.gate = true;
-            v.envState[n] = c.state;
-            v.envValue[n] = c.value;
+            EnvelopeProbe::seed(v.envelopes[n], c.state, c.value);
             std::vector<float> l(1), r(1);
             renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
 
@@ -235,8 +233,9 @@ TEST(Voice, EnvelopeStepOnBothSidesOfItsEdges)
                     state = 0;
                 }
             }
-            EXPECT_EQ(v.envState[n], state) << "envelope " << n << ": " << c.what;
-            EXPECT_NEAR(v.envValue[n], value, 1e-6f * std::max(value, threshold)) << "envelope " << n << ": " << c.what;
+            EXPECT_EQ(v.envelopes[n].state(), state) << "envelope " << n << ": " << c.what;
+            EXPECT_NEAR(v.envelopes[n].value(), value, 1e-6f * std::max(value, threshold))
+                << "envelope " << n << ": " << c.what;
         }
 }
 
@@ -250,13 +249,12 @@ TEST(Voice, ReleaseEndSilencesTheVoiceMidStretch)
     v.startNote(p, 69, 1.0f, 0.0f);
     renderSamples(engine, p, 480);
     v.gate = false;
-    for (int& s : v.envState)
-        if (s != 0)
-            s = 4;
+    for (Envelope& e : v.envelopes)
+        e.release();
 
     const Rendered r = renderSamples(engine, p, 4800);
-    EXPECT_EQ(v.envState[0], 0);
-    EXPECT_EQ(v.envValue[0], 0.0f);
+    EXPECT_EQ(v.envelopes[0].state(), envOff);
+    EXPECT_EQ(v.envelopes[0].value(), 0.0f);
     int lastSound = -1;
     for (int i = 0; i < 4800; ++i)
         if (r.left[i] != 0.0f)
@@ -276,12 +274,11 @@ TEST(Voice, RetriggerKeepsTheEnvelopeLevel)
     Voice v;
     Patch p = subOnlyPatch();
     v.startNote(p, 60, 1.0f, 0.0f);
-    v.envValue[0] = 0.4f;
-    v.envState[0] = 4;
+    EnvelopeProbe::seed(v.envelopes[0], envRelease, 0.4f);
     v.startNote(p, 62, 1.0f, 0.0f);
-    EXPECT_EQ(v.envValue[0], 0.4f);
-    EXPECT_EQ(v.envState[0], 1);
-    EXPECT_EQ(v.envState[2], 1);
+    EXPECT_EQ(v.envelopes[0].value(), 0.4f);
+    EXPECT_EQ(v.envelopes[0].state(), envAttack);
+    EXPECT_EQ(v.envelopes[2].state(), envAttack);
 }
 
 // Glide: the frequency starts at the previous note's and closes on the target by the factor
@@ -345,8 +342,7 @@ TEST(Voice, PanBeyondOneIsClamped)
         v.destValue[modDest::sub] = 1.0f;
         v.destValue[modDest::volume] = 1.0f;
         v.destValue[modDest::pan] = pan;
-        v.envValue[0] = 1.0f;
-        v.envState[0] = 2;
+        EnvelopeProbe::seed(v.envelopes[0], envDecay, 1.0f);
         std::vector<float> l(8), r(8);
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 8);
         const float centre = std::sin(6.28318531f * v.subPhase) * p.level;
@@ -385,7 +381,9 @@ std::string firstSubnormal(const Voice& v)
     struct Field { const char* name; const float* values; size_t count; };
     const Field fields[] = {
         { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &fmSource(v), 1 },
-        { "envValue", v.envValue, 3 },
+        { "envelope 1", &EnvelopeProbe::level(v.envelopes[0]), 1 },
+        { "envelope 2", &EnvelopeProbe::level(v.envelopes[1]), 1 },
+        { "envelope 3", &EnvelopeProbe::level(v.envelopes[2]), 1 },
         { "phasesA", phasesA(v), 8 }, { "phasesB", phasesB(v), 8 }, { "destValue", v.destValue, 15 },
         { "filterCoef", &v.filterCoef, 1 }, { "filterState", &filterStages(v)[0][0], 8 },
         { "diodeDc", diodeDc(v), 2 }, { "warmState1", warmState1(v), 2 }, { "warmState2", warmState2(v), 2 },
@@ -437,8 +435,8 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
         for (int n = 0; n < SynthEngine::numVoices; ++n)
         {
             const Voice& v = *engine.voices[n];
-            ASSERT_EQ(v.envState[0], envDecay) << "the note is still held";
-            EXPECT_EQ(v.envValue[0], 0.0f) << "type " << type << ", voice " << n;
+            ASSERT_EQ(v.envelopes[0].state(), envDecay) << "the note is still held";
+            EXPECT_EQ(v.envelopes[0].value(), 0.0f) << "type " << type << ", voice " << n;
             EXPECT_EQ(LfoProbe::held(v.lfo[0]), 0.0f) << "type " << type << ", voice " << n;
             EXPECT_EQ(firstSubnormal(v), "") << "type " << type << ", voice " << n;
         }
@@ -452,8 +450,7 @@ Voice steadyVoice(const Patch& p, int note, float velocity)
 {
     Voice v;
     v.startNote(p, note, velocity, 0.0f);
-    v.envValue[0] = 1.0f;
-    v.envState[0] = envDecay;
+    EnvelopeProbe::seed(v.envelopes[0], envDecay, 1.0f);
     return v;
 }
 

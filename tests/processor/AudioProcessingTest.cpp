@@ -1,5 +1,6 @@
 #include "ProcessorInternals.h"
 #include "AllocationCounter.h"
+#include "EnvelopeProbe.h"
 #include "ProcessorTestSupport.h"
 #include "VoiceControl.h"
 
@@ -120,7 +121,7 @@ TEST_F(ProcessorFixture, EventAtOrBeyondTheEndIsHandledAfterRendering)
         juce::AudioBuffer<float> buffer(2, 512);
         fresh.processBlock(buffer, midi);
         EXPECT_EQ(firstNonZero(buffer), -1);
-        EXPECT_EQ(internals(fresh).engine.voices[0]->envState[0], 1);
+        EXPECT_EQ(internals(fresh).engine.voices[0]->envelopes[0].state(), envAttack);
         EXPECT_EQ(internals(fresh).engine.voices[0]->sampleCounter, 0);
 
         juce::MidiBuffer none;
@@ -152,7 +153,7 @@ TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
     handOver(proc, subSinePatch());
     auto midi = oneEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
     run(midi, 0);
-    EXPECT_EQ(voice(0).envState[0], 1);
+    EXPECT_EQ(voice(0).envelopes[0].state(), envAttack);
     EXPECT_EQ(internals(proc).audioPatch.level, 0.7f);
     EXPECT_FALSE(internals(proc).patchReady.load());
     EXPECT_EQ(internals(proc).internalPpq, ppq);
@@ -174,7 +175,7 @@ TEST_F(ProcessorFixture, NoteMessagesOnAnyChannel)
     auto zero = oneEvent(juce::MidiMessage::noteOn(3, 50, (juce::uint8) 0), 0);
     run(zero, 16);
     EXPECT_FALSE(voice(1).gate);
-    EXPECT_EQ(voice(1).envState[0], 4);
+    EXPECT_EQ(voice(1).envelopes[0].state(), envRelease);
     EXPECT_TRUE(voice(0).gate);
 
     auto off = oneEvent(juce::MidiMessage::noteOff(7, 56), 0);
@@ -202,7 +203,7 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
     run(others, 32);
     EXPECT_FLOAT_EQ(internals(proc).modWheel, 1.0f);
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        EXPECT_EQ(voice(i).envState[0], 0);
+        EXPECT_EQ(voice(i).envelopes[0].state(), envOff);
 }
 
 // Also after more note-ons than a 32-bit counter holds: the oldest voice is still the one taken.
@@ -231,7 +232,7 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
     }
 
     // A silent voice is taken before any stealing.
-    voice(5).envState[0] = 0;
+    EnvelopeProbe::seedState(voice(5).envelopes[0], envOff);
     EXPECT_EQ(chooseVoice(internals(proc).engine, false), 5);
     EXPECT_EQ(chooseVoice(internals(proc).engine, true), 0);
 }
@@ -245,8 +246,8 @@ TEST_F(ProcessorFixture, SameNoteTwiceTakesTwoVoicesAndOneOffReleasesBoth)
     run(midi, 16);
     EXPECT_FALSE(voice(0).gate);
     EXPECT_FALSE(voice(1).gate);
-    EXPECT_EQ(voice(0).envState[0], 4);
-    EXPECT_EQ(voice(1).envState[0], 4);
+    EXPECT_EQ(voice(0).envelopes[0].state(), envRelease);
+    EXPECT_EQ(voice(1).envelopes[0].state(), envRelease);
 }
 
 TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
@@ -261,7 +262,7 @@ TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
     run(midi, 16);
     EXPECT_EQ(voice(0).note, 64);
     EXPECT_TRUE(voice(0).gate);
-    EXPECT_EQ(voice(1).envState[0], 0);
+    EXPECT_EQ(voice(1).envelopes[0].state(), envOff);
 
     auto off = oneEvent(juce::MidiMessage::noteOff(1, 64), 0);
     run(off, 16);

@@ -9,7 +9,7 @@ void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, fl
 {
     Voice* self = &voice;
     VoiceChunk chunk;
-    for (int offset = 0; offset < count && voice.envState[0] != envOff; offset += chunk.length)
+    for (int offset = 0; offset < count && !voice.envelopes[0].isOff(); offset += chunk.length)
     {
         renderVoiceChunk(voice, patch, bank, bpm, beat, wheel, offset, count - offset, { voice.laneCache, 1 }, chunk);
         if (patch.filterOn)
