@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-void Envelope::follow(const EnvSettings& newSettings, float sampleRate)
+void Envelope::formSteps(const EnvSettings& newSettings, float sampleRate)
 {
-    if (std::memcmp(&settings, &newSettings, sizeof settings) == 0 && stepsRate == sampleRate)
-        return;
     steps = { 1.0f / std::max(newSettings.attack * sampleRate, 1.0f),
               std::exp(-4.6f / std::max(newSettings.decay * sampleRate, 1.0f)),
               std::exp(-4.6f / std::max(newSettings.release * sampleRate, 1.0f)) };

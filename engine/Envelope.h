@@ -4,6 +4,7 @@
 #include "Patch.h"
 
 #include <cmath>
+#include <cstring>
 
 // Envelope states; there is no state 3.
 enum EnvelopeState : int
@@ -34,7 +35,11 @@ public:
 
     // The settings and sample rate the steps follow; their per-sample factors are formed again only
     // when these change.
-    void follow(const EnvSettings& newSettings, float sampleRate);
+    void follow(const EnvSettings& newSettings, float sampleRate)
+    {
+        if (std::memcmp(&settings, &newSettings, sizeof settings) != 0 || stepsRate != sampleRate)
+            formSteps(newSettings, sampleRate);
+    }
 
     // Steps by up to count samples while the note is held or not (gate), writing the level after
     // each step to out[j] when Store. With StopAtEnd it stops after the step that ends the envelope
@@ -52,6 +57,8 @@ private:
         float decay;    // distance to the sustain level kept per sample
         float release;  // level kept per sample in the release
     };
+
+    void formSteps(const EnvSettings& newSettings, float sampleRate);
 
     template <bool Store>
     struct Run;

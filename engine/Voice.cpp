@@ -82,8 +82,9 @@ void addFilterSegment(const Voice& voice, int i, VoiceChunk& chunk)
 int envelopesAndGlide(Voice& voice, float glide, float* amp, float* freq, int count)
 {
     const int n = voice.envelopes[0].advance<true, true>(voice.gate, amp, count);
-    for (int e = 1; e < 3; ++e)
-        voice.envelopes[e].advance<false, false>(voice.gate, nullptr, n);
+    // Envelopes 2 and 3 written out: a loop over the two compiles to a slower decay step.
+    voice.envelopes[1].advance<false, false>(voice.gate, nullptr, n);
+    voice.envelopes[2].advance<false, false>(voice.gate, nullptr, n);
     if (voice.frequency == voice.targetFrequency)
         std::fill(freq, freq + n, voice.frequency);  // arrived: each step adds 0
     else
