@@ -52,6 +52,9 @@ struct ChunkRun
     bool haveTables;
 };
 
+// One value for each sample of a piece: a piece is at most a modulation tick long.
+using PieceSamples = float[modulationTick];
+
 // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
 // small, and 1 - exp would keep only its first few digits.
 float glideFactor(const Patch& patch, float sampleRate)
@@ -79,7 +82,7 @@ void addFilterSegment(const Voice& voice, int i, VoiceChunk& chunk)
 // Envelopes and glide over up to count samples: the amplitude envelope's level to amp[j], the voice
 // frequency to freq[j]. Ends early after the sample that ends the amplitude envelope; returns the
 // samples taken.
-int envelopesAndGlide(Voice& voice, float glide, float* amp, float* freq, int count)
+int envelopesAndGlide(Voice& voice, float glide, PieceSamples& amp, PieceSamples& freq, int count)
 {
     const int n = voice.envelopes[0].advance<true, true>(voice.gate, amp, count);
     // Envelopes 2 and 3 written out: a loop over the two compiles to a slower decay step.
@@ -98,7 +101,7 @@ int envelopesAndGlide(Voice& voice, float glide, float* amp, float* freq, int co
 
 // The sub oscillator at half the voice frequency, added to both channels: the phases one after the
 // other, then their sines four at a time.
-void addSub(Voice& voice, const float* freq, float* accL, float* accR, int n)
+void addSub(Voice& voice, const PieceSamples& freq, float* accL, float* accR, int n)
 {
     using F = Simd<4>::Float;
     const float level = voice.destValue[modDest::sub];
@@ -139,7 +142,7 @@ void addNoise(Voice& voice, float* accL, float* accR, int n)
 }
 
 // The amplifier's gain and pan of samples i to i + n - 1 of the chunk.
-void setGainAndPan(const Voice& voice, float velocityGain, const float* amp, int i, int n, VoiceChunk& chunk)
+void setGainAndPan(const Voice& voice, float velocityGain, const PieceSamples& amp, int i, int n, VoiceChunk& chunk)
 {
     const float p = std::clamp(voice.destValue[modDest::pan], -1.0f, 1.0f);
     const float volume = voice.destValue[modDest::volume];
@@ -163,8 +166,8 @@ int renderPiece(const ChunkRun& run, int i, int count, VoiceChunk& chunk)
     if (phase == 0 || i == 0)
         addFilterSegment(voice, i, chunk);
 
-    float amp[modulationTick];
-    float freq[modulationTick];
+    PieceSamples amp;
+    PieceSamples freq;
     const int n = envelopesAndGlide(voice, run.glide, amp, freq, std::min(count - i, modulationTick - phase));
     voice.sampleCounter += n;
 
