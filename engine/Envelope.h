@@ -41,9 +41,9 @@ public:
             formSteps(newSettings, sampleRate);
     }
 
-    // Steps by up to count samples while the note is held or not (gate), writing the level after
-    // each step to out[j] when Store. With StopAtEnd it stops after the step that ends the envelope
-    // (envOff). Returns the steps taken.
+    // Steps by up to count samples by the settings last followed, while the note is held or not
+    // (gate), writing the level after each step to out[j] when Store. With StopAtEnd it stops after
+    // the step that ends the envelope (envOff). Returns the steps taken.
     template <bool Store, bool StopAtEnd>
     int advance(bool gate, float* out, int count);
 
