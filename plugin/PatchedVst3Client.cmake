@@ -14,14 +14,11 @@ file(COPY ${JUCE_MODULES_DIR}/juce_audio_plugin_client DESTINATION ${velmoran_cl
      PATTERN juce_VST3_Wrapper.cpp EXCLUDE)
 file(READ ${JUCE_MODULES_DIR}/juce_audio_plugin_client/${velmoran_wrapper_path} velmoran_wrapper)
 
-# Replaces one piece of the wrapper's text and stops the configuration when it is not there
-# (another JUCE than the one this guard was written for).
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatching.cmake)
+
 function(velmoran_patch_wrapper pattern replacement)
-    string(REGEX REPLACE "${pattern}" "${replacement}" patched "${velmoran_wrapper}")
-    if(patched STREQUAL velmoran_wrapper)
-        message(FATAL_ERROR "juce_VST3_Wrapper.cpp is not the JUCE 7.0.5 text the state guard expects")
-    endif()
-    set(velmoran_wrapper "${patched}" PARENT_SCOPE)
+    velmoran_patch_text(velmoran_wrapper juce_VST3_Wrapper.cpp "${pattern}" "${replacement}")
+    set(velmoran_wrapper "${velmoran_wrapper}" PARENT_SCOPE)
 endfunction()
 
 # The identifier is compared byte for byte: decoding it as UTF-8 reads past the block's end
