@@ -56,6 +56,20 @@ public:
         return line.str();
     }
 
+    // Percent of one core spent since `before` by the threads that `host` did not have: those
+    // the loaded plug-in started.
+    double newThreadsPercent(const ThreadUsage& before, double wallSeconds, const ThreadUsage& host) const
+    {
+        unsigned long long ns = 0;
+        for (const auto& [tid, t] : threads)
+            if (host.threads.count(tid) == 0)
+            {
+                const auto old = before.threads.find(tid);
+                ns += t.runNs - (old != before.threads.end() ? old->second.runNs : 0);
+            }
+        return 100.0 * static_cast<double>(ns) * 1.0e-9 / wallSeconds;
+    }
+
 private:
     struct Thread
     {

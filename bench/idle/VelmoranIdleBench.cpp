@@ -3,10 +3,11 @@
 // the CPU per idle instance and the creation times; then opens one instance's editor and prints
 // its CPU with no notes and with a chord held while the transport runs (the audio, rendered here
 // on a thread of its own, is not counted). CPU is process CPU time over wall-clock time, less the
-// same host without what is measured. The idle figure per instance is also split into the first
-// instance and each further one. The editor figures need a display (Xvfb will do).
-//
-// Each figure is followed by the threads that spent it, so the host's share and the plug-in's can be told apart.
+// same host without what is measured; the host's own window around the editor is measured empty
+// and left out. The idle figure per instance is also split into the first instance and each
+// further one, and given for the threads the plug-in started alone. Each figure is followed by
+// the threads that spent it (percent of a core, wake-ups a second). The editor figures need a
+// display (Xvfb will do).
 //
 // Usage: velmoran_idle_bench [N] [--bundle PATH] [--seconds S]
 #include "../../tests/common/HostedParameters.h"
@@ -77,7 +78,11 @@ struct Usage
 {
     double percent = 0.0;
     std::string threads;
+    double pluginThreadsPercent = 0.0;  // of the threads the host alone did not have
 };
+
+// The threads of the host before it loaded the plug-in.
+ThreadUsage hostThreads;
 
 Usage measureUsage(double seconds, const std::function<double()>& excluded = {})
 {
@@ -91,7 +96,8 @@ Usage measureUsage(double seconds, const std::function<double()>& excluded = {})
     const double wall1 = wallSeconds();
     const auto threads1 = ThreadUsage::now();
     return { 100.0 * ((cpu1 - cpu0) - (excluded1 - excluded0)) / (wall1 - wall0),
-             threads1.since(threads0, wall1 - wall0) };
+             threads1.since(threads0, wall1 - wall0),
+             threads1.newThreadsPercent(threads0, wall1 - wall0, hostThreads) };
 }
 
 double cpuPercent(double seconds, const std::function<double()>& excluded = {})
@@ -363,6 +369,7 @@ int main(int argc, char** argv)
 
     runMessageLoop(settleSeconds);
     const Usage hostAlone = measureUsage(options.seconds);
+    hostThreads = ThreadUsage::now();
     const double baselineBefore = hostAlone.percent;
 
     // One instance first: the plug-in side of JUCE's VST3 wrapper runs a message thread of its
@@ -401,7 +408,10 @@ int main(int argc, char** argv)
               << "instances " << options.instances << ", loaded_cpu_percent " << loaded << "\n"
               << "threads_loaded " << loadedUsage.threads << "\n"
               << "idle_cpu_percent_per_instance " << (loaded - baseline) / options.instances << "\n"
-              << "idle_cpu_percent_one_instance " << loadedOne.percent - baseline << "\n"
+              << "idle_cpu_percent_per_instance_plugin_threads " << loadedUsage.pluginThreadsPercent / options.instances
+              << " (the threads the plug-in started; the rest is spent on the host's threads)\n"
+              << "idle_cpu_percent_one_instance " << loadedOne.percent - baseline << " (plug-in threads "
+              << loadedOne.pluginThreadsPercent << ")\n"
               << "threads_one_instance " << loadedOne.threads << "\n";
     if (options.instances > 1)
         std::cout << "idle_cpu_percent_each_further_instance " << (loaded - loadedOne.percent) / (options.instances - 1) << "\n";
