@@ -6,7 +6,8 @@
 # it (no region to repaint, no paint under way, the back buffer released three seconds after its
 # last use, no vblank listener), and the next repaint wakes it. Every repaint still reaches the
 # screen on a tick. A vblank listener added while the timer rests is called from the next
-# repaint on; the editor has none. Hosts and tools built here keep Debian's module.
+# repaint on; the editor has none. Only the instrument's shared code (the plug-in, the standalone
+# and what links them) gets the copy; the hosts built here for tests and benchmarks keep Debian's.
 
 include(${CMAKE_CURRENT_LIST_DIR}/JucePatching.cmake)
 
