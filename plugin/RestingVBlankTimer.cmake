@@ -9,41 +9,32 @@
 # repaint on; the editor has none. Only the instrument's shared code (the plug-in, the standalone
 # and what links them) gets the copy; the hosts built here for tests and benchmarks keep Debian's.
 
-include(${CMAKE_CURRENT_LIST_DIR}/JucePatching.cmake)
-
 set(velmoran_gui_root ${CMAKE_BINARY_DIR}/juce_gui)
 set(velmoran_gui ${velmoran_gui_root}/juce_gui_basics)
 set(velmoran_peer_path native/juce_linux_Windowing.cpp)
 
-file(COPY ${JUCE_MODULES_DIR}/juce_gui_basics DESTINATION ${velmoran_gui_root}
-     PATTERN juce_linux_Windowing.cpp EXCLUDE)
-file(READ ${JUCE_MODULES_DIR}/juce_gui_basics/${velmoran_peer_path} velmoran_peer)
-
-function(velmoran_patch_peer pattern replacement)
-    velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp "${pattern}" "${replacement}")
-    set(velmoran_peer "${velmoran_peer}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatching.cmake)
+velmoran_copy_juce_module(${velmoran_gui_root} juce_gui_basics ${velmoran_peer_path} velmoran_peer)
 
 # A repaint wakes the resting timer.
-velmoran_patch_peer(
+velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp
     "repainter->repaint \\(area\\.getIntersection \\(bounds\\.withZeroOrigin\\(\\)\\)\\);"
     "{ repainter->repaint (area.getIntersection (bounds.withZeroOrigin())); wakeVBlankTimer(); }")
-velmoran_patch_peer(
+velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp
     "([\r\n]+)( *)void updateVBlankTimer\\(\\)"
     "\\1\\2void wakeVBlankTimer()\n\\2{\n\\2    if (! vBlankManager.isTimerRunning())\n\\2        updateVBlankTimer();\n\\2}\n\n\\2void updateVBlankTimer()")
 
 # A tick that leaves nothing waiting lets the timer rest.
-velmoran_patch_peer(
+velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp
     "repainter->dispatchDeferredRepaints\\(\\);"
     "{ repainter->dispatchDeferredRepaints(); if (repainter->isIdle() && vBlankListeners.isEmpty()) vBlankManager.stopTimer(); }")
-velmoran_patch_peer(
+velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp
     "([\r\n]+)( *)void repaint \\(Rectangle<int> area\\)"
     "\\1\\2bool isIdle() const\n\\2{\n\\2    return regionsNeedingRepaint.isEmpty() && image.isNull()\n\\2        && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n\\2}\n\n\\2void repaint (Rectangle<int> area)")
 
-file(WRITE ${velmoran_gui_root}/peer.cpp.in "${velmoran_peer}")
-configure_file(${velmoran_gui_root}/peer.cpp.in ${velmoran_gui}/${velmoran_peer_path} COPYONLY)
+velmoran_write_juce_file(${velmoran_gui_root} juce_gui_basics ${velmoran_peer_path} "${velmoran_peer}")
 
-# The copy's sources go to the targets that ask for it, Debian's to every other.
+# The copy's sources go to the targets with VELMORAN_RESTING_VBLANK set, Debian's to every other.
 get_target_property(velmoran_gui_sources juce_gui_basics INTERFACE_SOURCES)
 list(TRANSFORM velmoran_gui_sources
      REPLACE "^${JUCE_MODULES_DIR}/juce_gui_basics/(.*\\.(cpp|mm))$"
