@@ -87,6 +87,22 @@ void runMessagesFor(double ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Runs the message loop until a message has served each of the running processors once; false
+// if none has before the deadline.
+bool runMessagesUntilTogether(const TickLog& log, const std::multiset<int>& running)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+    const int from = log.message;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        runMessagesFor(1.0);
+        const auto byMessage = log.tickersByMessage(from);
+        if (!byMessage.empty() && byMessage.rbegin()->second == running)
+            return true;
+    }
+    return false;
+}
+
 // Every message after `from` serves each running processor once.
 void expectOneMessagePerTick(const TickLog& log, int from, const std::multiset<int>& running)
 {
@@ -125,15 +141,17 @@ TEST(SharedTimerPhase, ProcessorsCreatedApartTickInOneMessageEveryPeriod)
     auto second = std::make_unique<LoggedProcessor>(log, 1);
     runMessagesFor(30.0);
     auto third = std::make_unique<LoggedProcessor>(log, 2);
-    runMessagesFor(50.0);
+    ASSERT_TRUE(runMessagesUntilTogether(log, { 0, 1, 2 }));
     int from = log.message;
     runMessagesFor(400.0);
     expectOneMessagePerTick(log, from, { 0, 1, 2 });
     for (int processor : { 0, 1, 2 })
     {
+        // 16 ms, give or take a late tick on a busy machine; a restart that stretched the
+        // period would show twice that.
         const double interval = medianIntervalMs(log, processor, from);
         EXPECT_GE(interval, 15.0) << processor;
-        EXPECT_LE(interval, 25.0) << processor;
+        EXPECT_LE(interval, 28.0) << processor;
     }
 
     constexpr float drive = 0.37f;
@@ -156,7 +174,7 @@ TEST(SharedTimerPhase, ProcessorsCreatedApartTickInOneMessageEveryPeriod)
 
     first.reset();
     auto fourth = std::make_unique<LoggedProcessor>(log, 3);
-    runMessagesFor(50.0);
+    ASSERT_TRUE(runMessagesUntilTogether(log, { 1, 2, 3 }));
     from = log.message;
     runMessagesFor(300.0);
     expectOneMessagePerTick(log, from, { 1, 2, 3 });
