@@ -10,18 +10,12 @@ set(velmoran_client_root ${CMAKE_BINARY_DIR}/juce_client)
 set(velmoran_client ${velmoran_client_root}/juce_audio_plugin_client)
 set(velmoran_wrapper_path VST3/juce_VST3_Wrapper.cpp)
 
-file(COPY ${JUCE_MODULES_DIR}/juce_audio_plugin_client DESTINATION ${velmoran_client_root}
-     PATTERN juce_VST3_Wrapper.cpp EXCLUDE)
-file(READ ${JUCE_MODULES_DIR}/juce_audio_plugin_client/${velmoran_wrapper_path} velmoran_wrapper)
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatching.cmake)
+velmoran_copy_juce_module(${velmoran_client_root} juce_audio_plugin_client ${velmoran_wrapper_path} velmoran_wrapper)
 
-# Replaces one piece of the wrapper's text and stops the configuration when it is not there
-# (another JUCE than the one this guard was written for).
 function(velmoran_patch_wrapper pattern replacement)
-    string(REGEX REPLACE "${pattern}" "${replacement}" patched "${velmoran_wrapper}")
-    if(patched STREQUAL velmoran_wrapper)
-        message(FATAL_ERROR "juce_VST3_Wrapper.cpp is not the JUCE 7.0.5 text the state guard expects")
-    endif()
-    set(velmoran_wrapper "${patched}" PARENT_SCOPE)
+    velmoran_patch_text(velmoran_wrapper juce_VST3_Wrapper.cpp "${pattern}" "${replacement}")
+    set(velmoran_wrapper "${velmoran_wrapper}" PARENT_SCOPE)
 endfunction()
 
 # The identifier is compared byte for byte: decoding it as UTF-8 reads past the block's end
@@ -56,8 +50,7 @@ velmoran_patch_wrapper("#include \"\\.\\./utility/juce_LinuxMessageThread\\.h\""
 velmoran_patch_wrapper("#include \"\\.\\./utility/([A-Za-z_]+\\.h)\""
                        "#include <juce_audio_plugin_client/utility/\\1>")
 
-file(WRITE ${velmoran_client_root}/wrapper.cpp.in "${velmoran_wrapper}")
-configure_file(${velmoran_client_root}/wrapper.cpp.in ${velmoran_client}/${velmoran_wrapper_path} COPYONLY)
+velmoran_write_juce_file(${velmoran_client_root} juce_audio_plugin_client ${velmoran_wrapper_path} "${velmoran_wrapper}")
 
 get_target_property(velmoran_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
 list(TRANSFORM velmoran_client_sources REPLACE "^${JUCE_MODULES_DIR}/juce_audio_plugin_client/" "${velmoran_client}/")

@@ -1,6 +1,7 @@
 #include "VelmoranProcessor.h"
 #include "ParameterBridge.h"
 #include "ParameterLayout.h"
+#include "SharedTimerPhase.h"
 #include "VelmoranEditor.h"
 #include "WavetableBank.h"
 
@@ -21,10 +22,12 @@ VelmoranProcessor::VelmoranProcessor()
     undoHistory.clear();
     timerCallback();
     startTimer(timerIntervalMs);
+    SharedTimerPhase::join(*this);
 }
 
 VelmoranProcessor::~VelmoranProcessor()
 {
+    SharedTimerPhase::leave(*this);
     stopTimer();
 }
 
@@ -64,6 +67,8 @@ double VelmoranProcessor::internalTempo() const
 
 void VelmoranProcessor::timerCallback()
 {
+    SharedTimerPhase::ticked(*this);
+
     // Hosts may restore a state from a thread of their own while the timer runs here.
     const juce::ScopedLock lock(stateLock);
     if (!valuesUnderWay.empty())

@@ -3,11 +3,15 @@
 // the CPU per idle instance and the creation times; then opens one instance's editor and prints
 // its CPU with no notes and with a chord held while the transport runs (the audio, rendered here
 // on a thread of its own, is not counted). CPU is process CPU time over wall-clock time, less the
-// same host without what is measured. The idle figure per instance is also split into the first
-// instance and each further one. The editor figures need a display (Xvfb will do).
+// same host without what is measured; the host's own window around the editor is measured empty
+// and left out. The idle figure per instance is also split into the first instance and each
+// further one, and given for the threads the plug-in started alone. Each figure is followed by
+// the threads that spent it (percent of a core, wake-ups a second). The editor figures need a
+// display (Xvfb will do).
 //
 // Usage: velmoran_idle_bench [N] [--bundle PATH] [--seconds S]
 #include "../../tests/common/HostedParameters.h"
+#include "ThreadUsage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,10 +72,21 @@ void runMessageLoop(double seconds)
         juce::dispatchNextMessageOnSystemQueue(false);
 }
 
-// Percent of one core the process spends while the message loop runs for the given time,
-// less the CPU seconds `excluded` reports over the same window.
-double cpuPercent(double seconds, const std::function<double()>& excluded = {})
+// What the process spends while the message loop runs for a while: percent of one core, less
+// the CPU seconds `excluded` reports over the same window, and each thread's share.
+struct Usage
 {
+    double percent = 0.0;
+    std::string threads;
+    double pluginThreadsPercent = 0.0;  // of the threads the host alone did not have
+};
+
+// The threads of the host before it loaded the plug-in.
+ThreadUsage hostThreads;
+
+Usage measureUsage(double seconds, const std::function<double()>& excluded = {})
+{
+    const auto threads0 = ThreadUsage::now();
     const double wall0 = wallSeconds();
     const double cpu0 = processCpuSeconds();
     const double excluded0 = excluded ? excluded() : 0.0;
@@ -79,7 +94,15 @@ double cpuPercent(double seconds, const std::function<double()>& excluded = {})
     const double excluded1 = excluded ? excluded() : 0.0;
     const double cpu1 = processCpuSeconds();
     const double wall1 = wallSeconds();
-    return 100.0 * ((cpu1 - cpu0) - (excluded1 - excluded0)) / (wall1 - wall0);
+    const auto threads1 = ThreadUsage::now();
+    return { 100.0 * ((cpu1 - cpu0) - (excluded1 - excluded0)) / (wall1 - wall0),
+             threads1.since(threads0, wall1 - wall0),
+             threads1.newThreadsPercent(threads0, wall1 - wall0, hostThreads) };
+}
+
+double cpuPercent(double seconds, const std::function<double()>& excluded = {})
+{
+    return measureUsage(seconds, excluded).percent;
 }
 
 double median(std::vector<double> values)
@@ -244,10 +267,13 @@ void setMovingSound(juce::AudioPluginInstance& plugin)
 struct EditorFigures
 {
     bool measured = false;
-    double idle = 0.0;
-    double playing = 0.0;
+    double hostWindow = 0.0;
+    Usage idle;
+    Usage playing;
 };
 
+// The host's window around the editor costs the host, not the plug-in: it is measured with an
+// empty content of the editor's size first and left out of the editor figures.
 EditorFigures measureEditor(juce::VST3PluginFormat& format, const juce::PluginDescription& description, double seconds)
 {
     EditorFigures figures;
@@ -258,23 +284,36 @@ EditorFigures measureEditor(juce::VST3PluginFormat& format, const juce::PluginDe
     if (instance == nullptr)
         return figures;
     runMessageLoop(settleSeconds);
-    const double withoutEditor = cpuPercent(seconds);
+    const double withoutWindow = cpuPercent(seconds);
 
     {
         juce::DocumentWindow window("VELMORAN", juce::Colours::black, juce::DocumentWindow::closeButton);
         std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
         if (editor == nullptr)
             return figures;
-        window.setContentNonOwned(editor.get(), true);
+        juce::Component empty;
+        empty.setSize(editor->getWidth(), editor->getHeight());
+        editor.reset();
+        window.setContentNonOwned(&empty, true);
         window.setVisible(true);
         runMessageLoop(2.0 * settleSeconds);
-        figures.idle = cpuPercent(seconds) - withoutEditor;
+        const double withEmptyWindow = cpuPercent(seconds);
+        figures.hostWindow = withEmptyWindow - withoutWindow;
+
+        editor.reset(instance->createEditorIfNeeded());
+        if (editor == nullptr)
+            return figures;
+        window.setContentNonOwned(editor.get(), true);
+        runMessageLoop(2.0 * settleSeconds);
+        figures.idle = measureUsage(seconds);
+        figures.idle.percent -= withEmptyWindow;
 
         setMovingSound(*instance);
         {
             ChordRenderer renderer(*instance);
             runMessageLoop(settleSeconds);
-            figures.playing = cpuPercent(seconds, [&renderer] { return renderer.cpuSeconds(); }) - withoutEditor;
+            figures.playing = measureUsage(seconds, [&renderer] { return renderer.cpuSeconds(); });
+            figures.playing.percent -= withEmptyWindow;
         }
         figures.measured = true;
         window.clearContentComponent();
@@ -329,13 +368,15 @@ int main(int argc, char** argv)
     const juce::PluginDescription description = *types[0];
 
     runMessageLoop(settleSeconds);
-    const double baselineBefore = cpuPercent(options.seconds);
+    const Usage hostAlone = measureUsage(options.seconds);
+    hostThreads = ThreadUsage::now();
+    const double baselineBefore = hostAlone.percent;
 
     // One instance first: the plug-in side of JUCE's VST3 wrapper runs a message thread of its
     // own per process while no editor is open, which the first instance starts.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances(static_cast<size_t>(options.instances));
     std::vector<double> createMs;
-    double loadedOne = 0.0;
+    Usage loadedOne;
     for (auto& instance : instances)
     {
         createMs.push_back(timedCreate(format, description, instance));
@@ -344,11 +385,12 @@ int main(int argc, char** argv)
         if (createMs.size() == 1)
         {
             runMessageLoop(settleSeconds);
-            loadedOne = cpuPercent(options.seconds);
+            loadedOne = measureUsage(options.seconds);
         }
     }
     runMessageLoop(settleSeconds);
-    const double loaded = cpuPercent(options.seconds);
+    const Usage loadedUsage = measureUsage(options.seconds);
+    const double loaded = loadedUsage.percent;
     for (auto& instance : instances)
         instance->releaseResources();
     instances.clear();
@@ -362,16 +404,25 @@ int main(int argc, char** argv)
 
     std::cout << "host_baseline_cpu_percent " << baseline << " (before " << baselineBefore << ", after "
               << baselineAfter << ")\n"
+              << "threads_host_alone " << hostAlone.threads << "\n"
               << "instances " << options.instances << ", loaded_cpu_percent " << loaded << "\n"
+              << "threads_loaded " << loadedUsage.threads << "\n"
               << "idle_cpu_percent_per_instance " << (loaded - baseline) / options.instances << "\n"
-              << "idle_cpu_percent_one_instance " << loadedOne - baseline << "\n";
+              << "idle_cpu_percent_per_instance_plugin_threads " << loadedUsage.pluginThreadsPercent / options.instances
+              << " (the threads the plug-in started; the rest is spent on the host's threads)\n"
+              << "idle_cpu_percent_one_instance " << loadedOne.percent - baseline << " (plug-in threads "
+              << loadedOne.pluginThreadsPercent << ")\n"
+              << "threads_one_instance " << loadedOne.threads << "\n";
     if (options.instances > 1)
-        std::cout << "idle_cpu_percent_each_further_instance " << (loaded - loadedOne) / (options.instances - 1) << "\n";
+        std::cout << "idle_cpu_percent_each_further_instance " << (loaded - loadedOne.percent) / (options.instances - 1) << "\n";
     std::cout << "create_ms_first " << first << "\n"
               << "create_ms_later " << median(createMs) << "\n";
     if (editor.measured)
-        std::cout << "editor_idle_cpu_percent " << editor.idle << "\n"
-                  << "editor_playing_cpu_percent " << editor.playing << "\n";
+        std::cout << "host_window_cpu_percent " << editor.hostWindow << " (left out of the editor figures)\n"
+                  << "editor_idle_cpu_percent " << editor.idle.percent << "\n"
+                  << "threads_editor_idle " << editor.idle.threads << "\n"
+                  << "editor_playing_cpu_percent " << editor.playing.percent << "\n"
+                  << "threads_editor_playing " << editor.playing.threads << " (the renderer's thread included)\n";
     else
         std::cout << "editor figures need a display (run under xvfb-run -a)\n";
     std::cout << std::flush;
