@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterBridge.h"
+#include "ParameterIds.h"
 #include "PatchParameters.h"
 #include "Patch.h"
 #include "PlainValue.h"
@@ -162,7 +163,7 @@ private:
 
     // Looked up once, so that the timer and the audio thread read values without building IDs.
     PatchParameters patchParameters { parameters };
-    PlainValueReader bpmValue { parameters, "bpm" };
+    PlainValueReader bpmValue { parameters, paramId::bpm };
     // What the timer last acted on, guarded by stateLock: the change count the patch was read at
     // and the load whose name reached the state tree.
     std::optional<unsigned> patchReadAt;
