@@ -57,7 +57,23 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     aboutOverlay.subtitle = ::translate("Wavetable-synt · 1000 ljud") + juce::String::fromUTF8(" · v4.1");
 
     setLookAndFeel(&lnf);
+    setUpSoundBrowser();
+    setUpHeaderButtons();
+    setUpGlobalKnobs();
 
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel,
+                                                                        &lfoPanel, &modPanel, &envPanel, &fxPanel })
+        addAndMakeVisible(c);
+    addChildComponent(aboutOverlay);
+
+    setSize(VelmoranEditor::designWidth, VelmoranEditor::designHeight);
+    refreshPresetHeader();
+    startTimer(timerIntervalMs);
+}
+
+// The bank's sounds by category, and the two menus that choose among them.
+void VelmoranContent::setUpSoundBrowser()
+{
     const auto& bank = presetBank();
     categoryPresets.assign(numCategories, {});
     for (size_t i = 0; i < bank.size(); ++i)
@@ -69,6 +85,11 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
 
     categoryBox.onChange = [this] { selectCategory(); };
     soundBox.onChange = [this] { selectSound(); };
+}
+
+// The header's buttons: stepping, SPARKA, undo, size, clock and ALLT.
+void VelmoranContent::setUpHeaderButtons()
+{
     prevButton.onClick = [this] { stepPreset(-1); };
     nextButton.onClick = [this] { stepPreset(+1); };
     randomButton.onClick = [this] { rollDice(); };
@@ -93,7 +114,11 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
                                                                         &kickButton, &undoButton, &clockButton,
                                                                         &sizeButton, &randomButton })
         addAndMakeVisible(c);
+}
 
+// The four macro knobs and the tempo knob.
+void VelmoranContent::setUpGlobalKnobs()
+{
     for (int n = 1; n <= 4; ++n)
     {
         auto* knob = macroKnobs.add(new Knob());
@@ -105,15 +130,6 @@ VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     addAndMakeVisible(tempoKnob);
     tempoKnob.attach(processor.parameterTree(), paramId::bpm, "Tempo");
     tempoKnob.slider.setColour(juce::Slider::rotarySliderFillColourId, palette::stone);
-
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &oscPanelA, &oscPanelB, &filterPanel, &rytmPanel,
-                                                                        &lfoPanel, &modPanel, &envPanel, &fxPanel })
-        addAndMakeVisible(c);
-    addChildComponent(aboutOverlay);
-
-    setSize(VelmoranEditor::designWidth, VelmoranEditor::designHeight);
-    refreshPresetHeader();
-    startTimer(timerIntervalMs);
 }
 
 VelmoranContent::~VelmoranContent()

@@ -87,6 +87,9 @@ public:
     int shownScalePercent = -1; // of the size button's text
 
 private:
+    void setUpSoundBrowser();
+    void setUpHeaderButtons();
+    void setUpGlobalKnobs();
     void paintLogo(juce::Graphics&);
 
     const RouteParameters routes;
