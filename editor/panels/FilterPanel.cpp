@@ -49,27 +49,14 @@ FilterPanel::FilterPanel(juce::Component& contentComponent, VelmoranProcessor& p
         addAndMakeVisible(button);
     }
 
-    struct Binding
-    {
-        ModKnob& knob;
-        const char* id;
-        const char* label;
-        juce::Colour colour;
-    };
-    const Binding bindings[] = {
+    addKnobs({
         { cutoffKnob, paramId::cutoff, "Cutoff", palette::orange },
         { resonanceKnob, paramId::res, "Resonans", palette::orange },
         { driveKnob, paramId::drive, "Drive", palette::orange },
         { keyTrackKnob, paramId::keytrack, "Key-följ", palette::stone },
         { envAmountKnob, paramId::fenvAmt, "Env 2", palette::cyan },
         { warmthKnob, paramId::warmth, "Värme", palette::stone },
-    };
-    for (const auto& b : bindings)
-    {
-        addAndMakeVisible(b.knob);
-        b.knob.attach(tree, b.id, b.label);
-        b.knob.slider.setColour(juce::Slider::rotarySliderFillColourId, b.colour);
-    }
+    });
 
     for (auto* knob : { &cutoffKnob, &resonanceKnob, &driveKnob })
         knob->slider.onValueChange = [this, knob] {

@@ -17,14 +17,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
       levelKnob(proc, modDestinationOf(paramId::level))
 {
     auto& tree = proc.parameterTree();
-    struct Binding
-    {
-        ModKnob& knob;
-        const char* id;
-        juce::String label;
-        juce::Colour colour;
-    };
-    const Binding bindings[] = {
+    addKnobs({
         { distKnob, paramId::dist, "Dist", palette::orange },
         { chorusKnob, paramId::chorus, "Chorus", palette::cyan },
         { echoKnob, paramId::delayMix, "Eko", palette::cyan },
@@ -32,13 +25,7 @@ FxPanel::FxPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
         { roomKnob, paramId::revMix, "Rum", palette::stone },
         { sizeKnob, paramId::revSize, "Storlek", palette::stone },
         { levelKnob, paramId::level, "Volym", palette::pointer },
-    };
-    for (const auto& b : bindings)
-    {
-        addAndMakeVisible(b.knob);
-        b.knob.attach(tree, b.id, b.label);
-        b.knob.slider.setColour(juce::Slider::rotarySliderFillColourId, b.colour);
-    }
+    });
 
     addAndMakeVisible(delayTimeBox);
     delayTimeBox.addItemList(delayTimeNames(), 1);

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
+#include "VelmoranProcessor.h"
 
 void drawPanelFrame(juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
                     const juce::String& subtitle)
@@ -71,3 +72,13 @@ void Panel::resized()
 }
 
 void Panel::refresh() {}
+
+void Panel::addKnobs(std::initializer_list<KnobBinding> bindings)
+{
+    for (const auto& b : bindings)
+    {
+        addAndMakeVisible(b.knob);
+        b.knob.attach(processor.parameterTree(), b.parameterId, b.label);
+        b.knob.slider.setColour(juce::Slider::rotarySliderFillColourId, b.colour);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiceButton.h"
+#include "Knob.h"
 #include "SoundVariation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +42,22 @@ protected:
     // Lays out the header row's own controls and the content area: the panel's width less a
     // 12 px margin each side, from contentTop to the bottom.
     virtual void layout(juce::Rectangle<int> contentArea) = 0;
+
+    // One knob of a panel: the parameter it moves, its label and the colour of its arc.
+    struct KnobBinding
+    {
+        KnobBinding(Knob& k, const char* id, const char* utf8Label, juce::Colour c)
+            : KnobBinding(k, id, juce::String::fromUTF8(utf8Label), c) {}
+        KnobBinding(Knob& k, const char* id, juce::String text, juce::Colour c)
+            : knob(k), parameterId(id), label(std::move(text)), colour(c) {}
+
+        Knob& knob;
+        const char* parameterId;
+        juce::String label;
+        juce::Colour colour;
+    };
+    // Shows each knob on the panel, in order, bound to its parameter.
+    void addKnobs(std::initializer_list<KnobBinding> bindings);
 
 private:
     const int contentTop;
