@@ -1,9 +1,9 @@
 #include "Lfo.h"
 #include "Denormals.h"
 #include "LfoShapes.h"
+#include "ModulationTick.h"
 #include "Random.h"
 #include "RhythmLanes.h"
-#include "Voice.h"  // modulationTick
 
 #include <algorithm>
 #include <cmath>

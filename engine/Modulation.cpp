@@ -8,6 +8,8 @@
 
 namespace
 {
+// std::clamp with the comparisons the other way round: the same value for every number, and it
+// keeps the destination step shorter.
 inline float clampTo(float v, float lo, float hi)
 {
     return v > hi ? hi : (v < lo ? lo : v);

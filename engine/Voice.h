@@ -4,6 +4,7 @@
 #include "FilterState.h"
 #include "Patch.h"
 #include "Lfo.h"
+#include "ModulationTick.h"
 #include "VectorWidth.h"
 #include "RhythmLanes.h"
 #include "Wavetable.h"
@@ -18,10 +19,6 @@ inline float noteToFrequency(int midiNote)
     return 440.0f * std::exp2(static_cast<float>(midiNote - 69) / 12.0f);
 }
 
-// Samples from one modulation update of a voice to the next: a power of two, so that a voice's
-// place within its tick is its sample count masked.
-constexpr int modulationTick = 16;
-static_assert((modulationTick & (modulationTick - 1)) == 0, "the tick is a power of two");
 
 // One note: modulation every 16 samples, envelopes, glide, oscillators, sub, noise, filter, amp.
 class Voice

@@ -56,10 +56,7 @@ void VelmoranProcessor::takePendingPatch()
     if (patchLock.tryEnter())
     {
         if (patchReady.exchange(false))
-        {
-            audioPatch.routes.clear();
             audioPatch = pendingPatch;
-        }
         patchLock.exit();
     }
 }

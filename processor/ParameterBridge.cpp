@@ -22,6 +22,13 @@ float beatsOf(float value, const float (&table)[count])
     return table[std::clamp(truncatedToInt(value), 0, count - 1)];
 }
 
+// The choice index of the table's entry nearest to a beat length.
+template <int count>
+float beatIndexOf(float beats, const float (&table)[count])
+{
+    return static_cast<float>(nearestIndex(table, count, beats));
+}
+
 // Sets a row's Patch field from the parameter's plain value.
 void readField(const ParameterRow& row, Patch& patch, float value)
 {
@@ -51,8 +58,8 @@ float writtenValue(const ParameterRow& row, const Patch& patch)
         case FieldConversion::round:
         case FieldConversion::atLeastOne: return static_cast<float>(*field.whole);
         case FieldConversion::msToS: return *field.number * 1000.0f;
-        case FieldConversion::lfoBeats: return static_cast<float>(nearestIndex(lfoBeatValues, 9, *field.number));
-        case FieldConversion::delayBeats: return static_cast<float>(nearestIndex(delayBeatValues, 6, *field.number));
+        case FieldConversion::lfoBeats: return beatIndexOf(*field.number, lfoBeatValues);
+        case FieldConversion::delayBeats: return beatIndexOf(*field.number, delayBeatValues);
         case FieldConversion::copy: break;
     }
     return *field.number;

@@ -98,7 +98,6 @@ void VelmoranProcessor::handOverParameters()
 void VelmoranProcessor::handOverPatch()
 {
     const juce::SpinLock::ScopedLockType lock(patchLock);
-    pendingPatch.routes.clear();
     pendingPatch = editPatch;
     patchReady = true;
 }
