@@ -211,6 +211,18 @@ inline juce::Image renderComponent(juce::Component& component, juce::Colour back
     return image;
 }
 
+// Whether two images are the same size with the same pixels.
+inline bool sameImage(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 // Pixels of an image that differ from a colour.
 inline int pixelsNotOf(const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area = {})
 {

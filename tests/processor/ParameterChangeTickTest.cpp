@@ -2,6 +2,7 @@
 #include "ParameterBridge.h"
 #include "ParameterIds.h"
 #include "ProcessorInternals.h"
+#include "ProcessorTestSupport.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,6 @@ const Change changes[] = {
     { "m16Src", 0.0f, 18.0f, routeToCutoffFrom, 17.0f },
     { "mac4", 0.0f, 0.75f, [](const Patch& p) { return p.macros[3]; }, 0.75f },
 };
-
-// Sets a plain value the way a host's automation does, on the calling thread.
-void setAsHost(VelmoranProcessor& proc, const char* id, float value)
-{
-    auto* parameter = proc.parameterTree().getParameter(id);
-    ASSERT_NE(parameter, nullptr) << id;
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
 
 void renderBlock(VelmoranProcessor& proc)
 {

@@ -5,6 +5,7 @@
 #include "NamedSound.h"
 #include "StateTestSupport.h"
 #include "ProcessorInternals.h"
+#include "ProcessorTestSupport.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,6 @@ juce::MemoryBlock stateOf(VelmoranProcessor& proc)
     juce::MemoryBlock block;
     proc.getStateInformation(block);
     return block;
-}
-
-void setPlain(VelmoranProcessor& proc, const juce::String& id, float value)
-{
-    auto* p = proc.parameterTree().getParameter(id);
-    ASSERT_NE(p, nullptr) << id;
-    p->setValueNotifyingHost(p->convertTo0to1(value));
 }
 
 float raw(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
@@ -160,7 +154,7 @@ TEST(PluginStateWrite, RootCarriesLoadedSoundAndScale)
 TEST(PluginStateWrite, ParameterChangeShowsAtOnceWithoutTouchingTheLiveTree)
 {
     VelmoranProcessor proc;
-    setPlain(proc, "bpm", 97.3f);
+    setAsHost(proc, "bpm", 97.3f);
     const auto xml = xmlOfBlock(stateOf(proc));
     ASSERT_NE(xml, nullptr);
     const auto* entry = xml->getChildByAttribute("id", "bpm");
@@ -176,7 +170,7 @@ TEST(PluginStateWrite, ParameterChangeShowsAtOnceWithoutTouchingTheLiveTree)
 TEST(PluginStateRestore, RoundTripIntoFreshProcessorIsExact)
 {
     VelmoranProcessor saved;
-    setPlain(saved, "bpm", 143.7f);
+    setAsHost(saved, "bpm", 143.7f);
     internals(saved).presetName = juce::String::fromUTF8(swedishName);
     internals(saved).presetIndex = 42;
     saved.setEditorScale(0.8f);
@@ -255,7 +249,7 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
     internals(proc).presetName = "kept";
     internals(proc).presetIndex = 5;
     proc.setEditorScale(0.9f);
-    setPlain(proc, "bpm", 111.1f);
+    setAsHost(proc, "bpm", 111.1f);
     internals(proc).patchReady = false;
     const ProcessorStateSnapshot before(proc);
 
@@ -367,7 +361,7 @@ TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
     internals(proc).presetName = "kept";
     internals(proc).presetIndex = 5;
     proc.setEditorScale(0.9f);
-    setPlain(proc, "bpm", 111.1f);
+    setAsHost(proc, "bpm", 111.1f);
     const float bpm = raw(proc.parameterTree(), "bpm");
     const int loads = proc.loadCount();
     internals(proc).patchReady = false;

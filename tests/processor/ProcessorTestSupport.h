@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 
 // A play head whose answers a test sets.
@@ -28,6 +30,14 @@ struct FakePlayHead : juce::AudioPlayHead
         return info;
     }
 };
+
+// Sets a plain value the way a host's automation does, on the calling thread.
+inline void setAsHost(VelmoranProcessor& proc, const juce::String& id, float value)
+{
+    auto* parameter = proc.parameterTree().getParameter(id);
+    ASSERT_NE(parameter, nullptr) << id;
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
 
 // Hands a patch to the audio thread the way the message thread does.
 inline void handOver(VelmoranProcessor& proc, const Patch& patch)

@@ -1,4 +1,5 @@
 #include "ProcessorInternals.h"
+#include "ProcessorTestSupport.h"
 #include "VelmoranProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -160,10 +161,7 @@ TEST(SharedTimerPhase, ProcessorsCreatedApartTickInOneMessageEveryPeriod)
     from = log.message;
     std::thread host([&] {
         for (auto* p : { first.get(), second.get(), third.get() })
-        {
-            auto* parameter = p->parameterTree().getParameter("drive");
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(drive));
-        }
+            setAsHost(*p, "drive", drive);
     });
     host.join();
     runMessagesFor(100.0);

@@ -1,9 +1,8 @@
 #include "ChoiceLists.h"
 #include "LfoPanel.h"
 #include "ParameterIds.h"
+#include "PanelTestSupport.h"
 #include "SectionPanelTestSupport.h"
-
-#include <functional>
 
 namespace
 {
@@ -11,44 +10,23 @@ struct LfoPanelFixture : SectionPanelFixture<LfoPanel>
 {
     LfoPanelFixture() : SectionPanelFixture({ 740, 390, 528, 170 }) {}
 };
-
-// One control of the panel, in the parameter's plain values, with two values to try.
-struct Control
-{
-    LfoParam member;
-    std::function<double(LfoPanel&)> shown;
-    std::function<void(LfoPanel&, double)> move;
-    double fromProcessor, fromControl;
-};
-
-Control knob(LfoParam parameter, ModKnob LfoPanel::*member, double a, double b)
-{
-    return { parameter, [member](LfoPanel& p) { return (p.*member).slider.getValue(); },
-             [member](LfoPanel& p, double v) { (p.*member).slider.setValue(v, juce::sendNotificationSync); }, a, b };
-}
-
-Control toggle(LfoParam parameter, juce::ToggleButton LfoPanel::*member, double a, double b)
-{
-    return { parameter, [member](LfoPanel& p) { return (p.*member).getToggleState() ? 1.0 : 0.0; },
-             [member](LfoPanel& p, double v) { (p.*member).setToggleState(v > 0.5, juce::sendNotificationSync); }, a, b };
-}
-
-Control combo(LfoParam parameter, juce::ComboBox LfoPanel::*member, double a, double b)
-{
-    return { parameter, [member](LfoPanel& p) { return (p.*member).getSelectedId() - 1.0; },
-             [member](LfoPanel& p, double v) { (p.*member).setSelectedId((int) v + 1, juce::sendNotificationSync); }, a, b };
-}
-
-const Control controls[] = {
-    combo(LfoParam::shape, &LfoPanel::shapeBox, 6, 8),   combo(LfoParam::beats, &LfoPanel::beatsBox, 2, 7),
-    toggle(LfoParam::sync, &LfoPanel::syncButton, 0, 1),   toggle(LfoParam::retrig, &LfoPanel::retrigButton, 0, 1),
-    knob(LfoParam::rate, &LfoPanel::rateKnob, 7.5, 0.5),   knob(LfoParam::smooth, &LfoPanel::smoothKnob, 0.3, 0.8),
-    knob(LfoParam::euHits, &LfoPanel::hitsKnob, 5, 2),     knob(LfoParam::euSteps, &LfoPanel::stepsKnob, 12, 4),
-};
 } // namespace
 
 TEST_F(LfoPanelFixture, EachTabBindsEveryControlToItsOwnLfo)
 {
+    // Each control, in the parameter's plain values, with two values to try.
+    struct Control
+    {
+        LfoParam member;
+        juce::Component& control;
+        double fromProcessor, fromControl;
+    };
+    const Control controls[] = {
+        { LfoParam::shape, panel.shapeBox, 6, 8 },      { LfoParam::beats, panel.beatsBox, 2, 7 },
+        { LfoParam::sync, panel.syncButton, 0, 1 },     { LfoParam::retrig, panel.retrigButton, 0, 1 },
+        { LfoParam::rate, panel.rateKnob, 7.5, 0.5 },   { LfoParam::smooth, panel.smoothKnob, 0.3, 0.8 },
+        { LfoParam::euHits, panel.hitsKnob, 5, 2 },     { LfoParam::euSteps, panel.stepsKnob, 12, 4 },
+    };
     for (const int tab : { 2, 0, 3, 1 })
     {
         panel.tabButtons[tab]->onClick();
@@ -64,12 +42,12 @@ TEST_F(LfoPanelFixture, EachTabBindsEveryControlToItsOwnLfo)
             const juce::String id = lfoParamId(tab, c.member);
             processor.setParameterValue(id, (float) c.fromProcessor);
             panel.refresh();
-            EXPECT_NEAR(c.shown(panel), c.fromProcessor, 1e-3) << id;
+            EXPECT_NEAR(shownValue(c.control), c.fromProcessor, 1e-3) << id;
 
             // Moving a dimmed or disabled knob still reaches the parameter; the user cannot do it
             // while disabled, but the binding stays in place.
             const auto before = parameterValues(processor);
-            c.move(panel, c.fromControl);
+            moveControl(c.control, c.fromControl);
             EXPECT_NEAR(processor.getParameterRaw(id), c.fromControl, 1e-3) << id;
             auto after = parameterValues(processor);
             after[id] = before.at(id);

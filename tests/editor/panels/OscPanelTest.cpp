@@ -199,21 +199,9 @@ TEST_P(OscPanelFixture, CurrentFrameIsDrawnFromTheBankInTheOscillatorsColour)
     EXPECT_EQ(colourAtPoints(palette::dimText), checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOscillators, OscPanelFixture, ::testing::Values(0, 1),
-                         [](const auto& info) { return info.param == 0 ? "A" : "B"; });
-
 TEST_P(OscPanelFixture, ViewDrawsAsAFreshOneAfterItsTableOrSizeChanged)
 {
     const int osc = GetParam();
-    const auto samePixels = [](const juce::Image& a, const juce::Image& b) {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                    return false;
-        return true;
-    };
     struct Step
     {
         float table;
@@ -226,6 +214,9 @@ TEST_P(OscPanelFixture, ViewDrawsAsAFreshOneAfterItsTableOrSizeChanged)
         panel.waveView.setSize(step.width, 120);
         WaveView fresh(processor, osc);
         fresh.setSize(step.width, 120);
-        EXPECT_TRUE(samePixels(renderComponent(panel.waveView), renderComponent(fresh))) << step.table << " " << step.width;
+        EXPECT_TRUE(sameImage(renderComponent(panel.waveView), renderComponent(fresh))) << step.table << " " << step.width;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothOscillators, OscPanelFixture, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "A" : "B"; });

@@ -2,9 +2,10 @@
 #include "ParameterIds.h"
 #include "ProcessorInternals.h"
 #include "RytmPanel.h"
+#include "PanelTestSupport.h"
 #include "SectionPanelTestSupport.h"
 
-#include <functional>
+#include <vector>
 
 namespace
 {
@@ -17,28 +18,9 @@ struct RytmPanelFixture : SectionPanelFixture<RytmPanel>
 struct Binding
 {
     juce::String id;
-    std::function<double()> shown;
-    std::function<void(double)> move;
+    juce::Component& control;
     double fromProcessor, fromControl;
 };
-
-Binding sliderBinding(const juce::String& id, juce::Slider& slider, double a, double b)
-{
-    return { id, [&slider] { return slider.getValue(); },
-             [&slider](double v) { slider.setValue(v, juce::sendNotificationSync); }, a, b };
-}
-
-Binding toggleBinding(const juce::String& id, juce::Button& button)
-{
-    return { id, [&button] { return button.getToggleState() ? 1.0 : 0.0; },
-             [&button](double v) { button.setToggleState(v > 0.5, juce::sendNotificationSync); }, 0.0, 1.0 };
-}
-
-Binding comboBinding(const juce::String& id, juce::ComboBox& box, double a, double b)
-{
-    return { id, [&box] { return box.getSelectedId() - 1.0; },
-             [&box](double v) { box.setSelectedId((int) v + 1, juce::sendNotificationSync); }, a, b };
-}
 } // namespace
 
 TEST_F(RytmPanelFixture, EveryControlFollowsItsParameterBothWays)
@@ -46,24 +28,23 @@ TEST_F(RytmPanelFixture, EveryControlFollowsItsParameterBothWays)
     std::vector<Binding> bindings;
     for (int lane = 0; lane < 3; ++lane)
     {
-        bindings.push_back(toggleBinding(laneParamId(lane, LaneParam::on), *panel.laneOnButtons[lane]));
-        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::steps), panel.stepsFields[lane]->slider, 7, 23));
-        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::hits), panel.hitsFields[lane]->slider, 3, 11));
-        bindings.push_back(sliderBinding(laneParamId(lane, LaneParam::rot), panel.rotFields[lane]->slider, 5, 30));
-        bindings.push_back(
-            sliderBinding(laneParamId(lane, LaneParam::decay), panel.decayFields[lane]->slider, 400, 25));
-        bindings.push_back(comboBinding(laneParamId(lane, LaneParam::rate), *panel.rateBoxes[lane], 2, 4));
+        bindings.push_back({ laneParamId(lane, LaneParam::on), *panel.laneOnButtons[lane], 0, 1 });
+        bindings.push_back({ laneParamId(lane, LaneParam::steps), *panel.stepsFields[lane], 7, 23 });
+        bindings.push_back({ laneParamId(lane, LaneParam::hits), *panel.hitsFields[lane], 3, 11 });
+        bindings.push_back({ laneParamId(lane, LaneParam::rot), *panel.rotFields[lane], 5, 30 });
+        bindings.push_back({ laneParamId(lane, LaneParam::decay), *panel.decayFields[lane], 400, 25 });
+        bindings.push_back({ laneParamId(lane, LaneParam::rate), *panel.rateBoxes[lane], 2, 4 });
     }
-    bindings.push_back(sliderBinding("magi", panel.magiKnob.slider, 0.6, 0.15));
+    bindings.push_back({ "magi", panel.magiKnob, 0.6, 0.15 });
 
     for (const auto& b : bindings)
     {
         processor.setParameterValue(b.id, (float) b.fromProcessor);
         panel.refresh();
-        EXPECT_NEAR(b.shown(), b.fromProcessor, 1e-3) << b.id;
+        EXPECT_NEAR(shownValue(b.control), b.fromProcessor, 1e-3) << b.id;
 
         const auto before = parameterValues(processor);
-        b.move(b.fromControl);
+        moveControl(b.control, b.fromControl);
         EXPECT_NEAR(processor.getParameterRaw(b.id), b.fromControl, 1e-3) << b.id;
         auto after = parameterValues(processor);
         after[b.id] = before.at(b.id);

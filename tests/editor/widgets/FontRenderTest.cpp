@@ -13,15 +13,6 @@ juce::Image renderLabel(const juce::String& text, const juce::Font& font)
     label.setBounds(0, 0, 60, 40);
     return renderComponent(label);
 }
-
-bool sameImage(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 // The Swedish letters must come out as their own glyphs with the fonts a plain Debian has.
