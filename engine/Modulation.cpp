@@ -102,11 +102,6 @@ uint32_t sourcesRead(const Patch& patch)
     return read;
 }
 
-void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel)
-{
-    updateModulation(patch, bpm, beat, wheel, sourcesRead(patch), laneCache);
-}
-
 void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t read,
                              LaneHitCache* lanes)
 {

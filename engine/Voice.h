@@ -28,10 +28,8 @@ public:
 
     void startNote(const Patch& patch, int midiNote, float vel, float glideFrom);
 
-    // Stages of the render loop.
-    void updateModulation(const Patch& patch, float bpm, double beat, float wheel);
-    // The same, given sourcesRead(patch), with the rhythm lanes' caches to use (the voice's own, or
-    // ones its engine shares among its voices: a lane's value is the same for every voice).
+    // The modulation step, given sourcesRead(patch), with the rhythm lanes' caches to use (its
+    // engine shares them among its voices: a lane's value is the same for every voice).
     void updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t sourcesRead,
                           LaneHitCache* lanes);
 
@@ -58,8 +56,6 @@ public:
     float filterCoefCutoff = -1.0f;
     float filterCoefRate = 0.0f;
 
-    // Modulation: the last hit each rhythm lane found.
-    LaneHitCache laneCache[3];
     // Modulation: the cutoff's key tracking, with the bits of the amount and frequency it came from.
     uint32_t keyTrackKey[2] = {};
     float keyTrack = 1.0f;

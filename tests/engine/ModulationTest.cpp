@@ -2,6 +2,7 @@
 #include "ChoicePrinting.h"
 #include "EnvelopeProbe.h"
 #include "LfoProbe.h"
+#include "PerSampleForms.h"
 #include "Random.h"
 #include "RhythmLanes.h"
 #include "SynthEngine.h"
@@ -87,7 +88,7 @@ TEST(Modulation, WithoutRoutesEveryDestinationTakesItsBase)
 {
     const Patch p = basePatch();
     auto v = makeVoice();
-    v->updateModulation(p, 120.0f, 0.0, 0.7f);
+    updateModulation(*v, p, 120.0f, 0.0, 0.7f);
 
     const float expected[15] = { 0.3f, 0.2f, 0.0f, 0.8f, 0.6f, 0.1f, 0.0f, 0.5f, 0.25f, 0.125f,
                                  v->destValue[10], 0.4f, 0.3f, 1.0f, 0.0f };
@@ -135,7 +136,7 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
         Patch routed = p;
         routed.addRoute(s, 14, -0.5f);  // pan is unclamped: it shows the route sum itself
         auto v = prepared();
-        v->updateModulation(routed, 120.0f, beat, wheel);
+        updateModulation(*v, routed, 120.0f, beat, wheel);
         EXPECT_NEAR(v->destValue[14], -0.5f * expected[s], 1e-6f) << "source " << s;
     }
 }
@@ -167,7 +168,7 @@ TEST(Modulation, RoutesSumPerDestinationAndClamp)
         for (const ModRoute& route : c.routes)
             p.routes.push_back(route);
         auto v = makeVoice();
-        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+        updateModulation(*v, p, 120.0f, 0.0, 0.0f);
         EXPECT_FLOAT_EQ(v->destValue[c.dest], c.expected) << c.what;
     }
 }
@@ -188,7 +189,7 @@ TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
             const float amount = target - c.base;
             p.addRoute(modSource::macro1, c.dest, amount);  // macro 1 holds 1
             auto v = makeVoice();
-            v->updateModulation(p, 120.0f, 0.0, 0.0f);
+            updateModulation(*v, p, 120.0f, 0.0, 0.0f);
             const float sum = c.base + amount;
             EXPECT_FLOAT_EQ(v->destValue[c.dest], sum > c.hi ? c.hi : sum < c.lo ? c.lo : sum)
                 << "destination " << c.dest << " towards " << target;
@@ -225,7 +226,7 @@ TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
         auto v = makeVoice(c.rate);
         v->frequency = c.frequency;
         EnvelopeProbe::seedValue(v->envelopes[1], c.env2);
-        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+        updateModulation(*v, p, 120.0f, 0.0, 0.0f);
         EXPECT_NEAR(v->destValue[10], c.expected, c.expected * 2e-6f) << c.what;
         EXPECT_FLOAT_EQ(v->filterCoef, std::tan(v->destValue[10] * 3.14159274f / c.rate)) << c.what;
     }
@@ -589,8 +590,8 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
         auto heard = makeVoice();
         for (int t = 0; t < 500; ++t)
         {
-            quiet->updateModulation(unread, 120.0f, t * 0.01, 0.0f);
-            heard->updateModulation(read, 120.0f, t * 0.01, 0.0f);
+            updateModulation(*quiet, unread, 120.0f, t * 0.01, 0.0f);
+            updateModulation(*heard, read, 120.0f, t * 0.01, 0.0f);
         }
         EXPECT_EQ(quiet->rngState, heard->rngState);
         for (int n = 0; n < 4; ++n)
@@ -646,7 +647,7 @@ TEST(Modulation, NoteStartRestartsTheLfosThatRetrigger)
     }
     auto v = makeVoice();
     for (int t = 0; t < 500; ++t)
-        v->updateModulation(p, 120.0f, 0.0, 0.0f);
+        updateModulation(*v, p, 120.0f, 0.0, 0.0f);
     const auto before = std::make_unique<Voice>(*v);
     ASSERT_NE(LfoProbe::phase(before->lfo[0]), 0.0f);
     ASSERT_NE(LfoProbe::bounceHeight(before->lfo[0]), 1.0f);
@@ -679,6 +680,6 @@ TEST(Modulation, TickAllocatesNothing)
     auto v = makeVoice();
     alloccount::Scope scope;
     for (int t = 0; t < 1000; ++t)
-        v->updateModulation(p, 120.0f, t * 0.01, 0.5f);
+        updateModulation(*v, p, 120.0f, t * 0.01, 0.5f);
     EXPECT_EQ(scope.allocations(), 0u);
 }

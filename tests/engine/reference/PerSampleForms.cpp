@@ -4,6 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// A lane cache holds the value of the last call with all of its arguments: voices may share it.
+thread_local LaneHitCache laneCaches[3];
+}
+
+void updateModulation(Voice& voice, const Patch& patch, float bpm, double beat, float wheel)
+{
+    voice.updateModulation(patch, bpm, beat, wheel, sourcesRead(patch), laneCaches);
+}
+
 void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
                  float* left, float* right, int count)
 {
@@ -11,7 +22,7 @@ void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, fl
     VoiceChunk chunk;
     for (int offset = 0; offset < count && !voice.envelopes[0].isOff(); offset += chunk.length)
     {
-        renderVoiceChunk(voice, patch, bank, bpm, beat, wheel, offset, count - offset, { voice.laneCache, 1 }, chunk);
+        renderVoiceChunk(voice, patch, bank, bpm, beat, wheel, offset, count - offset, { laneCaches, 1 }, chunk);
         if (patch.filterOn)
             filterVoiceChunks(&self, &chunk, 1, patch, voice.vectorWidth);
         addVoiceChunk(chunk, patch, left + offset, right + offset);

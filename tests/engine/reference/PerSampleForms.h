@@ -9,6 +9,10 @@
 // engine renders with, for tests that drive a single stage and for comparing the stretch forms
 // against calls made sample by sample.
 
+// The voice's modulation step as the engine runs it, on rhythm-lane caches of the tests' own (any
+// voice may share them, as the engine's voices do).
+void updateModulation(Voice& voice, const Patch& patch, float bpm, double beat, float wheel);
+
 // One voice alone over count samples, added to left and right: its chunks, its filter, its amplifier.
 void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
                  float* left, float* right, int count);
