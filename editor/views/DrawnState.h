@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What a live view last drew or was asked to draw, so that a timer tick repaints the view only
-// when what it would draw now differs. State needs ==; it holds everything the view draws
+// when what it would draw now differs; likewise what a panel last set its controls for. State needs ==; it holds everything the view draws
 // from its sources (the view's size is not part of it: a resize repaints by itself).
 template <typename State>
 class DrawnState
