@@ -269,14 +269,11 @@ std::int64_t VelmoranContent::routeHash() const
 
 bool VelmoranContent::routesChanged()
 {
-    const auto values = routes.values();
-    if (routeValuesKnown && values == lastRouteValues)
+    // The first look counts as a change only when the hash moves from 0; later, any raw change does.
+    const bool firstLook = !routeValues.known();
+    if (!routeValues.update(routes.values()))
         return false;
 
-    // The first look counts as a change only when the hash moves from 0; later, any raw change does.
-    const bool firstLook = !routeValuesKnown;
-    lastRouteValues = values;
-    routeValuesKnown = true;
     const std::int64_t hash = routeHash();
     const bool hashMoved = hash != lastModHash;
     lastModHash = hash;
