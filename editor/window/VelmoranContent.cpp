@@ -19,6 +19,12 @@ constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 
+// The window's scale: the stored one, or 1 while none is stored.
+float windowScaleOf(const VelmoranProcessor& processor)
+{
+    return processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
+}
+
 // A sound's name as the header shows it: a random sound's name ("Slumpat BAS") word by word in
 // the window's language, a variation's "*" kept after it; any other name as it is.
 juce::String shownSoundName(const juce::String& name, SoundKind kind)
@@ -229,7 +235,7 @@ void VelmoranContent::undo()
 
 void VelmoranContent::cycleWindowScale()
 {
-    const float current = processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
+    const float current = windowScaleOf(processor);
     float next = windowScales[0];
     for (const float scale : windowScales)
         if (scale > current + 0.01f)
@@ -306,8 +312,7 @@ void VelmoranContent::timerCallback()
 
     undoButton.setEnabled(processor.canUndo());
 
-    const float scale = processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
-    const int scalePercent = juce::roundToInt(scale * 100.0f);
+    const int scalePercent = juce::roundToInt(windowScaleOf(processor) * 100.0f);
     if (scalePercent != shownScalePercent)
     {
         shownScalePercent = scalePercent;
