@@ -25,6 +25,17 @@ float windowScaleOf(const VelmoranProcessor& processor)
     return processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
 }
 
+// Hash of the route slots' raw values, read once by the caller.
+std::int64_t routeHashOf(const RouteParameters::Values& values)
+{
+    std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
+    for (size_t slot = 0; slot < (size_t) routeSlotCount; ++slot)
+        h = static_cast<std::uint64_t>(truncatedToInt(values[3 * slot])) * 1000003u
+            + static_cast<std::uint64_t>(truncatedToInt(values[3 * slot + 1])) * 7919u
+            + static_cast<std::uint64_t>(truncatedToInt(values[3 * slot + 2] * 1000.0f)) + h * 131u;
+    return static_cast<std::int64_t>(h);
+}
+
 // A sound's name as the header shows it: a random sound's name ("Slumpat BAS") word by word in
 // the window's language, a variation's "*" kept after it; any other name as it is.
 juce::String shownSoundName(const juce::String& name, SoundKind kind)
@@ -265,22 +276,18 @@ void VelmoranContent::mouseDown(const juce::MouseEvent& e)
 
 std::int64_t VelmoranContent::routeHash() const
 {
-    std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
-    for (int slot = 0; slot < routeSlotCount; ++slot)
-        h = static_cast<std::uint64_t>(routes.source(slot)) * 1000003u
-            + static_cast<std::uint64_t>(routes.destination(slot)) * 7919u
-            + static_cast<std::uint64_t>(truncatedToInt(routes.amount(slot) * 1000.0f)) + h * 131u;
-    return static_cast<std::int64_t>(h);
+    return routeHashOf(routes.values());
 }
 
 bool VelmoranContent::routesChanged()
 {
     // The first look counts as a change only when the hash moves from 0; later, any raw change does.
     const bool firstLook = !routeValues.known();
-    if (!routeValues.update(routes.values()))
+    const auto values = routes.values();
+    if (!routeValues.update(values))
         return false;
 
-    const std::int64_t hash = routeHash();
+    const std::int64_t hash = routeHashOf(values);
     const bool hashMoved = hash != lastModHash;
     lastModHash = hash;
     return hashMoved || !firstLook;
