@@ -40,8 +40,7 @@ public:
         std::vector<Row> rows;
         for (const auto& [tid, t] : threads)
         {
-            const auto old = before.threads.find(tid);
-            const Thread start = old != before.threads.end() ? old->second : Thread { t.name, 0, 0 };
+            const Thread start = before.startOf(tid);
             const double percent = 100.0 * static_cast<double>(t.runNs - start.runNs) * 1.0e-9 / wallSeconds;
             const double wakeUps = static_cast<double>(t.switches - start.switches) / wallSeconds;
             if (percent > 0.0 || wakeUps > 0.0)
@@ -63,10 +62,7 @@ public:
         unsigned long long ns = 0;
         for (const auto& [tid, t] : threads)
             if (host.threads.count(tid) == 0)
-            {
-                const auto old = before.threads.find(tid);
-                ns += t.runNs - (old != before.threads.end() ? old->second.runNs : 0);
-            }
+                ns += t.runNs - before.startOf(tid).runNs;
         return 100.0 * static_cast<double>(ns) * 1.0e-9 / wallSeconds;
     }
 
@@ -77,6 +73,13 @@ private:
         unsigned long long runNs = 0;     // time on a CPU
         unsigned long long switches = 0;  // voluntary context switches: the times it slept
     };
+
+    // Thread tid as this reading found it; a thread started since counts from nothing.
+    Thread startOf(int tid) const
+    {
+        const auto found = threads.find(tid);
+        return found != threads.end() ? found->second : Thread {};
+    }
 
     static Thread readThread(const std::string& tid)
     {

@@ -12,7 +12,6 @@ public:
     FxPanel(juce::Component& content, VelmoranProcessor& processor);
     ~FxPanel() override;
 
-
     ModKnob distKnob;
     ModKnob chorusKnob;
     ModKnob echoKnob;

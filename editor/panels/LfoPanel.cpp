@@ -75,7 +75,7 @@ void LfoPanel::selectLfo(int index)
 
     syncValue = RawParameter(parameters, lfoParamId(index, LfoParam::sync));
     shapeValue = RawParameter(parameters, lfoParamId(index, LfoParam::shape));
-    shownKnown = false;
+    shown = {};
 
     lfoView.lfoIndex = index;
     lfoTile.sourceIndex = modSource::lfo1 + index;
@@ -89,10 +89,8 @@ void LfoPanel::refresh()
 
     const ShownSettings now { syncValue.get() > 0.5f,
                               truncatedToInt(shapeValue.get()) == choiceIndex(LfoShape::euclid) };
-    if (shownKnown && now.sync == shown.sync && now.euclid == shown.euclid)
+    if (!shown.update(now))
         return;
-    shown = now;
-    shownKnown = true;
 
     beatsBox.setEnabled(now.sync);
     rateKnob.slider.setEnabled(!now.sync);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawnState.h"
 #include "LfoView.h"
 #include "ModKnob.h"
 #include "Panel.h"
@@ -49,14 +50,14 @@ private:
 
     // The shown LFO's sync and shape values, looked up in selectLfo so refresh builds no IDs.
     RawParameter syncValue, shapeValue;
-    // What refresh last enabled and dimmed the controls for; not known after selectLfo.
+    // What refresh last enabled and dimmed the controls for; forgotten by selectLfo.
     struct ShownSettings
     {
         bool sync = false;
         bool euclid = false;
+        bool operator==(const ShownSettings& o) const { return sync == o.sync && euclid == o.euclid; }
     };
-    ShownSettings shown;
-    bool shownKnown = false;
+    DrawnState<ShownSettings> shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoPanel)
 };

@@ -10,7 +10,7 @@
 #include "VelmoranProcessor.h"
 
 ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
-    : Panel(contentComponent, proc, "MOD-MATRIS", routeSection, 34), clearButton("Rensa")
+    : Panel(contentComponent, proc, "MOD-MATRIS", routeSection, 34), clearButton("Rensa"), routes(proc.parameterTree())
 {
     subtitle = {};
     auto& parameters = processor.parameterTree();
@@ -41,9 +41,6 @@ ModPanel::ModPanel(juce::Component& contentComponent, VelmoranProcessor& proc)
                                   ? new SliderAttachment(parameters, amountId, *amount)
                                   : nullptr);
         amount->setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
-
-        sourceValues[slot] = RawParameter(parameters, routeParamId(slot, RouteParam::source));
-        shownSources[slot] = -1;
     }
 
     addAndMakeVisible(clearButton);
@@ -63,10 +60,9 @@ void ModPanel::refresh()
 {
     for (int j = 0; j < routeSlotCount; ++j)
     {
-        const int source = truncatedToInt(sourceValues[j].get());
-        if (source == shownSources[j])
+        const int source = routes.source(j);
+        if (!shownSources[(size_t) j].update(source))
             continue;
-        shownSources[j] = source;
         amountSliders[j]->setColour(juce::Slider::trackColourId, sourceGroupColour(source).withAlpha((juce::uint8) 140));
         const float alpha = source == 0 ? 0.45f : 1.0f;
         destinationBoxes[j]->setAlpha(alpha);

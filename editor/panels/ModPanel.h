@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DrawnState.h"
 #include "Panel.h"
-#include "RawParameter.h"
+#include "RouteParameters.h"
 #include "SourceTile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,10 +38,9 @@ public:
 private:
     void layout(juce::Rectangle<int> contentArea) override;
 
-    // The slots' source parameters, looked up once for refresh, and the sources it last
-    // coloured each slot for (-1 before the first refresh).
-    RawParameter sourceValues[16];
-    int shownSources[16];
+    // The slots' parameters, looked up once for refresh, and the source it last coloured each slot for.
+    const RouteParameters routes;
+    std::array<DrawnState<int>, routeSlotCount> shownSources;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModPanel)
 };

@@ -115,11 +115,10 @@ void OscPanel::refresh()
 {
     waveView.repaintIfChanged();
 
-    const int on = waveView.on.get() > 0.5f ? 1 : 0;
-    if (on == shownOn)
+    const bool on = waveView.on.get() > 0.5f;
+    if (!shownOn.update(on))
         return;
-    shownOn = on;
-    const float alpha = on == 1 ? 1.0f : offAlpha;
+    const float alpha = on ? 1.0f : offAlpha;
     for (int i = 0; i < oscillatorKnobCount; ++i)
         knobs[i]->setAlpha(alpha);
 }

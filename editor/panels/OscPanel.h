@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawnState.h"
 #include "ModKnob.h"
 #include "Panel.h"
 #include "WaveView.h"
@@ -47,7 +48,7 @@ public:
 private:
     void layout(juce::Rectangle<int> contentArea) override;
 
-    int shownOn = -1; // the switch state the knobs' alpha was last set for, -1 before the first refresh
+    DrawnState<bool> shownOn; // the switch state the knobs' alpha was last set for
 
     // Destroyed before the controls they bind.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;

@@ -3,16 +3,8 @@
 #include "ChoiceLists.h"
 #include "Choices.h"
 #include "ParameterIds.h"
-#include "RawParameter.h"
+#include "RouteParameters.h"
 #include "VelmoranProcessor.h"
-
-namespace
-{
-int readChoice(juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
-{
-    return truncatedToInt(RawParameter(parameters, id).get());
-}
-} // namespace
 
 int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sourceIndex, int destination)
 {
@@ -33,11 +25,10 @@ int routeSlotForDrop(const std::array<RouteSlot, routeSlotCount>& slots, int sou
 
 int addRouteForDrop(VelmoranProcessor& processor, int sourceIndex, int destination)
 {
-    auto& parameters = processor.parameterTree();
+    const RouteParameters routes(processor.parameterTree());
     std::array<RouteSlot, routeSlotCount> slots;
     for (int i = 0; i < routeSlotCount; ++i)
-        slots[(size_t) i] = { readChoice(parameters, routeParamId(i, RouteParam::source)),
-                              readChoice(parameters, routeParamId(i, RouteParam::destination)) };
+        slots[(size_t) i] = { routes.source(i), routes.destination(i) };
 
     const int slot = routeSlotForDrop(slots, sourceIndex, destination);
     if (slot < 0)

@@ -3,8 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What a live view last drew or was asked to draw, so that a timer tick repaints the view only
-// when what it would draw now differs. State needs ==; it holds everything the view draws
-// from its sources (the view's size is not part of it: a resize repaints by itself).
+// when what it would draw now differs; likewise what a panel last set its controls for or a
+// timer last saw. State needs ==; for a view it holds everything the view draws from its
+// sources (the view's size is not part of it: a resize repaints by itself).
 template <typename State>
 class DrawnState
 {
@@ -12,10 +13,10 @@ public:
     // Remembers state; true when it differs from the one remembered before, or none was.
     bool update(const State& state)
     {
-        if (known && state == last)
+        if (isKnown && state == last)
             return false;
         last = state;
-        known = true;
+        isKnown = true;
         return true;
     }
 
@@ -28,7 +29,10 @@ public:
         return true;
     }
 
+    // True once a state is remembered.
+    bool known() const { return isKnown; }
+
 private:
     State last {};
-    bool known = false;
+    bool isKnown = false;
 };

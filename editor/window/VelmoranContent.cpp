@@ -19,6 +19,23 @@ constexpr int timerIntervalMs = 33;
 constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 
+// The window's scale: the stored one, or 1 while none is stored.
+float windowScaleOf(const VelmoranProcessor& processor)
+{
+    return processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
+}
+
+// Hash of the route slots' raw values, read once by the caller.
+std::int64_t routeHashOf(const RouteParameters::Values& values)
+{
+    std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
+    for (size_t slot = 0; slot < (size_t) routeSlotCount; ++slot)
+        h = static_cast<std::uint64_t>(truncatedToInt(values[3 * slot])) * 1000003u
+            + static_cast<std::uint64_t>(truncatedToInt(values[3 * slot + 1])) * 7919u
+            + static_cast<std::uint64_t>(truncatedToInt(values[3 * slot + 2] * 1000.0f)) + h * 131u;
+    return static_cast<std::int64_t>(h);
+}
+
 // A sound's name as the header shows it: a random sound's name ("Slumpat BAS") word by word in
 // the window's language, a variation's "*" kept after it; any other name as it is.
 juce::String shownSoundName(const juce::String& name, SoundKind kind)
@@ -229,7 +246,7 @@ void VelmoranContent::undo()
 
 void VelmoranContent::cycleWindowScale()
 {
-    const float current = processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
+    const float current = windowScaleOf(processor);
     float next = windowScales[0];
     for (const float scale : windowScales)
         if (scale > current + 0.01f)
@@ -259,25 +276,18 @@ void VelmoranContent::mouseDown(const juce::MouseEvent& e)
 
 std::int64_t VelmoranContent::routeHash() const
 {
-    std::uint64_t h = 0; // unsigned, so the arithmetic wraps modulo 2^64
-    for (int slot = 0; slot < routeSlotCount; ++slot)
-        h = static_cast<std::uint64_t>(routes.source(slot)) * 1000003u
-            + static_cast<std::uint64_t>(routes.destination(slot)) * 7919u
-            + static_cast<std::uint64_t>(truncatedToInt(routes.amount(slot) * 1000.0f)) + h * 131u;
-    return static_cast<std::int64_t>(h);
+    return routeHashOf(routes.values());
 }
 
 bool VelmoranContent::routesChanged()
 {
+    // The first look counts as a change only when the hash moves from 0; later, any raw change does.
+    const bool firstLook = !routeValues.known();
     const auto values = routes.values();
-    if (routeValuesKnown && values == lastRouteValues)
+    if (!routeValues.update(values))
         return false;
 
-    // The first look counts as a change only when the hash moves from 0; later, any raw change does.
-    const bool firstLook = !routeValuesKnown;
-    lastRouteValues = values;
-    routeValuesKnown = true;
-    const std::int64_t hash = routeHash();
+    const std::int64_t hash = routeHashOf(values);
     const bool hashMoved = hash != lastModHash;
     lastModHash = hash;
     return hashMoved || !firstLook;
@@ -309,8 +319,7 @@ void VelmoranContent::timerCallback()
 
     undoButton.setEnabled(processor.canUndo());
 
-    const float scale = processor.editorScale() > 0.0f ? processor.editorScale() : 1.0f;
-    const int scalePercent = juce::roundToInt(scale * 100.0f);
+    const int scalePercent = juce::roundToInt(windowScaleOf(processor) * 100.0f);
     if (scalePercent != shownScalePercent)
     {
         shownScalePercent = scalePercent;

@@ -2,6 +2,7 @@
 
 #include "AboutOverlay.h"
 #include "DiceButton.h"
+#include "DrawnState.h"
 #include "EnvPanel.h"
 #include "FilterPanel.h"
 #include "FxPanel.h"
@@ -93,8 +94,7 @@ private:
     void paintLogo(juce::Graphics&);
 
     const RouteParameters routes;
-    RouteParameters::Values lastRouteValues {};
-    bool routeValuesKnown = false;
+    DrawnState<RouteParameters::Values> routeValues; // of the last tick
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranContent)
 };

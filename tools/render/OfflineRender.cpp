@@ -58,13 +58,7 @@ bool setPatchField(Patch& patch, const std::string& name, float value)
     const ParameterRow* row = rowOfField(name);
     if (row == nullptr)
         return false;
-    const PatchFieldRef field = row->fieldOf(patch);
-    if (field.number != nullptr)
-        *field.number = value;
-    else if (field.whole != nullptr)
-        *field.whole = static_cast<int>(value);
-    else
-        *field.flag = value > 0.5f;
+    row->fieldOf(patch).set(value);
     return true;
 }
 
