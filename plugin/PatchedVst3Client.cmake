@@ -44,6 +44,42 @@ velmoran_patch_wrapper("[\r\n] #include \"juce_events/native/juce_linux_EventLoo
 velmoran_patch_wrapper("#include \"\\.\\./utility/juce_LinuxMessageThread\\.h\""
                        "#include \"juce_events/native/juce_linux_EventLoopInternal.h\"\n#include \"${CMAKE_CURRENT_LIST_DIR}/IdleMessageThread.h\"")
 
+# JUCE stands in for MIDI controllers, which VST3 delivers as parameters, with 2080 parameters:
+# every controller, aftertouch and pitch bend on each of 16 channels. Setting them up is most of
+# what creating an instance costs, in the wrapper and again in the host. The instrument listens
+# to the mod wheel alone, so only controller 1 of each channel gets its parameter, with the ID it
+# had. Every other controller is still assigned, to one parameter that makes no MIDI, because
+# some hosts stop asking for assignments after the first one refused.
+velmoran_patch_wrapper(
+    "void initialiseMidiControllerMappings\\(\\)[\r\n ]+{[\r\n ]+for \\(int c = 0, p = 0; c < numMIDIChannels; \\+\\+c\\)[\r\n ]+{[\r\n ]+for \\(int i = 0; i < Vst::kCountCtrlNumber; \\+\\+i, \\+\\+p\\)[\r\n ]+{[\r\n ]+midiControllerToParameter\\[c\\]\\[i\\] = static_cast<Vst::ParamID> \\(p\\) \\+ parameterToMidiControllerOffset;[\r\n ]+parameterToMidiController\\[p\\]\\.channel = c;[\r\n ]+parameterToMidiController\\[p\\]\\.ctrlNumber = i;[\r\n ]+parameters\\.addParameter \\(new Vst::Parameter \\(toString \\(\"MIDI CC \" \\+ String \\(c\\) \\+ \"\\|\" \\+ String \\(i\\)\\),[\r\n ]+static_cast<Vst::ParamID> \\(p\\) \\+ parameterToMidiControllerOffset, nullptr, 0, 0,[\r\n ]+0, Vst::kRootUnitId\\)\\);[\r\n ]+}[\r\n ]+}[\r\n ]+}"
+    "void initialiseMidiControllerMappings()
+    {
+        const auto idOf = [this] (int c, int i)
+        {
+            return static_cast<Vst::ParamID> (c * Vst::kCountCtrlNumber + i) + parameterToMidiControllerOffset;
+        };
+        const auto addParameter = [this] (const String& name, Vst::ParamID id)
+        {
+            parameters.addParameter (new Vst::Parameter (toString (name), id, nullptr, 0, 0, 0, Vst::kRootUnitId));
+        };
+
+        // The first slot's parameter takes every controller without one of its own; its entry in
+        // parameterToMidiController stays empty, so it makes no MIDI.
+        const auto unused = idOf (0, 0);
+        addParameter (\"MIDI CC unused\", unused);
+
+        for (int c = 0; c < numMIDIChannels; ++c)
+        {
+            for (auto& id : midiControllerToParameter[c])
+                id = unused;
+
+            const auto wheel = idOf (c, Vst::kCtrlModWheel);
+            midiControllerToParameter[c][Vst::kCtrlModWheel] = wheel;
+            parameterToMidiController[wheel - parameterToMidiControllerOffset] = { c, Vst::kCtrlModWheel };
+            addParameter (\"MIDI CC \" + String (c) + \"|\" + String ((int) Vst::kCtrlModWheel), wheel);
+        }
+    }")
+
 # The wrapper's helper headers come from Debian's module, as for the rest of the plug-in: their
 # "#pragma once" lets a second copy of a header in again under Clang, which, unlike GCC, does
 # not take identical files at two paths as one.

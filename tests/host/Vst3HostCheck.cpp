@@ -243,12 +243,23 @@ void checkAutomationIsHeard(juce::AudioPluginInstance& plugin, Checks& checks)
     checks.expect(renderUntilSilence(plugin, finite), "wheel route at wheel 0 is silent");
     if (checkModWheelRoute)
     {
-        juce::MidiBuffer wheel;
-        wheel.addEvent(juce::MidiMessage::controllerEvent(1, 1, 127), 0);
-        checks.expect(renderUntilSound(plugin, finite, wheel), "controller 1 through the wheel route is heard");
-        juce::MidiBuffer back;
-        back.addEvent(juce::MidiMessage::controllerEvent(1, 1, 0), 0);
-        checks.expect(renderUntilSilence(plugin, finite, back), "controller 1 back at 0 is silent");
+        const auto only = [](const juce::MidiMessage& m) {
+            juce::MidiBuffer midi;
+            midi.addEvent(m, 0);
+            return midi;
+        };
+        for (const auto& other : { juce::MidiMessage::controllerEvent(1, 7, 127), juce::MidiMessage::controllerEvent(16, 2, 127),
+                                   juce::MidiMessage::pitchWheel(1, 0x3fff), juce::MidiMessage::channelPressureChange(1, 127) })
+            checks.expect(renderUntilSilence(plugin, finite, only(other)),
+                          "the wheel route ignores " + other.getDescription());
+        for (const int channel : { 1, 16 })
+        {
+            const juce::String on = "controller 1 on channel " + juce::String(channel);
+            checks.expect(renderUntilSound(plugin, finite, only(juce::MidiMessage::controllerEvent(channel, 1, 127))),
+                          on + " through the wheel route is heard");
+            checks.expect(renderUntilSilence(plugin, finite, only(juce::MidiMessage::controllerEvent(channel, 1, 0))),
+                          on + " back at 0 is silent");
+        }
     }
     else
         std::cout << "skipped: controller 1 through a wheel route" << std::endl;
