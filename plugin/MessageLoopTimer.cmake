@@ -5,7 +5,8 @@
 # idle. On Linux the instrument's code is built from a copy of Debian's juce_events in which the
 # message loop itself waits on a timerfd for the first timer (MessageLoopTimerThread.inc): one
 # wake-up of one thread per tick, in the plug-in's own message thread or in the host's run loop
-# alike. Timers keep their periods and their order and still run on the message thread. Only the
+# alike. Timers still run on the message thread in the order they come due; one of 100 ms or
+# more may run up to an eighth of its period late to share the wake-up of a faster one. Only the
 # targets with VELMORAN_MESSAGE_LOOP_TIMER set get the copy; the hosts built here keep Debian's.
 
 set(velmoran_events_root ${CMAKE_BINARY_DIR}/juce_events_copy)
