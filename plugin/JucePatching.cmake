@@ -26,3 +26,13 @@ function(velmoran_write_juce_file root module path text)
     file(WRITE ${root}/${name}.in "${text}")
     configure_file(${root}/${name}.in ${root}/${module}/${path} COPYONLY)
 endfunction()
+
+# Compiles `module`'s sources from the copy in `copy` for the targets with the property `property`
+# set, and from Debian's module for every other target.
+function(velmoran_use_juce_copy module copy property)
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(TRANSFORM sources
+         REPLACE "^${JUCE_MODULES_DIR}/${module}/(.*\\.(cpp|mm))$"
+         "$<IF:$<BOOL:$<TARGET_PROPERTY:${property}>>,${copy}/\\1,${JUCE_MODULES_DIR}/${module}/\\1>")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES ${sources})
+endfunction()

@@ -5,7 +5,8 @@
 # idle. On Linux the instrument's code is built from a copy of Debian's juce_events in which the
 # message loop itself waits on a timerfd for the first timer (MessageLoopTimerThread.inc): one
 # wake-up of one thread per tick, in the plug-in's own message thread or in the host's run loop
-# alike. Timers keep their periods and their order and still run on the message thread. Only the
+# alike. Timers still run on the message thread in the order they come due; one of 100 ms or
+# more may run up to an eighth of its period late to share the wake-up of a faster one. Only the
 # targets with VELMORAN_MESSAGE_LOOP_TIMER set get the copy; the hosts built here keep Debian's.
 
 set(velmoran_events_root ${CMAKE_BINARY_DIR}/juce_events_copy)
@@ -15,34 +16,29 @@ set(velmoran_timer_path timers/juce_Timer.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/JucePatching.cmake)
 velmoran_copy_juce_module(${velmoran_events_root} juce_events ${velmoran_timer_path} velmoran_timer)
 
-function(velmoran_patch_timer pattern replacement)
-    velmoran_patch_text(velmoran_timer juce_Timer.cpp "${pattern}" "${replacement}")
-    set(velmoran_timer "${velmoran_timer}" PARENT_SCOPE)
-endfunction()
-
-velmoran_patch_timer("([\r\n])namespace juce"
-                     "\\1#if JUCE_LINUX\n #include <sys/timerfd.h>\n#endif\n\nnamespace juce")
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
+    "([\r\n])namespace juce"
+    "\\1#if JUCE_LINUX\n #include <sys/timerfd.h>\n#endif\n\nnamespace juce")
 
 # The message loop's members take the place of the call that started the thread.
-velmoran_patch_timer(
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
     "void handleAsyncUpdate\\(\\) override[\r\n ]+{[\r\n ]+startThread \\(Priority::high\\);[\r\n ]+}"
     "#if JUCE_LINUX\n    #include \"${CMAKE_CURRENT_LIST_DIR}/MessageLoopTimerThread.inc\"\n   #else\n    void handleAsyncUpdate() override\n    {\n        startThread (Priority::high);\n    }\n   #endif")
 
 # The timerfd leaves the message loop before the timers go.
-velmoran_patch_timer("~TimerThread\\(\\) override[\r\n ]+{"
-                     "~TimerThread() override\n    {\n       #if JUCE_LINUX\n        detachFromEventLoop();\n       #endif")
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
+    "~TimerThread\\(\\) override[\r\n ]+{"
+    "~TimerThread() override\n    {\n       #if JUCE_LINUX\n        detachFromEventLoop();\n       #endif")
 
 # A message loop that serves the timers counts as a running timer thread.
-velmoran_patch_timer("if \\(! isThreadRunning\\(\\)\\)[\r\n ]+{[\r\n ]+// \\(This is relied on"
-                     "if (! isThreadRunning() && ! servedByMessageLoop())\n        {\n            // (This is relied on")
-velmoran_patch_timer("void callTimersSynchronously\\(\\)"
-                     "bool servedByMessageLoop() const noexcept\n    {\n       #if JUCE_LINUX\n        return loopTimerFd >= 0;\n       #else\n        return false;\n       #endif\n    }\n\n    void callTimersSynchronously()")
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
+    "if \\(! isThreadRunning\\(\\)\\)[\r\n ]+{[\r\n ]+// \\(This is relied on"
+    "if (! isThreadRunning() && ! servedByMessageLoop())\n        {\n            // (This is relied on")
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
+    "void callTimersSynchronously\\(\\)"
+    "bool servedByMessageLoop() const noexcept\n    {\n       #if JUCE_LINUX\n        return loopTimerFd >= 0;\n       #else\n        return false;\n       #endif\n    }\n\n    void callTimersSynchronously()")
 
 velmoran_write_juce_file(${velmoran_events_root} juce_events ${velmoran_timer_path} "${velmoran_timer}")
 
 # The copy's sources go to the targets with VELMORAN_MESSAGE_LOOP_TIMER set, Debian's to every other.
-get_target_property(velmoran_events_sources juce_events INTERFACE_SOURCES)
-list(TRANSFORM velmoran_events_sources
-     REPLACE "^${JUCE_MODULES_DIR}/juce_events/(.*\\.(cpp|mm))$"
-     "$<IF:$<BOOL:$<TARGET_PROPERTY:VELMORAN_MESSAGE_LOOP_TIMER>>,${velmoran_events}/\\1,${JUCE_MODULES_DIR}/juce_events/\\1>")
-set_property(TARGET juce_events PROPERTY INTERFACE_SOURCES ${velmoran_events_sources})
+velmoran_use_juce_copy(juce_events ${velmoran_events} VELMORAN_MESSAGE_LOOP_TIMER)

@@ -35,8 +35,4 @@ velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp
 velmoran_write_juce_file(${velmoran_gui_root} juce_gui_basics ${velmoran_peer_path} "${velmoran_peer}")
 
 # The copy's sources go to the targets with VELMORAN_RESTING_VBLANK set, Debian's to every other.
-get_target_property(velmoran_gui_sources juce_gui_basics INTERFACE_SOURCES)
-list(TRANSFORM velmoran_gui_sources
-     REPLACE "^${JUCE_MODULES_DIR}/juce_gui_basics/(.*\\.(cpp|mm))$"
-     "$<IF:$<BOOL:$<TARGET_PROPERTY:VELMORAN_RESTING_VBLANK>>,${velmoran_gui}/\\1,${JUCE_MODULES_DIR}/juce_gui_basics/\\1>")
-set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES ${velmoran_gui_sources})
+velmoran_use_juce_copy(juce_gui_basics ${velmoran_gui} VELMORAN_RESTING_VBLANK)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BareProcessor.h"
+#include "MessageLoop.h"
 #include "TextLookup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,38 +9,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own step of the message loop; the modal loop that would wrap it is switched off here.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
-// Runs the message loop for a while, so that asynchronous callbacks get their chance.
-inline void pumpMessages(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-}
-
-// Runs the message loop until the condition holds; false if it still does not after the
-// deadline. Posted clicks and deferred rebuilds are waited for this way, never for a fixed
-// time: a loaded machine may keep the message thread from running for a long while.
-template <typename Condition>
-bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-    return true;
-}
 
 // Runs the message loop until every message posted so far has been handled: the queue is
 // first in, first out, so a marker posted now runs after all of them.

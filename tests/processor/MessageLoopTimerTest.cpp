@@ -1,52 +1,35 @@
-#include <juce_events/juce_events.h>
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own step of the message loop, so the timers run here.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-void runMessagesFor(double ms)
+// Records when it ran, on which thread and, given a pass log, in which pass of the loop.
+struct LoggedTimer : juce::Timer
 {
-    const double end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// Runs the message loop until `done` or five seconds have passed.
-template <typename Done>
-bool runMessagesUntil(Done done)
-{
-    const double end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
-    while (!done() && juce::Time::getMillisecondCounterHiRes() < end)
-        runMessagesFor(1.0);
-    return done();
-}
-
-struct CountingTimer : juce::Timer
-{
-    ~CountingTimer() override { stopTimer(); }
+    explicit LoggedTimer(PassLog* l = nullptr) : log(l) {}
+    ~LoggedTimer() override { stopTimer(); }
 
     void timerCallback() override
     {
         if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
             offMessageThread = true;
+        if (log != nullptr)
+            passes.insert(log->enter());
         times.push_back(juce::Time::getMillisecondCounterHiRes());
     }
 
+    PassLog* const log;
+    std::set<int> passes;
     std::vector<double> times;
     std::atomic<bool> offMessageThread { false };
 };
@@ -68,9 +51,9 @@ bool processHasThreadNamed(const std::string& name)
 // from another thread is served on the message thread, and periods are kept.
 TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
 {
-    CountingTimer timer;
+    LoggedTimer timer;
     std::thread([&] { timer.startTimer(10); }).join();
-    ASSERT_TRUE(runMessagesUntil([&] { return timer.times.size() >= 20; }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return timer.times.size() >= 20; }));
     EXPECT_FALSE(timer.offMessageThread);
     EXPECT_FALSE(processHasThreadNamed("JUCE Timer"));
 
@@ -82,7 +65,7 @@ TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
 
     std::thread([&] { timer.stopTimer(); }).join();
     const auto ticksWhenStopped = timer.times.size();
-    runMessagesFor(60.0);
+    pumpMessages(60);
     EXPECT_EQ(timer.times.size(), ticksWhenStopped);
 }
 
@@ -90,18 +73,41 @@ TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
 // own moment, not at the one the loop was waiting for.
 TEST(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
 {
-    CountingTimer waiting;
+    LoggedTimer waiting;
     waiting.startTimer(5000);
-    runMessagesFor(30.0);
+    pumpMessages(30);
 
-    CountingTimer added;
+    LoggedTimer added;
     const double start = juce::Time::getMillisecondCounterHiRes();
     std::thread([&] { added.startTimer(20); }).join();
-    ASSERT_TRUE(runMessagesUntil([&] { return !added.times.empty(); }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !added.times.empty(); }));
     EXPECT_LT(added.times.front() - start, 1000.0);
 
     const double shortened = juce::Time::getMillisecondCounterHiRes();
     waiting.startTimer(20);
-    ASSERT_TRUE(runMessagesUntil([&] { return !waiting.times.empty(); }));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !waiting.times.empty(); }));
     EXPECT_LT(waiting.times.front() - shortened, 1000.0);
+}
+
+// A slow timer waits a little for a fast one instead of waking the loop on its own, and is late
+// by no more than a fraction of its period.
+TEST(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
+{
+    PassLog log;
+    LoggedTimer fast(&log);
+    LoggedTimer slow(&log);
+    fast.startTimer(16);
+    pumpMessages(7);
+    slow.startTimer(200);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return slow.times.size() >= 6; }));
+
+    for (const int pass : slow.passes)
+        EXPECT_EQ(fast.passes.count(pass), 1u) << "pass " << pass;
+
+    std::vector<double> intervals;
+    for (size_t i = 1; i < slow.times.size(); ++i)
+        intervals.push_back(slow.times[i] - slow.times[i - 1]);
+    std::sort(intervals.begin(), intervals.end());
+    EXPECT_GE(intervals[intervals.size() / 2], 199.0);
+    EXPECT_LE(intervals[intervals.size() / 2], 240.0);
 }

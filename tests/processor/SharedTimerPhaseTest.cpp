@@ -1,29 +1,21 @@
+#include "MessageLoop.h"
 #include "ProcessorInternals.h"
 #include "ProcessorTestSupport.h"
 #include "VelmoranProcessor.h"
 
-#include <juce_events/juce_events.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own step of the message loop, so the processors' timers run here.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-// Every tick of the processors under test, with the message of JUCE's timer thread that served
-// it: ticks in one message came due in one pass of the timer thread.
+// Every tick of the processors under test, with the message loop's pass over the timers that
+// served it.
 struct TickLog
 {
     struct Tick
@@ -36,13 +28,7 @@ struct TickLog
 
     void record(int processor, float drive)
     {
-        // A message posted from inside a message runs after it: until then, ticks share one.
-        if (!messageOpen)
-        {
-            messageOpen = true;
-            ++message;
-            juce::MessageManager::callAsync([this] { messageOpen = false; });
-        }
+        message = passes.enter();
         ticks.push_back({ processor, message, juce::Time::getMillisecondCounterHiRes(), drive });
     }
 
@@ -56,8 +42,8 @@ struct TickLog
         return byMessage;
     }
 
+    PassLog passes;
     int message = 0;
-    bool messageOpen = false;
     std::vector<Tick> ticks;
 };
 
@@ -80,28 +66,15 @@ private:
     const int id;
 };
 
-void runMessagesFor(double ms)
-{
-    const double end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// Runs the message loop until a message has served each of the running processors once; false
-// if none has before the deadline.
+// Runs the message loop until a pass has served each of the running processors once; false if
+// none has before the deadline.
 bool runMessagesUntilTogether(const TickLog& log, const std::multiset<int>& running)
 {
-    const double end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
     const int from = log.message;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        runMessagesFor(1.0);
+    return pumpMessagesUntil([&] {
         const auto byMessage = log.tickersByMessage(from);
-        if (!byMessage.empty() && byMessage.rbegin()->second == running)
-            return true;
-    }
-    return false;
+        return !byMessage.empty() && byMessage.rbegin()->second == running;
+    }, 5000);
 }
 
 // Every message after `from` serves each running processor once.
@@ -137,14 +110,14 @@ TEST(SharedTimerPhase, ProcessorsCreatedApartTickInOneMessageEveryPeriod)
 {
     TickLog log;
     auto first = std::make_unique<LoggedProcessor>(log, 0);
-    runMessagesFor(100.0);
+    pumpMessages(100);
 
     auto second = std::make_unique<LoggedProcessor>(log, 1);
-    runMessagesFor(30.0);
+    pumpMessages(30);
     auto third = std::make_unique<LoggedProcessor>(log, 2);
     ASSERT_TRUE(runMessagesUntilTogether(log, { 0, 1, 2 }));
     int from = log.message;
-    runMessagesFor(400.0);
+    pumpMessages(400);
     expectOneMessagePerTick(log, from, { 0, 1, 2 });
     for (int processor : { 0, 1, 2 })
     {
@@ -164,7 +137,7 @@ TEST(SharedTimerPhase, ProcessorsCreatedApartTickInOneMessageEveryPeriod)
             setAsHost(*p, "drive", drive);
     });
     host.join();
-    runMessagesFor(100.0);
+    pumpMessages(100);
     const auto next = std::find_if(log.ticks.begin(), log.ticks.end(), [from](const auto& t) { return t.message > from; });
     ASSERT_NE(next, log.ticks.end());
     for (auto t = next; t != log.ticks.end() && t->message == next->message; ++t)
@@ -174,6 +147,6 @@ TEST(SharedTimerPhase, ProcessorsCreatedApartTickInOneMessageEveryPeriod)
     auto fourth = std::make_unique<LoggedProcessor>(log, 3);
     ASSERT_TRUE(runMessagesUntilTogether(log, { 1, 2, 3 }));
     from = log.message;
-    runMessagesFor(300.0);
+    pumpMessages(300);
     expectOneMessagePerTick(log, from, { 1, 2, 3 });
 }

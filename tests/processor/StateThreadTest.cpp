@@ -3,7 +3,7 @@
 #include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
-#include <juce_events/juce_events.h>
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own step of the message loop, so the parameters' and the processor's timers run here.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
