@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace juce
 {
 // JUCE's own step of the message loop; the modal loop that would wrap it is switched off here.
@@ -35,20 +37,21 @@ bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 20000)
 }
 
 // Numbers the message loop's passes over the timers: a message posted from inside a pass runs
-// after it, so until then every timer callback that calls `enter` belongs to one pass.
+// after it, so until then every timer callback that calls `enter` belongs to one pass. The
+// message may outlive the log, so it holds the flag it clears.
 struct PassLog
 {
     int enter()
     {
-        if (!open)
+        if (!*open)
         {
-            open = true;
+            *open = true;
             ++pass;
-            juce::MessageManager::callAsync([this] { open = false; });
+            juce::MessageManager::callAsync([flag = open] { *flag = false; });
         }
         return pass;
     }
 
     int pass = 0;
-    bool open = false;
+    std::shared_ptr<bool> open = std::make_shared<bool>(false);
 };
