@@ -2,14 +2,23 @@
 // what a host sees and hears. Usage: velmoran_vst3_host /absolute/path/VELMORAN.vst3
 #include "../common/ExpectedParameters.h"
 #include "../common/HostedParameters.h"
+#include "../common/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
+
+namespace juce
+{
+// JUCE's own step of the message loop: the host's loop, which also drives the plug-in's timers
+// while its editor is open.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -88,6 +97,15 @@ bool renderFinite(juce::AudioPluginInstance& plugin, double rate, const std::vec
     return finite;
 }
 
+// Runs the host's message loop for a while, as a DAW's main thread would between two blocks.
+void runHostLoopFor(double ms)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
 // Sounds that depend on engine stages still under construction; switch on once they render.
 constexpr bool checkOscillatorLevel = true;
 constexpr bool checkModWheelRoute = true;
@@ -113,7 +131,7 @@ bool renderUntil(juce::AudioPluginInstance& plugin, juce::MidiBuffer& firstMidi,
             }
         if (block > 0 && condition(peak))
             return true;
-        juce::Thread::sleep(5);
+        runHostLoopFor(5.0);
     }
     return false;
 }
@@ -267,6 +285,36 @@ void checkAutomationIsHeard(juce::AudioPluginInstance& plugin, Checks& checks)
         std::cout << "skipped: oscillator A level" << std::endl;
 
     checks.expect(finite, "every sample finite while automating");
+}
+
+// With its editor open in a window, the plug-in's timers run in the host's run loop instead of
+// its own message thread; automation must still be heard. Needs a display.
+void checkAutomationIsHeardWithTheEditorOpen(juce::AudioPluginInstance& plugin, Checks& checks)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cout << "skipped: automation with the editor open (no display)" << std::endl;
+        return;
+    }
+    juce::DocumentWindow window("VELMORAN", juce::Colours::black, juce::DocumentWindow::closeButton);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    checks.expect(editor != nullptr, "the plug-in has an editor");
+    if (editor == nullptr)
+        return;
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+    runHostLoopFor(200.0);
+
+    const HostedParameters hp(plugin);
+    bool finite = true;
+    hp.set("sub", 1.0f);
+    checks.expect(renderUntilSound(plugin, finite), "with the editor open, automating sub to 100 % is heard");
+    hp.set("sub", 0.0f);
+    checks.expect(renderUntilSilence(plugin, finite), "with the editor open, automating sub back to 0 % silences it");
+    checks.expect(finite, "every sample finite with the editor open");
+
+    window.clearContentComponent();
+    editor.reset();
 }
 }
 
@@ -630,6 +678,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    ignoreXErrors();
     juce::ScopedJuceInitialiser_GUI juceInit;
     const juce::String path = juce::File(juce::String::fromUTF8(argv[1])).getFullPathName();
     Checks checks;
@@ -664,6 +713,7 @@ int main(int argc, char** argv)
         plugin->setPlayConfigDetails(0, 2, 48000.0, 256);
         plugin->prepareToPlay(48000.0, 256);
         checkAutomationIsHeard(*plugin, checks);
+        checkAutomationIsHeardWithTheEditorOpen(*plugin, checks);
         plugin->releaseResources();
     }
 
