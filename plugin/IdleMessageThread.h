@@ -1,9 +1,8 @@
 // Stands in for JUCE 7.0.5's juce_LinuxMessageThread.h in the VST3 wrapper. JUCE's message
 // thread, which runs while the host drives no event loop of its own, polls its queue and sleeps
 // a millisecond when it is empty: a thousand wake-ups a second for an instance that has nothing
-// to do. This one sleeps in poll() on the event loop's descriptors (the message queue, which the
-// timer thread posts to, and the display) until one is ready, and is woken by a pipe of its own
-// to stop. Its interface is JUCE's, so the wrapper uses it unchanged.
+// to do. This one sleeps in poll() on the event loop's descriptors (the message queue, the timers'
+// timerfd and the display) until one is ready, and is woken by a pipe of its own to stop. Its interface is JUCE's, so the wrapper uses it unchanged.
 #pragma once
 
 #if JUCE_LINUX || JUCE_BSD

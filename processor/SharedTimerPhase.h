@@ -2,10 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
-// Keeps the timers of the processors in this process on one phase. JUCE's timer thread serves
-// every timer that is due in one pass, with one message to the message thread, so timers on
-// one phase cost one wake-up of each thread per period however many instances run; on phases of
-// their own each costs its own.
+// Keeps the timers of the processors in this process on one phase. JUCE serves every timer that
+// is due in one pass of the message loop, so timers on one phase cost one wake-up per period
+// however many instances run; on phases of their own each costs its own.
 //
 // A timer joins once it runs and leaves before it stops. A newcomer is restarted from inside
 // the tick of a timer already on the phase: JUCE has just set that timer's countdown to its
