@@ -51,14 +51,21 @@ VelmoranProcessor::BlockClock VelmoranProcessor::readClock(int samples)
     return clock;
 }
 
-void VelmoranProcessor::takePendingPatch()
+void VelmoranProcessor::takeParameterChanges()
 {
-    if (patchLock.tryEnter())
-    {
-        if (patchReady.exchange(false))
-            audioPatch = pendingPatch;
-        patchLock.exit();
-    }
+    // The count is taken before the values, so a change landing meanwhile is read next block.
+    const unsigned count = patchParameters.changeCount();
+    if (count == audioReadAt)
+        return;
+    const unsigned writes = changeWrites.load();
+    if ((writes & 1u) != 0)
+        return;
+    patchParameters.readPatch(readPatch);
+    // A change whose writing began meanwhile may have been read in part: the read is dropped.
+    if (changeWrites.load() != writes)
+        return;
+    audioPatch = readPatch;
+    audioReadAt = count;
 }
 
 void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -67,7 +74,7 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     buffer.clear();
     const int n = buffer.getNumSamples();
     const BlockClock clock = readClock(n);
-    takePendingPatch();
+    takeParameterChanges();
 
     if (buffer.getNumChannels() < 2 || n <= 0)
     {

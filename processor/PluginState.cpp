@@ -64,15 +64,14 @@ void VelmoranProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!stored)
         return;
 
-    const juce::ScopedLock change(changeLock);
     {
         const juce::ScopedLock lock(stateLock);
         if (stored->uiScale)
             uiScale = restoredUiScale(*stored->uiScale);
-        beginChange(changingValues(parameters, { stored->values.begin(), stored->values.end() }),
+        beginChange(changingFromNow({ stored->values.begin(), stored->values.end() }),
                     stored->name.value_or(presetName),
                     stored->index ? juce::jlimit(0, (int) presetBank().size() - 1, *stored->index) : presetIndex.load(),
-                    stored->name ? soundKindOfName(*stored->name) : soundKind);
+                    stored->name ? soundKindOfName(*stored->name) : soundKind, HostGesture::none, true);
     }
-    sendChange(HostGesture::none, true);
+    writeChanges();
 }

@@ -6,6 +6,8 @@
 #include "PresetBank.h"
 #include "PresetPatch.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr size_t maxUndoSnapshots = 30;
@@ -26,13 +28,12 @@ void VelmoranProcessor::loadPreset(int index)
     const PresetEntry& entry = bank[static_cast<size_t>(clamped)];
     auto values = parameterValuesOf(patchForPreset(entry));
 
-    const juce::ScopedLock change(changeLock);
     {
         const juce::ScopedLock lock(stateLock);
         pushUndoState();
-        beginChange(std::move(values), nameOf(entry), clamped, SoundKind::factory);
+        beginChange(changingFromNow(values), nameOf(entry), clamped, SoundKind::factory, HostGesture::around, true);
     }
-    sendChange(HostGesture::around, true);
+    writeChanges();
 }
 
 bool VelmoranProcessor::holdsPreset(int index)
@@ -45,7 +46,7 @@ bool VelmoranProcessor::holdsPreset(int index)
 
     const juce::ScopedLock lock(stateLock);
     return soundKind == SoundKind::factory && presetIndex == index && presetName == nameOf(entry)
-           && valuesUnderWay.empty() && changingValues(parameters, values).empty();
+           && changesUnderWay.empty() && changingValues(parameters, values).empty();
 }
 
 void VelmoranProcessor::pushUndoState()
@@ -63,7 +64,6 @@ void VelmoranProcessor::pushUndoState()
 
 void VelmoranProcessor::undo()
 {
-    const juce::ScopedLock change(changeLock);
     {
         const juce::ScopedLock lock(stateLock);
         if (undoHistory.empty())
@@ -80,27 +80,28 @@ void VelmoranProcessor::undo()
                 continue;
             values.emplace_back(id, static_cast<float>(child.getProperty("value")));
         }
-        beginChange(std::move(values), snapshot.getProperty(nameProperty).toString(),
+        beginChange(changingFromNow(values), snapshot.getProperty(nameProperty).toString(),
                     static_cast<int>(snapshot.getProperty(indexProperty, presetIndex.load())),
-                    static_cast<SoundKind>(static_cast<int>(snapshot.getProperty(kindProperty))));
+                    static_cast<SoundKind>(static_cast<int>(snapshot.getProperty(kindProperty))),
+                    HostGesture::around, true);
     }
-    sendChange(HostGesture::around, true);
+    writeChanges();
 }
 
 void VelmoranProcessor::applyEdit(const ParameterValues& values, const Rename& rename, SoundKind renamedKind)
 {
-    const juce::ScopedLock change(changeLock);
     {
         const juce::ScopedLock lock(stateLock);
-        auto changing = changingValues(parameters, values);
+        auto changing = changingFromNow(values);
         if (changing.empty())
             return;
         pushUndoState();
         const bool staysRandom = soundKind == SoundKind::random && renamedKind == SoundKind::varied;
         const SoundKind kind = rename && !staysRandom ? renamedKind : soundKind;
-        beginChange(std::move(changing), rename ? rename(presetName) : presetName, presetIndex, kind);
+        beginChange(std::move(changing), rename ? rename(presetName) : presetName, presetIndex, kind,
+                    HostGesture::around, static_cast<bool>(rename));
     }
-    sendChange(HostGesture::around, static_cast<bool>(rename));
+    writeChanges();
 }
 
 juce::String VelmoranProcessor::currentPresetName() const
@@ -124,48 +125,108 @@ bool VelmoranProcessor::canUndo() const
 juce::ValueTree VelmoranProcessor::parameterStateNow()
 {
     auto state = parameters.copyState();
-    for (const auto& [id, value] : valuesUnderWay)
-    {
-        auto entry = state.getChildWithProperty("id", id);
-        if (auto* parameter = parameters.getParameter(id); parameter != nullptr && entry.isValid())
-            entry.setProperty("value", plainValueAfterWrite(*parameter, value), nullptr);
-    }
+    for (const auto& change : changesUnderWay)
+        for (const auto& [id, value] : change.values)
+        {
+            auto entry = state.getChildWithProperty("id", id);
+            if (auto* parameter = parameters.getParameter(id); parameter != nullptr && entry.isValid())
+                entry.setProperty("value", plainValueAfterWrite(*parameter, value), nullptr);
+        }
     return state;
 }
 
-void VelmoranProcessor::beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind)
+ParameterValues VelmoranProcessor::changingFromNow(const ParameterValues& values)
 {
-    valuesUnderWay = std::move(values);
+    if (changesUnderWay.empty())
+        return changingValues(parameters, values);
+    // What the parameters will hold depends on writes not made yet: every value is written.
+    ParameterValues known;
+    for (const auto& [id, value] : values)
+        if (parameters.getParameter(id) != nullptr && !std::isnan(value))
+            known.emplace_back(id, value);
+    return known;
+}
+
+void VelmoranProcessor::beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind,
+                                    HostGesture gesture, bool load)
+{
     presetIndex = index;
     presetName = name;
     soundKind = kind;
+    // Changes that wait behind the one being written are written as one, so that however fast
+    // they come the writer's work stays bounded; only the last value of each parameter is heard.
+    if (changesUnderWay.size() < 2)
+    {
+        changesUnderWay.push_back({ std::move(values), gesture, load });
+        return;
+    }
+    auto& waiting = changesUnderWay.back();
+    for (auto& [id, value] : values)
+    {
+        const auto same = std::find_if(waiting.values.begin(), waiting.values.end(),
+                                       [&id = id](const auto& entry) { return entry.first == id; });
+        if (same != waiting.values.end())
+            same->second = value;
+        else
+            waiting.values.emplace_back(std::move(id), value);
+    }
+    if (gesture == HostGesture::around)
+        waiting.gesture = HostGesture::around;
+    waiting.load = waiting.load || load;
 }
 
-void VelmoranProcessor::sendChange(HostGesture gesture, bool load)
+void VelmoranProcessor::writeChanges()
 {
-    ParameterValues values;
     {
         const juce::ScopedLock lock(stateLock);
-        values = valuesUnderWay;
+        if (writingChanges)
+            return;  // the thread writing now writes this change after its own
+        writingChanges = true;
     }
-    // No lock of ours is held while the host hears of the writes: it may take locks of its own
-    // and ask for the state from another thread meanwhile.
-    for (const auto& [id, value] : values)
-        setPlainValue(parameters, id, value, gesture);
-
-    const juce::ScopedLock lock(stateLock);
-    valuesUnderWay.clear();
-    handOverParameters();
-    if (load)
+    for (;;)
     {
-        syncStateName();
-        ++presetLoadCount;
+        QueuedChange change;
+        {
+            const juce::ScopedLock lock(stateLock);
+            if (changesUnderWay.empty())
+            {
+                writingChanges = false;
+                return;
+            }
+            change = changesUnderWay.front();
+        }
+        // No lock of ours is held while the host hears of the writes: it may take locks of its
+        // own and call in from another thread meanwhile.
+        ++changeWrites;
+        for (const auto& [id, value] : change.values)
+            setPlainValue(parameters, id, value, change.gesture);
+        ++changeWrites;
+
+        {
+            const juce::ScopedLock lock(stateLock);
+            changesUnderWay.pop_front();
+        }
+        if (change.load)
+        {
+            syncStateName();
+            ++presetLoadCount;
+        }
     }
 }
 
 void VelmoranProcessor::syncStateName()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread()
-        && parameters.state.getProperty(nameProperty).toString() != presetName)
-        parameters.state.setProperty(nameProperty, presetName, nullptr);
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+    const juce::String name = currentPresetName();
+    if (parameters.state.getProperty(nameProperty).toString() != name)
+        parameters.state.setProperty(nameProperty, name, nullptr);
+}
+
+void VelmoranProcessor::handleAsyncUpdate()
+{
+    syncStateName();
 }

@@ -1,16 +1,11 @@
 #include "VelmoranProcessor.h"
 #include "ParameterBridge.h"
 #include "ParameterLayout.h"
-#include "SharedTimerPhase.h"
 #include "VelmoranEditor.h"
 #include "WavetableBank.h"
 
+#include <cmath>
 #include <limits>
-
-namespace
-{
-constexpr int timerIntervalMs = 16;
-}
 
 VelmoranProcessor::VelmoranProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
@@ -20,15 +15,13 @@ VelmoranProcessor::VelmoranProcessor()
 
     loadPreset(0);
     undoHistory.clear();
-    timerCallback();
-    startTimer(timerIntervalMs);
-    SharedTimerPhase::join(*this);
+    audioReadAt = patchParameters.changeCount();
+    patchParameters.readPatch(audioPatch);
 }
 
 VelmoranProcessor::~VelmoranProcessor()
 {
-    SharedTimerPhase::leave(*this);
-    stopTimer();
+    cancelPendingUpdate();
 }
 
 const juce::String VelmoranProcessor::getName() const { return "VELMORAN"; }
@@ -56,50 +49,18 @@ float VelmoranProcessor::getParameterRaw(const juce::String& id) const
 
 void VelmoranProcessor::setParameterValue(const juce::String& id, float value, HostGesture gesture)
 {
-    const juce::ScopedLock change(changeLock);
-    setPlainValue(parameters, id, value, gesture);
+    if (parameters.getParameter(id) == nullptr || std::isnan(value))
+        return;
+    {
+        const juce::ScopedLock lock(stateLock);
+        changesUnderWay.push_back({ { { id, value } }, gesture, false });
+    }
+    writeChanges();
 }
 
 double VelmoranProcessor::internalTempo() const
 {
     return static_cast<double>(bpmValue.read());
-}
-
-void VelmoranProcessor::timerCallback()
-{
-    SharedTimerPhase::ticked(*this);
-
-    // Hosts may restore a state from a thread of their own while the timer runs here.
-    const juce::ScopedLock lock(stateLock);
-    if (!valuesUnderWay.empty())
-        return;  // the change under way hands its sound over once it is written
-
-    if (patchReadAt != patchParameters.changeCount())
-        handOverParameters();
-
-    // Only the message thread can bring the name over; elsewhere it waits for a tick here.
-    const int loads = presetLoadCount.load();
-    if (nameSyncedAt != loads && juce::MessageManager::existsAndIsCurrentThread())
-    {
-        syncStateName();
-        nameSyncedAt = loads;
-    }
-}
-
-void VelmoranProcessor::handOverParameters()
-{
-    const juce::ScopedLock lock(stateLock);
-    // The count is taken before the values, so a change landing meanwhile is read next time.
-    patchReadAt = patchParameters.changeCount();
-    patchParameters.readPatch(editPatch);
-    handOverPatch();
-}
-
-void VelmoranProcessor::handOverPatch()
-{
-    const juce::SpinLock::ScopedLockType lock(patchLock);
-    pendingPatch = editPatch;
-    patchReady = true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-class VelmoranProcessor : public juce::AudioProcessor, public juce::Timer
+class VelmoranProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
 {
 public:
     VelmoranProcessor();
@@ -41,18 +41,17 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
-    void timerCallback() override;
 
     // Every function below that is not marked otherwise may be called from any thread but the
-    // audio thread, at any time. Those that change the sound run one at a time (changeLock) and
-    // hold stateLock only while they read or change the processor's own state, never while the
-    // host hears of their writes.
+    // audio thread, at any time. The changes of the sound they make are written one after
+    // another, each whole, and no lock of ours is held while the host hears of the writes.
 
     // Plain value of a parameter, clamped to its range (NaN gives the default); 0 for an unknown ID.
     // Lock-free, any thread.
     float getParameterRaw(const juce::String& id) const;
     // Sets a parameter to a plain value exactly (see setPlainValue), notifying the host, inside a
-    // change gesture of its own when asked. An unknown ID or a NaN value is ignored.
+    // change gesture of its own when asked, as a change of its own. An unknown ID or a NaN value is
+    // ignored.
     void setParameterValue(const juce::String& id, float value, HostGesture gesture = HostGesture::none);
 
     // Makes factory sound `index` (clamped to the bank) the current sound, as one undo step.
@@ -111,42 +110,51 @@ private:
     std::atomic<float> uiScale { 0.0f };
     std::shared_ptr<const WavetableBank> wavetables;  // shared by every instance in the process
     SynthEngine engine;
-    Patch editPatch;
-    Patch pendingPatch;
-    Patch audioPatch;
-    juce::SpinLock patchLock;
-    std::atomic<bool> patchReady { false };
+    Patch audioPatch;  // what the audio thread renders
+    Patch readPatch;   // the audio thread's room for reading the parameters
     double currentSampleRate = 48000.0;
     double internalPpq = 0.0;
     float modWheel = 0.0f;
     std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
 
-    // Guards presetName, soundKind, undoHistory, editPatch and the values of the change under
-    // way, so that a host's state calls and the editor's actions never see each other half done.
-    // Never held while the host is called, never taken by the audio thread.
+    // One change of the sound: values to write, how the host is told and whether it loads a sound.
+    struct QueuedChange
+    {
+        ParameterValues values;
+        HostGesture gesture = HostGesture::none;
+        bool load = false;
+    };
+    // Changes in the order they were made; the front one is being written. Guarded by stateLock.
+    std::deque<QueuedChange> changesUnderWay;
+    bool writingChanges = false;  // a thread writes the queued changes; guarded by stateLock
+    // Odd while a change's values are being written: the audio thread keeps the sound it has.
+    std::atomic<unsigned> changeWrites { 0 };
+    // The change count audioPatch was read at; the audio thread's own.
+    unsigned audioReadAt = 0;
+
+    // Guards presetName, soundKind, undoHistory and the changes under way, so that a host's state
+    // calls and the editor's actions never see each other half done. Never held while the host is
+    // called, never taken by the audio thread.
     juce::CriticalSection stateLock;
-    // Makes whole changes of the sound (loads, edits, undo, restores) run one after another.
-    // Held while the host hears of a change's writes, so getStateInformation never takes it.
-    juce::CriticalSection changeLock;
 
-    // Reads editPatch from the parameters and hands it over. Takes stateLock.
-    void handOverParameters();
-    // Copies editPatch into pendingPatch under patchLock and flags it for the audio thread.
-    void handOverPatch();
-
-    // A change runs in two steps, inside changeLock. beginChange, with stateLock held, makes the
-    // sound of that name, index and kind the loaded one and takes the values to write; from then on
-    // saved states and snapshots show them as written. sendChange, with stateLock not held,
-    // writes them exactly, telling the host, then hands the new sound over; a load also counts
-    // for the editor's header.
-    void beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind);
-    void sendChange(HostGesture gesture, bool load);
-    // The parameter state with the values of the change under way as they will read. Runs with
+    // A change runs in two steps. beginChange, with stateLock held, makes the sound of that name,
+    // index and kind the loaded one and queues the values to write; from then on saved states and
+    // snapshots show them as written. writeChanges, with no lock of ours held, writes the queued
+    // changes one after another, telling the host; a load also counts for the editor's header.
+    // A thread that finds another writing leaves its change to that one.
+    void beginChange(ParameterValues values, const juce::String& name, int index, SoundKind kind,
+                     HostGesture gesture, bool load);
+    void writeChanges();
+    // Values of `values` that would change the parameters as they will read once the changes
+    // under way are written. Runs with stateLock held.
+    ParameterValues changingFromNow(const ParameterValues& values);
+    // The parameter state with the values of the changes under way as they will read. Runs with
     // stateLock held.
     juce::ValueTree parameterStateNow();
-    // Brings the state tree's "name" up to presetName. The tree is JUCE's to write on the
-    // message thread, so elsewhere this waits for the next timer tick. Runs with stateLock held.
+    // Brings the state tree's "name" up to presetName. The tree is JUCE's to write on the message
+    // thread, so elsewhere this is posted to it.
     void syncStateName();
+    void handleAsyncUpdate() override;
     // The tempo and the beat at the block's first sample: the host's while it plays, else the
     // internal clock's, which this advances by the block.
     struct BlockClock
@@ -155,20 +163,16 @@ private:
         double start;
     };
     BlockClock readClock(int samples);
-    // Takes the patch the timer handed over, if the lock is free and there is a new one.
-    void takePendingPatch();
+    // Reads the parameters into audioPatch when any changed since the last read and no change is
+    // being written. Audio thread; lock-free.
+    void takeParameterChanges();
     void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
     double internalTempo() const;
 
-    // Looked up once, so that the timer and the audio thread read values without building IDs.
+    // Looked up once, so that the audio thread reads values without building IDs.
     PatchParameters patchParameters { parameters };
     PlainValueReader bpmValue { parameters, paramId::bpm };
-    // What the timer last acted on, guarded by stateLock: the change count the patch was read at
-    // and the load whose name reached the state tree.
-    std::optional<unsigned> patchReadAt;
-    std::optional<int> nameSyncedAt;
-    ParameterValues valuesUnderWay;  // guarded by stateLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranProcessor)
 };

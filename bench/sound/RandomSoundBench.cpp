@@ -1,8 +1,11 @@
 // What a click on "ALLT" costs and how even the random sounds it makes play, printed as
 //   click_to_sound_ms median <ms> max <ms>   (from the click until an audio block plays the new sound)
 //   loudness_spread_db random <dB> bank <dB> generator <dB>
+//   automation_read_us per_block <us> with_change <us> without <us>
 // The spreads are 10-90 % spreads of measureSound's loudness: 200 random sounds (25 per category),
 // all 1000 factory sounds, and the same 200 random sounds as the generator makes them, untuned.
+// The automation line is what the audio thread spends reading the parameters when one changes
+// before every 256-sample block (a held chord of factory sound 0), medians of blocks.
 #include "PatchGenerator.h"
 #include "PresetBank.h"
 #include "PresetPatch.h"
@@ -46,11 +49,44 @@ void timeClicks()
         randomizeSound(processor, seedOf(click));
         processor.processBlock(buffer, midi);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (internals(processor).patchReady.load())
+        if (internals(processor).changeWaiting())
             std::printf("block did not take the sound over\n");
     }
     std::sort(ms.begin(), ms.end());
     std::printf("click_to_sound_ms median %.1f max %.1f\n", ms[ms.size() / 2], ms.back());
+}
+
+// Median time of a 256-sample block of a held chord, with a host's change of "cutoff" before
+// each block or with none.
+double medianBlockMicroseconds(bool changeEveryBlock)
+{
+    VelmoranProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer chord, none;
+    for (const int note : { 48, 55, 60, 64 })
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8) 100), 0);
+    processor.processBlock(buffer, chord);
+
+    auto* cutoff = processor.parameterTree().getParameter("cutoff");
+    std::vector<double> us;
+    for (int block = 0; block < 4000; ++block)
+    {
+        if (changeEveryBlock)
+            cutoff->setValueNotifyingHost(0.3f + 0.1f * static_cast<float>(block % 2));
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock(buffer, none);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(us.size() / 2), us.end());
+    return us[us.size() / 2];
+}
+
+void timeAutomationReads()
+{
+    const double without = medianBlockMicroseconds(false);
+    const double with = medianBlockMicroseconds(true);
+    std::printf("automation_read_us per_block %.2f with_change %.2f without %.2f\n", with - without, with, without);
 }
 } // namespace
 
@@ -58,6 +94,7 @@ int main()
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     timeClicks();
+    timeAutomationReads();
 
     const WavetableBank bank = buildWavetableBank();
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);

@@ -2,7 +2,7 @@
 
 #include "VelmoranProcessor.h"
 
-// The processor's own state, for tests that check how it hands sounds to the audio thread, keeps
+// The processor's own state, for tests that check how the audio thread takes its sound, keeps
 // undo steps and follows the host's clock; and for setting up a name or position directly.
 struct VelmoranProcessorInternals
 {
@@ -14,11 +14,9 @@ struct VelmoranProcessorInternals
           ppqPosition(p.ppqPosition),
           wavetables(p.wavetables),
           engine(p.engine),
-          editPatch(p.editPatch),
-          pendingPatch(p.pendingPatch),
           audioPatch(p.audioPatch),
-          patchLock(p.patchLock),
-          patchReady(p.patchReady),
+          audioReadAt(p.audioReadAt),
+          patchParameters(p.patchParameters),
           currentSampleRate(p.currentSampleRate),
           internalPpq(p.internalPpq),
           modWheel(p.modWheel),
@@ -33,15 +31,29 @@ struct VelmoranProcessorInternals
     std::atomic<double>& ppqPosition;
     std::shared_ptr<const WavetableBank>& wavetables;
     SynthEngine& engine;
-    Patch& editPatch;
-    Patch& pendingPatch;
     Patch& audioPatch;
-    juce::SpinLock& patchLock;
-    std::atomic<bool>& patchReady;
+    unsigned& audioReadAt;
+    PatchParameters& patchParameters;
     double& currentSampleRate;
     double& internalPpq;
     float& modWheel;
     std::deque<juce::ValueTree>& undoHistory;
+
+    // Whether a change waits for the audio thread's next block.
+    bool changeWaiting() const { return patchParameters.changeCount() != audioReadAt; }
+    // The patch the audio thread's next block reads from the parameters.
+    Patch nextPatch() const
+    {
+        Patch patch;
+        patchParameters.readPatch(patch);
+        return patch;
+    }
+    // Makes the audio thread render `patch` until a parameter changes.
+    void renderFrom(const Patch& patch)
+    {
+        audioPatch = patch;
+        audioReadAt = patchParameters.changeCount();
+    }
 };
 
 inline VelmoranProcessorInternals internals(VelmoranProcessor& p)

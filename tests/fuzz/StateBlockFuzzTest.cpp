@@ -154,18 +154,17 @@ TEST(StateBlockFuzz, RandomAndMutatedBlocksAreReadOrRefusedSafely)
         if (i >= processorCaseCount)
             continue;
 
-        internals(proc).patchReady = false;
+        const unsigned changesBefore = internals(proc).patchParameters.changeCount();
         const ProcessorStateSnapshot before(proc);
         proc.setStateInformation(block.getData(), (int) block.getSize());
         const ProcessorStateSnapshot after(proc);
         if (!state)
         {
             EXPECT_TRUE(after == before) << "case " << i;
-            EXPECT_FALSE(internals(proc).patchReady.load()) << "case " << i;
+            EXPECT_EQ(internals(proc).patchParameters.changeCount(), changesBefore) << "case " << i;
             continue;
         }
         EXPECT_EQ(after.loadCount, before.loadCount + 1) << "case " << i;
-        EXPECT_TRUE(internals(proc).patchReady.load()) << "case " << i;
         EXPECT_TRUE(after.index >= 0 && after.index <= 999) << "case " << i;
         EXPECT_TRUE(after.uiScale == 0.0f || (after.uiScale >= 0.55f && after.uiScale <= 1.0f)) << "case " << i;
         if (state->name)

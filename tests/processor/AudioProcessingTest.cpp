@@ -155,7 +155,6 @@ TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
     run(midi, 0);
     EXPECT_EQ(voice(0).envelopes[0].state(), envAttack);
     EXPECT_EQ(internals(proc).audioPatch.level, 0.7f);
-    EXPECT_FALSE(internals(proc).patchReady.load());
     EXPECT_EQ(internals(proc).internalPpq, ppq);
 }
 
@@ -331,24 +330,6 @@ TEST_F(ProcessorFixture, ClockStates)
     EXPECT_FALSE(proc.isHostPlaying());
     EXPECT_EQ(internals(proc).internalPpq, 0.0);
     proc.setPlayHead(nullptr);
-}
-
-TEST_F(ProcessorFixture, BusyLockDefersTheHandOver)
-{
-    run(16);
-    Patch p = subSinePatch();
-    p.level = 1.25f;
-    handOver(proc, p);
-
-    internals(proc).patchLock.enter();
-    run(16);
-    internals(proc).patchLock.exit();
-    EXPECT_NE(internals(proc).audioPatch.level, 1.25f);
-    EXPECT_TRUE(internals(proc).patchReady.load());
-
-    run(16);
-    EXPECT_EQ(internals(proc).audioPatch.level, 1.25f);
-    EXPECT_FALSE(internals(proc).patchReady.load());
 }
 
 TEST_F(ProcessorFixture, ProcessBlockAllocatesNothingAfterTheFirstBlock)

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ProcessorInternals.h"
 #include "ParameterBridge.h"
 #include "ProcessorTestSupport.h"
@@ -371,13 +372,13 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
     EXPECT_EQ(proc.getParameterRaw("aLevel"), 0.0f);
     EXPECT_FLOAT_EQ(proc.getParameterRaw("res"), 0.2f);
 
-    proc.timerCallback();
-    EXPECT_EQ(internals(proc).editPatch.sub, 0.0f);
-    EXPECT_NEAR(internals(proc).editPatch.cutoff, 3000.0f, 0.01f);
-    EXPECT_GE(internals(proc).editPatch.oscA.table, 0);
-    EXPECT_LT(internals(proc).editPatch.oscA.table, choiceCount<BankTable>);
-    EXPECT_LE(internals(proc).editPatch.routes.size(), 16u);
-    for (const auto& r : internals(proc).editPatch.routes)
+    const Patch patch = internals(proc).nextPatch();
+    EXPECT_EQ(patch.sub, 0.0f);
+    EXPECT_NEAR(patch.cutoff, 3000.0f, 0.01f);
+    EXPECT_GE(patch.oscA.table, 0);
+    EXPECT_LT(patch.oscA.table, choiceCount<BankTable>);
+    EXPECT_LE(patch.routes.size(), 16u);
+    for (const auto& r : patch.routes)
     {
         EXPECT_TRUE(r.source >= 0 && r.source < modSource::count);
         EXPECT_TRUE(r.destination >= 0 && r.destination < modDest::count);
@@ -394,21 +395,17 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
         ASSERT_TRUE(std::isfinite(buffer.getSample(0, i)) && std::isfinite(buffer.getSample(1, i))) << i;
 }
 
-TEST(PatchHandOver, ConstructionHandsTheParametersSoundOver)
+TEST(PatchHandOver, ConstructionGivesTheAudioThreadTheParametersSound)
 {
     VelmoranProcessor proc;
-    EXPECT_TRUE(internals(proc).patchReady.load());
-    EXPECT_EQ(internals(proc).pendingPatch.cutoff, proc.getParameterRaw("cutoff"));
-    EXPECT_EQ(internals(proc).pendingPatch.oscA.level, proc.getParameterRaw("aLevel"));
-    EXPECT_EQ(internals(proc).pendingPatch.routes.size(), internals(proc).editPatch.routes.size());
+    EXPECT_FALSE(internals(proc).changeWaiting());
+    EXPECT_EQ(internals(proc).audioPatch.cutoff, proc.getParameterRaw("cutoff"));
+    EXPECT_EQ(internals(proc).audioPatch.oscA.level, proc.getParameterRaw("aLevel"));
+    EXPECT_EQ(internals(proc).audioPatch.routes.size(), internals(proc).nextPatch().routes.size());
     EXPECT_EQ(internals(proc).wavetables->size(), 12u);
-    EXPECT_GE(internals(proc).audioPatch.routes.capacity(), 20u);
-    EXPECT_GE(internals(proc).pendingPatch.routes.capacity(), 20u);
-    EXPECT_GE(internals(proc).editPatch.routes.capacity(), 20u);
-    EXPECT_TRUE(proc.isTimerRunning());
 }
 
-TEST(PatchHandOver, AParameterChangeReachesTheAudioPatchAtTheNextTick)
+TEST(PatchHandOver, TheNextBlockReadsTheLastValueWithoutAllocating)
 {
     VelmoranProcessor proc;
     proc.prepareToPlay(48000.0, 64);
@@ -416,46 +413,20 @@ TEST(PatchHandOver, AParameterChangeReachesTheAudioPatchAtTheNextTick)
     juce::MidiBuffer midi;
     proc.processBlock(buffer, midi);
 
-    // Two ticks between two blocks: only the second snapshot arrives.
+    // Two changes between two blocks: the block takes the second.
     proc.setParameterValue("sub", 0.25f);
-    proc.timerCallback();
     proc.setParameterValue("sub", 0.5f);
-    proc.timerCallback();
+    EXPECT_TRUE(internals(proc).changeWaiting());
     EXPECT_NE(internals(proc).audioPatch.sub, 0.5f);
     proc.processBlock(buffer, midi);
     EXPECT_EQ(internals(proc).audioPatch.sub, 0.5f);
-    EXPECT_FALSE(internals(proc).patchReady.load());
+    EXPECT_FALSE(internals(proc).changeWaiting());
 
-    // Routes appear in the audio patch without reallocating its storage.
-    const auto* storage = internals(proc).audioPatch.routes.data();
+    // Every route slot in use reaches the audio patch, and reading it allocates nothing.
     for (int slot = 1; slot <= 16; ++slot)
         proc.setParameterValue("m" + juce::String(slot) + "Src", 1.0f + static_cast<float>(slot));
-    proc.timerCallback();
+    alloccount::Scope scope;
     proc.processBlock(buffer, midi);
+    EXPECT_EQ(scope.allocations(), 0u);
     EXPECT_EQ(internals(proc).audioPatch.routes.size(), 16u);
-    EXPECT_EQ(internals(proc).audioPatch.routes.data(), storage);
-}
-
-TEST(PatchHandOver, TheSenderWaitsWhileTheAudioSideHoldsTheLock)
-{
-    VelmoranProcessor proc;
-    proc.prepareToPlay(48000.0, 64);
-    juce::AudioBuffer<float> buffer(2, 64);
-    juce::MidiBuffer midi;
-    proc.processBlock(buffer, midi);
-    ASSERT_FALSE(internals(proc).patchReady.load());
-
-    proc.setParameterValue("sub", 0.5f);
-    internals(proc).patchLock.enter();
-    std::atomic<bool> sent { false };
-    std::thread sender([&] {
-        proc.timerCallback();
-        sent = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(sent.load());
-    EXPECT_FALSE(internals(proc).patchReady.load());
-    internals(proc).patchLock.exit();
-    sender.join();
-    EXPECT_TRUE(internals(proc).patchReady.load());
 }

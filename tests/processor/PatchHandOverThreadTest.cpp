@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "ParameterBridge.h"
 #include "ProcessorInternals.h"
 #include "VelmoranProcessor.h"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -28,22 +30,43 @@ int decode(float v)
     return static_cast<int>(std::lround(v * 1000.0f));
 }
 
+// Every field from one counter value, written as one whole change of the sound.
 void writeCounter(VelmoranProcessor& proc, int counter)
 {
     const float v = encode(counter);
+    ParameterValues values;
     for (const char* id : counterIds)
-        proc.setParameterValue(id, v);
+        values.emplace_back(id, v);
 
     // The number of used slots, their destination and amount follow the counter as well.
     const int c = counter % 1000;
     for (int slot = 1; slot <= 16; ++slot)
     {
         const juce::String id = "m" + juce::String(slot);
-        proc.setParameterValue(id + "Src", slot <= c % 17 ? 1.0f + static_cast<float>(slot) : 0.0f);
-        proc.setParameterValue(id + "Dst", static_cast<float>(c % modDest::count));
-        proc.setParameterValue(id + "Amt", v);
+        values.emplace_back(id + "Src", slot <= c % 17 ? 1.0f + static_cast<float>(slot) : 0.0f);
+        values.emplace_back(id + "Dst", static_cast<float>(c % modDest::count));
+        values.emplace_back(id + "Amt", v);
     }
+    proc.applyEdit(values);
 }
+
+// Holds the writer inside one write of a change until the audio thread has rendered on.
+struct StallingListener : juce::AudioProcessorParameter::Listener
+{
+    std::atomic<bool> armed { false };
+    std::atomic<bool> stalled { false };
+    std::function<void()> stall;
+
+    void parameterValueChanged(int, float) override
+    {
+        if (armed.exchange(false))
+        {
+            stall();
+            stalled = true;
+        }
+    }
+    void parameterGestureChanged(int, bool) override {}
+};
 
 // True when every field of the patch carries the same counter.
 bool wholeSnapshot(const Patch& p)
@@ -70,7 +93,7 @@ bool wholeSnapshot(const Patch& p)
 }
 }
 
-// The message thread changes parameters and hands patches over while the audio thread renders.
+// The message thread makes whole changes of the sound while the audio thread renders.
 TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWaits)
 {
     VelmoranProcessor proc;
@@ -78,7 +101,6 @@ TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWait
     proc.prepareToPlay(48000.0, blockSize);
     // The audio thread starts from a counter snapshot too, not from the defaults.
     writeCounter(proc, 0);
-    proc.timerCallback();
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocksDone { 0 };
@@ -119,33 +141,34 @@ TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWait
         allocations = scope.allocations();
     });
 
+    // Once, a slow listener holds the writer in the middle of a change, as a host that is slow to
+    // hear of a write would: the audio thread keeps rendering the whole sound it has.
+    bool audioRanWhileStalled = false;
+    StallingListener listener;
+    listener.stall = [&] {
+        const int before = blocksDone.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (blocksDone.load() < before + 20 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        audioRanWhileStalled = blocksDone.load() >= before + 20;
+    };
+    auto* stallingParameter = proc.parameterTree().getParameter("mac2");
+    stallingParameter->addListener(&listener);
+
     const auto start = std::chrono::steady_clock::now();
     int counter = 1;
-    bool heldLockChecked = false;
-    bool audioRanWhileLockHeld = false;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
     {
+        if (!listener.stalled.load() && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
+            listener.armed = true;
         writeCounter(proc, counter++);
-        proc.timerCallback();
-
-        // Once, hold the lock as a slow sender would: the audio thread keeps rendering.
-        if (!heldLockChecked && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
-        {
-            heldLockChecked = true;
-            internals(proc).patchLock.enter();
-            const int before = blocksDone.load();
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (blocksDone.load() < before + 20 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-            audioRanWhileLockHeld = blocksDone.load() >= before + 20;
-            internals(proc).patchLock.exit();
-        }
     }
     stop = true;
     audio.join();
+    stallingParameter->removeListener(&listener);
 
-    EXPECT_TRUE(heldLockChecked);
-    EXPECT_TRUE(audioRanWhileLockHeld);
+    EXPECT_TRUE(listener.stalled.load());
+    EXPECT_TRUE(audioRanWhileStalled);
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GT(takeovers.load(), 10);
     EXPECT_EQ(allocations.load(), 0u);

@@ -177,7 +177,6 @@ TEST(PluginStateRestore, RoundTripIntoFreshProcessorIsExact)
     const auto block = stateOf(saved);
 
     VelmoranProcessor restored;
-    internals(restored).patchReady = false;
     const int loadsBefore = restored.loadCount();
     restored.setStateInformation(block.getData(), (int) block.getSize());
 
@@ -188,7 +187,6 @@ TEST(PluginStateRestore, RoundTripIntoFreshProcessorIsExact)
     EXPECT_EQ(restored.currentPresetIndex(), 42);
     EXPECT_EQ(restored.editorScale(), 0.8f);
     EXPECT_EQ(restored.parameterTree().state.getProperty("name").toString(), restored.currentPresetName());
-    EXPECT_TRUE(internals(restored).patchReady.load());
     EXPECT_TRUE(stateOf(restored) == block);
 }
 
@@ -250,7 +248,6 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
     internals(proc).presetIndex = 5;
     proc.setEditorScale(0.9f);
     setAsHost(proc, "bpm", 111.1f);
-    internals(proc).patchReady = false;
     const ProcessorStateSnapshot before(proc);
 
     for (const auto& c : cases)
@@ -258,7 +255,6 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
         EXPECT_FALSE(parseStateBlock(c.block.getData(), (int) c.block.getSize()).has_value()) << c.what;
         proc.setStateInformation(c.block.getData(), (int) c.block.getSize());
         EXPECT_TRUE(ProcessorStateSnapshot(proc) == before) << c.what;
-        EXPECT_FALSE(internals(proc).patchReady.load()) << c.what;
     }
 
     // The same forms within the limits are states.
@@ -364,7 +360,6 @@ TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
     setAsHost(proc, "bpm", 111.1f);
     const float bpm = raw(proc.parameterTree(), "bpm");
     const int loads = proc.loadCount();
-    internals(proc).patchReady = false;
 
     const float cutoff = raw(proc.parameterTree(), "cutoff");
     // A value text that is not a number, however close, counts as missing.
@@ -379,7 +374,6 @@ TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
     EXPECT_EQ(proc.editorScale(), 0.9f);
     EXPECT_EQ(proc.parameterTree().state.getProperty("name").toString(), "kept");
     EXPECT_EQ(proc.loadCount(), loads + 1);
-    EXPECT_TRUE(internals(proc).patchReady.load());
 }
 
 // Saved states carry only the name, so the kind is read from it as the header always did.

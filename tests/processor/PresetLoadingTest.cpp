@@ -31,12 +31,12 @@ TEST(PresetLoading, FreshProcessorHoldsSoundZeroWithNothingToUndo)
     EXPECT_EQ(proc.currentPresetName(), juce::String::fromUTF8("Sotig Container"));
     EXPECT_EQ(proc.loadCount(), 1);
     EXPECT_TRUE(internals(proc).undoHistory.empty());
-    EXPECT_TRUE(internals(proc).patchReady.load());
+    EXPECT_FALSE(internals(proc).changeWaiting());
     EXPECT_EQ(proc.parameterTree().state.getProperty("name").toString(), proc.currentPresetName());
 
     const Patch expected = patchForPreset(presetBank()[0]);
     EXPECT_NEAR(raw(proc, "level"), expected.level, 1e-6f);
-    EXPECT_NEAR(internals(proc).pendingPatch.level, expected.level, 1e-6f);
+    EXPECT_NEAR(internals(proc).audioPatch.level, expected.level, 1e-6f);
 }
 
 TEST(PresetLoading, IndicesAreClampedToTheBank)
@@ -58,7 +58,6 @@ TEST(PresetLoading, IndicesAreClampedToTheBank)
             EXPECT_EQ(proc.currentPresetName(), juce::String::fromUTF8(c.name)) << c.index;
         }
         EXPECT_EQ(proc.parameterTree().state.getProperty("name").toString(), proc.currentPresetName());
-        EXPECT_TRUE(internals(proc).patchReady.load());
     }
 }
 
@@ -86,7 +85,7 @@ TEST(PresetLoading, LoadWritesTheAdjustedSoundButNeverTheTempo)
         EXPECT_NEAR(raw(proc, "warmth"), std::min(warmth, 0.95f), 1e-5f) << c.index;
         const float cutoff = generated.cutoff * entry.cutoffScale;
         EXPECT_NEAR(raw(proc, "cutoff"), std::max(cutoff, 20.0f), cutoff * 1e-4f) << c.index;
-        EXPECT_NEAR(internals(proc).pendingPatch.cutoff, raw(proc, "cutoff"), 1e-3f) << c.index;
+        EXPECT_NEAR(internals(proc).nextPatch().cutoff, raw(proc, "cutoff"), 1e-3f) << c.index;
     }
 }
 
@@ -120,7 +119,7 @@ TEST(PresetLoading, UndoRestoresParametersNameAndIndex)
     EXPECT_FLOAT_EQ(raw(proc, "bpm"), 140.0f);  // the tempo is not part of a sound
     EXPECT_EQ(proc.loadCount(), count + 1);
     EXPECT_EQ(internals(proc).undoHistory.size(), 1u);
-    EXPECT_NEAR(internals(proc).pendingPatch.cutoff, cutoff300, 1e-3f);
+    EXPECT_NEAR(internals(proc).nextPatch().cutoff, cutoff300, 1e-3f);
 
     proc.undo();
     EXPECT_EQ(proc.currentPresetIndex(), 0);

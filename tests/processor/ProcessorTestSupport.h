@@ -39,12 +39,10 @@ inline void setAsHost(VelmoranProcessor& proc, const juce::String& id, float val
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
-// Hands a patch to the audio thread the way the message thread does.
+// Makes the audio thread render a patch of the test's own until a parameter changes.
 inline void handOver(VelmoranProcessor& proc, const Patch& patch)
 {
-    const juce::SpinLock::ScopedLockType lock(internals(proc).patchLock);
-    internals(proc).pendingPatch = patch;
-    internals(proc).patchReady = true;
+    internals(proc).renderFrom(patch);
 }
 
 // A patch that sounds from its first sample without depending on the tables: the sub sine.

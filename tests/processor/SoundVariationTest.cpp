@@ -102,8 +102,6 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
 {
     const int loads = processor.loadCount();
     const auto before = parameterValues(processor);
-    internals(processor).patchReady = false;
-
     randomizeSound(processor, 4242);
 
     auto expected = written(tunedRandomPatch(presetBank()[130].category, 4242, processor.wavetableBank()));
@@ -113,8 +111,7 @@ TEST_F(SoundVariationTest, RandomSoundReplacesEverythingButTheTempo)
     EXPECT_EQ(processor.parameterTree().state.getProperty("name").toString(), "Slumpat LEAD");
     EXPECT_EQ(processor.currentPresetIndex(), 130);
     EXPECT_EQ(processor.loadCount(), loads + 1);
-    EXPECT_TRUE(internals(processor).patchReady);
-    EXPECT_EQ(internals(processor).pendingPatch.cutoff, processor.getParameterRaw("cutoff"));
+    EXPECT_TRUE(internals(processor).changeWaiting());
 
     ASSERT_EQ(internals(processor).undoHistory.size(), 1u);
     processor.undo();
@@ -210,5 +207,5 @@ TEST_F(SoundVariationTest, RerollKeepsTheSlotLayoutOfOtherRoutes)
     rerollSection(processor, filterSection, 5);
     EXPECT_EQ(processor.getParameterRaw("m5Src"), 2.0f);
     EXPECT_EQ(processor.getParameterRaw("m1Src"), 0.0f);
-    EXPECT_EQ(internals(processor).editPatch.routes.size(), 1u);
+    EXPECT_EQ(internals(processor).nextPatch().routes.size(), 1u);
 }

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -229,4 +231,71 @@ TEST(StateThreads, TheHostIsNeverCalledUnderOurLock)
             EXPECT_TRUE(parseStateBlock(host.savedMeanwhile.getData(), (int) host.savedMeanwhile.getSize()).has_value());
         }
     }
+}
+
+namespace
+{
+// A host whose parameter callbacks take a lock of its own, under which another of its threads
+// restores states over and over.
+struct RestoringHost : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { waitForTheLock(); }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { waitForTheLock(); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void waitForTheLock() { const std::lock_guard<std::recursive_mutex> guard(hostLock); }
+
+    // Recursive: the restoring thread may hear of its own writes.
+    std::recursive_mutex hostLock;
+};
+} // namespace
+
+// The musician loads sounds while the host restores states under the lock its callbacks take:
+// neither waits for the other forever, and once both stop the host's last state is the sound.
+TEST(StateThreads, LoadsAndRestoresUnderTheHostsLockNeverDeadlock)
+{
+    const auto written = distinctStates(3);
+    VelmoranProcessor processor;
+    RestoringHost host;
+    processor.addListener(&host);
+
+    std::atomic<bool> musicianDone { false };
+    std::atomic<int> restores { 0 };
+    size_t lastWritten = 0;
+    auto restoring = std::async(std::launch::async, [&] {
+        for (size_t k = 0;; ++k)
+        {
+            const bool last = musicianDone.load();
+            {
+                const std::lock_guard<std::recursive_mutex> guard(host.hostLock);
+                lastWritten = k % written.size();
+                processor.setStateInformation(written[lastWritten].getData(), (int) written[lastWritten].getSize());
+                ++restores;
+            }
+            if (last)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto loading = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 200; ++i)
+            processor.loadPreset(i * 5);
+        musicianDone = true;
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const bool finished = loading.wait_until(deadline) == std::future_status::ready
+                          && restoring.wait_until(deadline) == std::future_status::ready;
+    if (!finished)
+    {
+        ADD_FAILURE() << "loads and restores deadlocked";
+        std::fflush(nullptr);
+        std::_Exit(1);  // the stuck threads cannot be joined
+    }
+    processor.removeListener(&host);
+    EXPECT_GT(restores.load(), 1);
+
+    juce::MemoryBlock finalState;
+    processor.getStateInformation(finalState);
+    EXPECT_TRUE(finalState == written[lastWritten]);
 }

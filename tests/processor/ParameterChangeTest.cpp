@@ -53,17 +53,17 @@ enum class From
 {
     messageThread,
     otherThread,
-    audioThread // between two blocks of a thread that renders
+    audioThread // right before the block, on the thread that renders, as a VST3 wrapper does
 };
 
-class ParameterChangeTick : public ::testing::TestWithParam<From>
+class ParameterChange : public ::testing::TestWithParam<From>
 {
 };
 } // namespace
 
-// A change that lands between two ticks reaches the audio thread's patch at the next tick, from
-// whichever thread it comes; a tick after nothing changed hands nothing over.
-TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
+// A change is heard in the first block that starts after it, from whichever thread it comes,
+// with no message loop running; a block after nothing changed reads nothing.
+TEST_P(ParameterChange, IsHeardInTheNextBlock)
 {
     for (const auto& change : changes)
     {
@@ -73,20 +73,19 @@ TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
             proc.setParameterValue(routeParamId(slot, RouteParam::source), 0.0f);
         proc.setParameterValue("m16Dst", 10.0f);
         proc.setParameterValue(change.id, change.before);
-        proc.timerCallback();
         renderBlock(proc);
         ASSERT_NE(change.field(internals(proc).audioPatch), change.fieldAfter) << change.id;
-
-        proc.timerCallback();
-        EXPECT_FALSE(internals(proc).patchReady.load()) << "a tick with nothing changed hands nothing over";
+        EXPECT_FALSE(internals(proc).changeWaiting()) << change.id;
 
         switch (GetParam())
         {
             case From::messageThread:
                 setAsHost(proc, change.id, change.after);
+                renderBlock(proc);
                 break;
             case From::otherThread:
                 std::thread([&] { setAsHost(proc, change.id, change.after); }).join();
+                std::thread(renderBlock, std::ref(proc)).join();
                 break;
             case From::audioThread:
                 std::thread([&] {
@@ -96,19 +95,16 @@ TEST_P(ParameterChangeTick, AChangeBetweenTwoTicksReachesTheAudioPatchAtTheNext)
                 }).join();
                 break;
         }
-
-        proc.timerCallback();
-        std::thread(renderBlock, std::ref(proc)).join();
         EXPECT_EQ(change.field(internals(proc).audioPatch), change.fieldAfter) << change.id;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ParameterChangeTick,
+INSTANTIATE_TEST_SUITE_P(Threads, ParameterChange,
                          ::testing::Values(From::messageThread, From::otherThread, From::audioThread));
 
-// Changes that land while the timer reads are never lost: once the writer stops, one tick
-// brings its last value over.
-TEST(ParameterChangeTickRace, TheLastOfManyChangesFromAnotherThreadArrives)
+// Changes that land while the audio thread reads are never lost: once the writer stops, the next
+// block brings its last value over.
+TEST(ParameterChangeRace, TheLastOfManyChangesFromAnotherThreadArrives)
 {
     VelmoranProcessor proc;
     proc.prepareToPlay(48000.0, 64);
@@ -123,10 +119,9 @@ TEST(ParameterChangeTickRace, TheLastOfManyChangesFromAnotherThreadArrives)
             done = true;
         });
         while (!done.load())
-            proc.timerCallback();
+            renderBlock(proc);
         writer.join();
 
-        proc.timerCallback();
         renderBlock(proc);
         ASSERT_EQ(internals(proc).audioPatch.sub, last) << "round " << round;
     }
