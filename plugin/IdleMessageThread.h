@@ -2,7 +2,8 @@
 // thread, which runs while the host drives no event loop of its own, polls its queue and sleeps
 // a millisecond when it is empty: a thousand wake-ups a second for an instance that has nothing
 // to do. This one sleeps in poll() on the event loop's descriptors (the message queue, the timers'
-// timerfd and the display) until one is ready, and is woken by a pipe of its own to stop. Its interface is JUCE's, so the wrapper uses it unchanged.
+// timerfd and the display) until one is ready, and is woken by a pipe of its own to stop and
+// when a descriptor is registered or removed. Its interface is JUCE's, so the wrapper uses it unchanged.
 #pragma once
 
 #if JUCE_LINUX || JUCE_BSD
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace juce
@@ -19,7 +21,7 @@ namespace juce
 // Implemented in juce_linux_Messaging.cpp
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
-class MessageThread : public Thread
+class MessageThread : public Thread, private LinuxEventLoopInternal::Listener
 {
 public:
     MessageThread() : Thread("JUCE Plugin Message Thread")
@@ -82,19 +84,38 @@ public:
             else
                 woken = sleepUntilNextEvent();
         }
+        LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
     }
 
 private:
-    // Waits until a descriptor of the event loop or the wake-up pipe is ready; the time limit
-    // catches a descriptor registered meanwhile. True when one was ready.
+    // Waits until a descriptor of the event loop or the wake-up pipe is ready, and empties the
+    // pipe. A descriptor registered meanwhile writes to the pipe. True when one of the event
+    // loop's was ready.
     bool sleepUntilNextEvent()
     {
-        constexpr int limitMs = 100;
         fds.clear();
         fds.push_back({ wakePipe[0], POLLIN, 0 });
         for (const int fd : LinuxEventLoopInternal::getRegisteredFds())
             fds.push_back({ fd, POLLIN, 0 });
-        return poll(fds.data(), static_cast<nfds_t>(fds.size()), limitMs) > 0;
+        if (poll(fds.data(), static_cast<nfds_t>(fds.size()), -1) <= 0)
+            return false;
+        if (fds[0].revents != 0)
+            drainWakePipe();
+        return std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents != 0; });
+    }
+
+    void fdCallbacksChanged() override { wake(); }
+
+    void wake()
+    {
+        if (wakePipe[1] >= 0)
+            [[maybe_unused]] const auto written = write(wakePipe[1], "", 1);
+    }
+
+    void drainWakePipe()
+    {
+        char drained[16];
+        while (wakePipe[0] >= 0 && read(wakePipe[0], drained, sizeof(drained)) > 0) {}
     }
 
     WaitableEvent threadInitialised;
