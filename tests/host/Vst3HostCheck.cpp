@@ -7,11 +7,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -406,6 +409,13 @@ void moveSomeParameters(juce::AudioPluginInstance& plugin)
     hp.set("bpm", 0.25f);
 }
 
+// Appends a rendered block to a recording, its left channel and then its right.
+void appendBlock(std::vector<float>& out, const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        out.insert(out.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + buffer.getNumSamples());
+}
+
 std::vector<float> renderPhrase(juce::AudioPluginInstance& plugin)
 {
     std::vector<float> out;
@@ -421,8 +431,7 @@ std::vector<float> renderPhrase(juce::AudioPluginInstance& plugin)
         if (block == 30)
             midi.addEvent(juce::MidiMessage::noteOff(1, 48), 0);
         plugin.processBlock(buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            out.insert(out.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + 256);
+        appendBlock(out, buffer);
     }
     return out;
 }
@@ -670,6 +679,132 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     checks.expect(bypass->getValue() == 1.0f, "the bypass is restored from the wrapper's private data");
 }
 
+// Host automation set right before a block's process call, so that it arrives with that call.
+using BlockAutomation = std::function<void(const HostedParameters&, int block)>;
+
+// Renders a held note at 48 kHz in 256-sample blocks, each time from a fresh instance restored to
+// the same start state. A paced render takes each block's real duration and runs the host's loop
+// meanwhile, as a DAW playing live does; an export renders as fast as it can.
+class AutomatedRender
+{
+public:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    AutomatedRender(juce::VST3PluginFormat& f, const juce::String& p, juce::MemoryBlock s, Checks& c)
+        : format(f), path(p), start(std::move(s)), checks(c)
+    {
+    }
+
+    std::vector<float> render(int blocks, const BlockAutomation& automate, bool paced) const
+    {
+        auto plugin = loadPlugin(format, path, rate, blockSize, checks);
+        if (plugin == nullptr)
+            return {};
+        plugin->setStateInformation(start.getData(), (int) start.getSize());
+        plugin->setPlayConfigDetails(0, 2, rate, blockSize);
+        plugin->prepareToPlay(rate, blockSize);
+        const HostedParameters hp(*plugin);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        std::vector<float> out;
+        const double blockMs = 1000.0 * blockSize / rate;
+        const double begin = juce::Time::getMillisecondCounterHiRes();
+        for (int block = 0; block < blocks; ++block)
+        {
+            automate(hp, block);
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 45, (juce::uint8) 110), 0);
+            plugin->processBlock(buffer, midi);
+            appendBlock(out, buffer);
+            if (paced)
+                runHostLoopFor(begin + (block + 1) * blockMs - juce::Time::getMillisecondCounterHiRes());
+        }
+        plugin->releaseResources();
+        return out;
+    }
+
+    struct Renders
+    {
+        std::vector<float> fast, paced;
+    };
+
+    // Renders twice as fast as possible and once paced; all three must be equal bit for bit.
+    Renders renderEachWay(const juce::String& what, int blocks, const BlockAutomation& automate) const
+    {
+        Renders r { render(blocks, automate, false), render(blocks, automate, true) };
+        const auto again = render(blocks, automate, false);
+        checks.expect(!r.fast.empty() && r.fast == again, what + ": two fast renders are equal bit for bit");
+        checks.expect(r.fast == r.paced, what + ": a fast render equals one paced in real time, bit for bit");
+        return r;
+    }
+
+    static float blockPeak(const std::vector<float>& rendered, int block)
+    {
+        const auto first = rendered.begin() + block * 2 * blockSize;
+        float peak = 0.0f;
+        for (auto s = first; s != first + 2 * blockSize; ++s)
+            peak = std::max(peak, std::abs(*s));
+        return peak;
+    }
+
+    // The first block from which the render stays silent to its end.
+    static int silentFrom(const std::vector<float>& rendered)
+    {
+        int block = (int) rendered.size() / (2 * blockSize);
+        while (block > 0 && blockPeak(rendered, block - 1) < 1.0e-5f)
+            --block;
+        return block;
+    }
+
+private:
+    juce::VST3PluginFormat& format;
+    const juce::String& path;
+    const juce::MemoryBlock start;
+    Checks& checks;
+};
+
+// Automation a host sends with a process call is heard in that very block, so an export faster
+// than real time sounds the same every time and the same as playing live.
+void checkAutomationArrivesWithItsBlock(juce::VST3PluginFormat& format, const juce::String& path, Checks& checks)
+{
+    juce::MemoryBlock start;
+    {
+        auto plugin = loadPlugin(format, path, AutomatedRender::rate, AutomatedRender::blockSize, checks);
+        if (plugin == nullptr)
+            return;
+        const HostedParameters hp(*plugin);
+        // Nothing rings on once the voices fall silent, and the note holds at full level.
+        for (const char* id : { "delayMix", "revMix", "chorus" })
+            hp.set(id, 0.0f);
+        hp.set("env1S", 1.0f);
+        hp.set("filterOn", 1.0f);
+        plugin->getStateInformation(start);
+    }
+    const AutomatedRender renders(format, path, std::move(start), checks);
+
+    constexpr int stepBlock = 40;
+    const auto step = renders.renderEachWay("level step", 60, [](const HostedParameters& hp, int block) {
+        if (block == stepBlock)
+            hp.set("level", 0.0f);
+    });
+    if (step.fast.empty() || step.paced.empty())
+        return;
+    const int fastFrom = AutomatedRender::silentFrom(step.fast);
+    checks.expect(AutomatedRender::blockPeak(step.fast, stepBlock - 1) > 0.01f && fastFrom == stepBlock,
+                  "a level step to 0 with block " + juce::String(stepBlock) + " is heard from that block; fast: silent from block "
+                      + juce::String(fastFrom) + ", paced: from block " + juce::String(AutomatedRender::silentFrom(step.paced)));
+
+    // The cutoff once per block over 2 s, from its lowest value up.
+    constexpr int rampBlocks = 375;
+    const auto ramp = renders.renderEachWay("cutoff ramp", rampBlocks, [](const HostedParameters& hp, int block) {
+        hp.set("cutoff", (float) block / (float) (rampBlocks - 1));
+    });
+    checks.expect(!ramp.fast.empty()
+                      && !std::equal(ramp.fast.begin(), ramp.fast.begin() + 2 * AutomatedRender::blockSize, step.fast.begin()),
+                  "the ramp's first cutoff is heard in the first block");
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -720,6 +855,7 @@ int main(int argc, char** argv)
     checkStateRoundTrip(format, path, checks);
     checkExactRestore(format, path, checks);
     checkDamagedStatesChangeNothing(format, path, checks);
+    checkAutomationArrivesWithItsBlock(format, path, checks);
 
     if (auto plugin = loadPlugin(format, path, 48000.0, 512, checks))
     {
