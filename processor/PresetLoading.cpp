@@ -31,7 +31,7 @@ void VelmoranProcessor::loadPreset(int index)
     {
         const juce::ScopedLock lock(stateLock);
         pushUndoState();
-        beginChange(changingFromNow(values), nameOf(entry), clamped, SoundKind::factory, HostGesture::around, true);
+        beginChange(std::move(values), nameOf(entry), clamped, SoundKind::factory, HostGesture::around, true);
     }
     writeChanges();
 }
@@ -80,7 +80,7 @@ void VelmoranProcessor::undo()
                 continue;
             values.emplace_back(id, static_cast<float>(child.getProperty("value")));
         }
-        beginChange(changingFromNow(values), snapshot.getProperty(nameProperty).toString(),
+        beginChange(std::move(values), snapshot.getProperty(nameProperty).toString(),
                     static_cast<int>(snapshot.getProperty(indexProperty, presetIndex.load())),
                     static_cast<SoundKind>(static_cast<int>(snapshot.getProperty(kindProperty))),
                     HostGesture::around, true);
