@@ -1,8 +1,12 @@
 #include "ParameterTable.h"
 
 #include "ParameterIds.h"
+#include "RhythmLanes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 const float lfoBeatValues[9] = { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 32.0f, 64.0f };
 const float delayBeatValues[6] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f };
@@ -35,6 +39,25 @@ float fieldValueOf(float plain, FieldConversion conversion)
         default:
             return plain;
     }
+}
+
+// How many entries a choice list offers.
+int choiceCountOf(ChoiceList list)
+{
+    switch (list)
+    {
+        case ChoiceList::wavetables: return choiceCount<BankTable>;
+        case ChoiceList::warpModes: return choiceCount<WarpMode>;
+        case ChoiceList::filterTypes: return choiceCount<FilterType>;
+        case ChoiceList::lfoShapes: return choiceCount<LfoShape>;
+        case ChoiceList::lfoSync: return static_cast<int>(std::size(lfoBeatValues));
+        case ChoiceList::laneRates: return static_cast<int>(std::size(laneStepsPerBeat));
+        case ChoiceList::delayTimes: return static_cast<int>(std::size(delayBeatValues));
+        case ChoiceList::modSources: return 1 + modSource::count;
+        case ChoiceList::modDestinations: return modDest::count;
+        case ChoiceList::none: break;
+    }
+    return 0;
 }
 
 // Builds the rows of one family member, each fluent setter filling a column.
@@ -72,6 +95,7 @@ struct RowBuilder
     {
         auto& row = add(ParameterKind::choice, id, name);
         row.choices = list;
+        row.end = static_cast<float>(choiceCountOf(list) - 1);
         row.step = 1.0f;
         row.parameterDefault = static_cast<float>(defaultIndex);
         row.conversion = FieldConversion::whole;
@@ -334,6 +358,20 @@ namespace
 // on an audio thread, where building it would allocate. Readers during static initialisation
 // build it on first use whatever the order.
 [[maybe_unused]] const bool tableBuiltAtLoad = !parameterTable().empty();
+}
+
+bool FieldRange::holds(double value) const
+{
+    if (!(std::abs(value) <= std::numeric_limits<float>::max()))
+        return false;
+    const auto received = static_cast<float>(value);
+    return received >= lowest && received <= highest;
+}
+
+// Every conversion keeps the order of values, so the ends of the range give the field's ends.
+FieldRange ParameterRow::fieldRange() const
+{
+    return { fieldValueOf(start, conversion), fieldValueOf(end, conversion) };
 }
 
 const ParameterRow* findParameterRow(const std::string& id)

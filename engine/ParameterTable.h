@@ -92,13 +92,24 @@ struct PatchFieldRef
     }
 };
 
+// The values a Patch field takes, in the field's own unit (seconds, beats).
+struct FieldRange
+{
+    float lowest = 0.0f;
+    float highest = 0.0f;
+
+    // Whether the value, as the float the field receives, lies within the range; false for NaN
+    // and for values beyond float.
+    bool holds(double value) const;
+};
+
 // One host parameter and the Patch field it sets.
 struct ParameterRow
 {
     std::string id;
     std::string name;  // UTF-8
     ParameterKind kind = ParameterKind::number;
-    float start = 0.0f;
+    float start = 0.0f;  // plain range; a choice's runs from 0 to the last index of its list
     float end = 1.0f;
     float step = 0.0f;
     float skewCentre = 0.0f;  // 0 for a linear range
@@ -121,6 +132,9 @@ struct ParameterRow
     int modDestination = -1;
 
     PatchFieldRef fieldOf(Patch& patch) const { return field(patch, fieldIndex); }
+
+    // The parameter's range as the Patch field's values; only for rows with a field.
+    FieldRange fieldRange() const;
 };
 
 // The 162 host parameters in the order the host lists them; built once on first use.

@@ -1,5 +1,7 @@
 #include "StateBlock.h"
 
+#include "ParameterTable.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -154,7 +156,7 @@ private:
         std::set<std::string_view> seen;
         for (const auto& param : params)
         {
-            if (!param[0] || !seen.insert(*param[0]).second)
+            if (!param[0] || !seen.insert(*param[0]).second || findParameterRow(*param[0]) == nullptr)
                 continue;
             if (const auto value = param[1] ? parseFiniteNumber(*param[1]) : std::nullopt)
             {
@@ -162,7 +164,7 @@ private:
                 state.values.emplace(toJuceString(*param[0]), (float) std::clamp(*value, -largest, largest));
             }
         }
-        // Every state we write holds the parameters: without one, the rest describes no sound.
+        // Every state we write holds the parameters: without one of ours, the rest describes no sound.
         if (state.values.empty())
             return std::nullopt;
         return state;

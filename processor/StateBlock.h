@@ -13,7 +13,7 @@ struct StoredState
     std::optional<juce::String> name;
     std::optional<int> index;
     std::optional<double> uiScale; // finite
-    std::map<juce::String, float> values; // parameter ID -> plain value, finite, not yet clamped
+    std::map<juce::String, float> values; // ID of a parameter the instrument has -> plain value, finite, not yet clamped
 };
 
 namespace stateblock
@@ -29,11 +29,11 @@ constexpr int maxElements = 4096;
 // L bytes of XML, a zero byte. Returns nothing when the block is not a VELMORAN state:
 // wrong size, magic, length or root, XML outside the plain element/attribute form that
 // JUCE writes (no DTD, comments, CDATA, text or bad UTF-8), too deep or too large, or
-// without a single readable "PARAM" entry.
+// without a single readable "PARAM" entry of a parameter the instrument has.
 // Runs in time linear in the block's size.
 // Within a state, the first "PARAM" entry of an ID decides that ID (as JUCE's own
-// value-tree state looks entries up); entries without an ID, with a value that is not a
-// finite number, or of another type are skipped.
+// value-tree state looks entries up); entries without an ID, with an ID the instrument
+// lacks, with a value that is not a finite number, or of another type are skipped.
 std::optional<StoredState> parseStateBlock(const void* data, int sizeInBytes);
 
 // Strict, locale-independent number reading: the whole text (surrounding white space

@@ -1,5 +1,6 @@
 // Randomised blocks from a fixed seed: mutated real states and random bytes go through the
 // state reader, and a share of them through a processor's setStateInformation.
+#include "ParameterTable.h"
 #include "Random.h"
 #include "StateBlock.h"
 #include "StateTestSupport.h"
@@ -108,8 +109,13 @@ void expectSane(const StoredState& state)
     {
         EXPECT_TRUE(std::isfinite(*state.uiScale));
     }
+    // Only entries of the instrument's own parameters count, and a state holds at least one.
+    EXPECT_FALSE(state.values.empty());
     for (const auto& [id, value] : state.values)
+    {
         EXPECT_TRUE(std::isfinite(value)) << id;
+        EXPECT_NE(findParameterRow(id.toStdString()), nullptr) << id;
+    }
 }
 
 bool sameState(const StoredState& a, const StoredState& b)
@@ -134,7 +140,10 @@ TEST(StateBlockFuzz, RandomAndMutatedBlocksAreReadOrRefusedSafely)
         rich += "  <PARAM id=\"" + id + "\" value=\"1000\"/>\n  <PARAM id=\"" + id + "\" value=\"-5\"/>\n";
     }
     rich += "  <PARAM id=\"unknown\" value=\"1\"/>\n</VELMORAN>\n";
-    const std::vector<std::string> bases = { textOfBlock(real), rich };
+    // One entry of ours among others: damage to it leaves a block the instrument does not know.
+    const std::string foreign = "<VELMORAN name=\"f\"><PARAM id=\"unknown\" value=\"1\"/><PARAM id=\"bpm\" "
+                                "value=\"90\"/><PARAM id=\"BPM\" value=\"2\"/></VELMORAN>";
+    const std::vector<std::string> bases = { textOfBlock(real), rich, foreign };
 
     Rng rng{ 0x51A7E5u };
     int accepted = 0;

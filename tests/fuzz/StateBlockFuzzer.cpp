@@ -1,7 +1,7 @@
 // libFuzzer target for the stored-state reader (parseStateBlock).
 //
 // Not part of the default build or of CI. It needs clang with the libFuzzer runtime and
-// builds only juce_core besides the reader:
+// builds only juce_core and the engine's parameter table besides the reader:
 //
 //   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 //         -DVELMORAN_FUZZ=ON -DVELMORAN_WITH_JUCE=OFF -DVELMORAN_BENCH=OFF
@@ -16,6 +16,7 @@
 // leaves the input as crash-*, timeout-* or oom-* in the working directory; run the target
 // with that file as its only argument to reproduce it. New corpus entries land in the first
 // directory; tests/fuzz/seeds holds a small state block to start from.
+#include "ParameterTable.h"
 #include "StateBlock.h"
 
 #include <cmath>
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     require(!state->uiScale || std::isfinite(*state->uiScale));
+    require(!state->values.empty());
     for (const auto& entry : state->values)
-        require(std::isfinite(entry.second));
+        require(std::isfinite(entry.second) && findParameterRow(entry.first.toStdString()) != nullptr);
 
     // The reader is a pure function of the bytes.
     const auto again = parseStateBlock(data, (int) size);

@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "ParameterLayout.h"
+#include "ParameterTable.h"
 #include "VelmoranProcessor.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,19 @@ TEST(ParameterLayout, DefaultsRangesAndChoices)
     EXPECT_EQ(dst.getText(dst.getDefaultValue(), 100), "Cutoff");
     auto& src = param(proc, "m1Src");
     EXPECT_EQ(src.getText(src.getDefaultValue(), 100), "-");
+}
+
+// The table's ranges serve readers without a processor (the render tool checks its fields
+// against them): each is the range the host sees, a choice's included.
+TEST(ParameterLayout, EveryRangeIsItsTableRowsRange)
+{
+    VelmoranProcessor proc;
+    for (const auto& row : parameterTable())
+    {
+        const auto& range = param(proc, row.id.c_str()).getNormalisableRange();
+        EXPECT_EQ(range.start, row.start) << row.id;
+        EXPECT_EQ(range.end, row.end) << row.id;
+    }
 }
 
 TEST(ParameterLayout, SkewedRangesPutTheCentreAtMidTravel)

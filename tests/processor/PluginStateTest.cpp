@@ -241,6 +241,10 @@ TEST(PluginStateRestore, RefusedBlocksLeaveEverythingAsItWas)
         { "empty root", blockFromText("<VELMORAN/>") },
         { "no readable PARAM",
           blockFromText(velmoran("name=\"x\" index=\"3\"", param("bpm", "nan") + "<PARAM value=\"77\"/><OTHER id=\"bpm\" value=\"77\"/>")) },
+        { "only IDs the instrument lacks",
+          blockFromText(velmoran("name=\"x\" index=\"3\"", param("unknown", "77") + param("BPM", "77") + param("bpm ", "77"))) },
+        { "readable entries only of IDs the instrument lacks",
+          blockFromText(velmoran("name=\"x\"", param("bpm", "nan") + param("unknown", "77"))) },
     };
 
     VelmoranProcessor proc;
@@ -291,27 +295,31 @@ TEST(PluginStateRestore, ParserReadsEntriesOfAState)
         std::optional<double> uiScale;
         Values values;
     } cases[] = {
-        { "plain state", velmoran("name=\"A &amp; B\" index=\"3\" uiScale=\"0.7\"", param("a", "0.5") + param("b", "-2e2")),
-          juce::String("A & B"), 3, 0.7, Values{ { "a", 0.5f }, { "b", -200.0f } } },
-        { "no attributes", velmoran("", param("a", "1")), std::nullopt, std::nullopt, std::nullopt, Values{ { "a", 1.0f } } },
+        { "plain state", velmoran("name=\"A &amp; B\" index=\"3\" uiScale=\"0.7\"", param("res", "0.5") + param("aFine", "-2e2")),
+          juce::String("A & B"), 3, 0.7, Values{ { "res", 0.5f }, { "aFine", -200.0f } } },
+        { "no attributes", velmoran("", param("res", "1")), std::nullopt, std::nullopt, std::nullopt, Values{ { "res", 1.0f } } },
         { "first entry of an ID decides",
-          velmoran("", param("a", "1") + param("a", "2") + param("b", "x") + param("b", "3")),
-          std::nullopt, std::nullopt, std::nullopt, Values{ { "a", 1.0f } } },
+          velmoran("", param("res", "1") + param("res", "2") + param("drive", "x") + param("drive", "3")),
+          std::nullopt, std::nullopt, std::nullopt, Values{ { "res", 1.0f } } },
+        { "IDs the instrument lacks are skipped",
+          velmoran("", param("unknown", "1") + param("Res", "2") + param("res", "0.5")),
+          std::nullopt, std::nullopt, std::nullopt, Values{ { "res", 0.5f } } },
         { "values that are not finite numbers are skipped",
-          velmoran("", param("a", "") + param("b", "abc") + param("c", "1.5x") + param("d", "nan") + param("e", "inf")
-                           + param("f", "-inf") + param("g", "1e999") + param("h", "0x10") + param("i", "1,5")
-                           + param("j", " 2.5 ") + param("k", "1e39") + param("l", "-1e39")),
-          std::nullopt, std::nullopt, std::nullopt, Values{ { "j", 2.5f }, { "k", largest }, { "l", -largest } } },
+          velmoran("", param("sub", "") + param("noise", "abc") + param("cutoff", "1.5x") + param("res", "nan")
+                           + param("drive", "inf") + param("keytrack", "-inf") + param("fenvAmt", "1e999")
+                           + param("warmth", "0x10") + param("magi", "1,5") + param("glide", " 2.5 ")
+                           + param("level", "1e39") + param("dist", "-1e39")),
+          std::nullopt, std::nullopt, std::nullopt, Values{ { "glide", 2.5f }, { "level", largest }, { "dist", -largest } } },
         { "entries without ID or value, and other elements",
-          velmoran("", "<PARAM value=\"1\"/><PARAM id=\"a\"/><OTHER id=\"b\" value=\"1\"/><PARAM id=\"c\" value=\"4\"><x/></PARAM>"),
-          std::nullopt, std::nullopt, std::nullopt, Values{ { "c", 4.0f } } },
-        { "index must be a whole number", velmoran("index=\"4.5\" uiScale=\"nan\"", param("a", "1")), std::nullopt,
-          std::nullopt, std::nullopt, Values{ { "a", 1.0f } } },
-        { "index beyond int", velmoran("index=\"-1e12\" uiScale=\"-3\"", param("a", "1")), std::nullopt,
-          std::numeric_limits<int>::min(), -3.0, Values{ { "a", 1.0f } } },
+          velmoran("", "<PARAM value=\"1\"/><PARAM id=\"res\"/><OTHER id=\"drive\" value=\"1\"/><PARAM id=\"bpm\" value=\"4\"><x/></PARAM>"),
+          std::nullopt, std::nullopt, std::nullopt, Values{ { "bpm", 4.0f } } },
+        { "index must be a whole number", velmoran("index=\"4.5\" uiScale=\"nan\"", param("res", "1")), std::nullopt,
+          std::nullopt, std::nullopt, Values{ { "res", 1.0f } } },
+        { "index beyond int", velmoran("index=\"-1e12\" uiScale=\"-3\"", param("res", "1")), std::nullopt,
+          std::numeric_limits<int>::min(), -3.0, Values{ { "res", 1.0f } } },
         { "written by hand: single quotes, line breaks, raw UTF-8, references",
-          "\n<?xml version='1.0'?>\r\n<VELMORAN\n\tname='\xc3\x85ska &#246;ver &#xE4;ngen'  index = '7' >\n  <PARAM id='a' value='1'/>\n</VELMORAN>\n",
-          juce::String::fromUTF8(swedishName), 7, std::nullopt, Values{ { "a", 1.0f } } },
+          "\n<?xml version='1.0'?>\r\n<VELMORAN\n\tname='\xc3\x85ska &#246;ver &#xE4;ngen'  index = '7' >\n  <PARAM id='res' value='1'/>\n</VELMORAN>\n",
+          juce::String::fromUTF8(swedishName), 7, std::nullopt, Values{ { "res", 1.0f } } },
     };
 
     for (const auto& c : cases)
@@ -362,13 +370,15 @@ TEST(PluginStateRestore, MissingEntriesKeepTheirValuesAndTheStateStillCounts)
     const int loads = proc.loadCount();
 
     const float cutoff = raw(proc.parameterTree(), "cutoff");
-    // A value text that is not a number, however close, counts as missing.
+    // A value text that is not a number, however close, counts as missing; one readable entry
+    // of ours is enough for a state.
     const auto block = blockFromText(velmoran("uiScale=\"x\"", param("bpm", "fast") + param("cutoff", "0.064\x0f" "99")
-                                                                   + param("unknown", "3")));
+                                                                   + param("unknown", "3") + param("res", "0.5")));
     proc.setStateInformation(block.getData(), (int) block.getSize());
 
     EXPECT_EQ(raw(proc.parameterTree(), "bpm"), bpm);
     EXPECT_EQ(raw(proc.parameterTree(), "cutoff"), cutoff);
+    EXPECT_EQ(raw(proc.parameterTree(), "res"), 0.5f);
     EXPECT_EQ(proc.currentPresetName(), "kept");
     EXPECT_EQ(proc.currentPresetIndex(), 5);
     EXPECT_EQ(proc.editorScale(), 0.9f);

@@ -116,6 +116,34 @@ TEST(OfflineRender, FieldNamesSetTheirFields)
     EXPECT_FALSE(p.lfo[3].sync);
 }
 
+// A field takes the values of its parameter's range, converted to the field's own unit.
+TEST(OfflineRender, FieldRangesFollowTheParametersInTheFieldsUnit)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct
+    {
+        const char* name;
+        double value;
+        bool held;
+    } cases[] = {
+        { "cutoff", 20.0, true },        { "cutoff", 16000.0, true },     { "cutoff", 19.99, false },
+        { "cutoff", 1e40, false },       { "cutoff", nan, false },        { "cutoff", inf, false },
+        { "level", 1.5, true },          { "level", -5.0, false },        { "oscA.on", 2.0, false },
+        { "oscA.table", 11.0, true },    { "oscA.table", 12.0, false },   { "filterType", -1.0, false },
+        { "lfo2.shape", 8.0, true },     { "lfo2.shape", 9.0, false },    { "lane1.rate", 5.0, false },
+        { "env1.attack", 0.001, true },  { "env1.attack", 5.0, true },    { "env1.attack", 5.01, false },
+        { "lfo1.beats", 0.25, true },    { "lfo1.beats", 64.0, true },    { "lfo1.beats", 65.0, false },
+        { "delayTime", 2.0, true },      { "delayTime", 3.0, false },     { "lane3.steps", 0.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto range = offline::patchFieldRange(c.name);
+        ASSERT_TRUE(range.has_value()) << c.name;
+        EXPECT_EQ(range->holds(c.value), c.held) << c.name << " = " << c.value;
+    }
+    EXPECT_FALSE(offline::patchFieldRange("nonsense").has_value());
+}
+
 TEST(RenderTool, EveryArgumentChangesTheRenderWhereverItStands)
 {
     const struct
@@ -150,6 +178,12 @@ TEST(RenderTool, RefusesWhatItCannotUseAndNamesIt)
         { "cutoff=abc", "\"abc\"" },
         { "cutoff=", "cutoff" },
         { "cutoff=nan", "\"nan\"" },
+        { "cutoff=1e40", "from 20 to 16000, not \"1e40\"" },
+        { "cutoff=-inf", "\"-inf\"" },
+        { "level=-5", "\"-5\"" },
+        { "oscA.table=12", "from 0 to 11" },
+        { "env1.attack=9", "from 0.001 to 5" },
+        { "--preset 5 cutoff=1e40", "\"1e40\"" },
         { "--preset 5 nonsense=1", "nonsense" },
         { "--preset 5 cutoff=8x", "\"8x\"" },
         { "--preset 5 --generate 1:2", "--generate" },

@@ -62,9 +62,12 @@ bool setPatchField(Patch& patch, const std::string& name, float value)
     return true;
 }
 
-bool isPatchField(const std::string& name)
+std::optional<FieldRange> patchFieldRange(const std::string& name)
 {
-    return rowOfField(name) != nullptr;
+    const ParameterRow* row = rowOfField(name);
+    if (row == nullptr)
+        return std::nullopt;
+    return row->fieldRange();
 }
 
 std::vector<std::string> patchFieldNames()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "NoteRender.h"
+#include "ParameterTable.h"
 #include "Patch.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,9 @@ bool writeWavFloat(const std::string& path, const StereoAudio& audio);
 // "env1.attack", ...), in the field's own unit (seconds, beats). Returns false for an unknown name.
 bool setPatchField(Patch& patch, const std::string& name, float value);
 
-// Whether setPatchField knows the name.
-bool isPatchField(const std::string& name);
+// The values the named field takes, in its own unit, as its parameter's range gives them;
+// nothing for a name setPatchField does not know.
+std::optional<FieldRange> patchFieldRange(const std::string& name);
 
 // Names accepted by setPatchField, sorted.
 std::vector<std::string> patchFieldNames();

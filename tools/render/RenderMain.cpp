@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -28,7 +29,8 @@ void usage()
                  "  --generate C:S    start from the generated sound of category C and seed S\n"
                  "  --preset N        factory sound N (0-999), rendered through the plug-in's processor\n"
                  "  --fields          list the field names\n"
-                 "  field=value       set a Patch field on top of the sound, e.g. cutoff=800 oscA.table=3\n";
+                 "  field=value       set a Patch field on top of the sound, e.g. cutoff=800 oscA.table=3;\n"
+                 "                    the value must lie within the field's range\n";
 }
 
 // The whole text as a finite number, else nothing.
@@ -48,6 +50,14 @@ std::optional<int> wholeNumber(const std::string& text)
     if (!value || *value != std::floor(*value) || std::abs(*value) > 1.0e9)
         return std::nullopt;
     return static_cast<int>(*value);
+}
+
+// A bound as a message shows it: "16000", "0.001".
+std::string shortText(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 [[noreturn]] void refuse(const std::string& message)
@@ -133,11 +143,14 @@ int main(int argc, char** argv)
         else if (const auto eq = arg.find('='); eq != std::string::npos)
         {
             const std::string name = arg.substr(0, eq);
-            const auto value = number(arg.substr(eq + 1));
-            if (!offline::isPatchField(name))
+            const std::string text = arg.substr(eq + 1);
+            const auto range = offline::patchFieldRange(name);
+            if (!range)
                 refuse("unknown field: " + name + " (see --fields)");
-            if (!value)
-                refuse("field " + name + " takes a number, not \"" + arg.substr(eq + 1) + "\"");
+            const auto value = number(text);
+            if (!value || !range->holds(*value))
+                refuse("field " + name + " takes a number from " + shortText(range->lowest) + " to "
+                       + shortText(range->highest) + ", not \"" + text + "\"");
             fields.emplace_back(name, static_cast<float>(*value));
         }
         else
