@@ -110,12 +110,19 @@ TEST(PatchHandOverThreads, TheAudioThreadOnlyEverTakesWholeSnapshotsAndNeverWait
     std::vector<double> durations;
     durations.reserve(1'000'000);
 
+    // The first block takes that snapshot before the message thread writes on.
+    juce::MidiBuffer notes;
+    notes.addEvent(juce::MidiMessage::noteOn(1, 48, (juce::uint8) 100), 0);
+    notes.addEvent(juce::MidiMessage::noteOn(1, 55, (juce::uint8) 100), 7);
+    {
+        juce::AudioBuffer<float> first(2, blockSize);
+        proc.processBlock(first, notes);
+    }
+    ASSERT_TRUE(wholeSnapshot(internals(proc).audioPatch));
+
     std::thread audio([&] {
         juce::AudioBuffer<float> buffer(2, blockSize);
-        juce::MidiBuffer notes, none;
-        notes.addEvent(juce::MidiMessage::noteOn(1, 48, (juce::uint8) 100), 0);
-        notes.addEvent(juce::MidiMessage::noteOn(1, 55, (juce::uint8) 100), 7);
-        proc.processBlock(buffer, notes);
+        juce::MidiBuffer none;
         float lastSub = internals(proc).audioPatch.sub;
 
         alloccount::Scope scope;
