@@ -13,11 +13,10 @@
 
 #include <vector>
 
+#include "JuceCompat.h"
+
 namespace juce
 {
-
-// Implemented in juce_linux_Messaging.cpp
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 class MessageThread : public Thread
 {
@@ -70,7 +69,7 @@ public:
         bool woken = false;
         while (!threadShouldExit())
         {
-            if (dispatchNextMessageOnSystemQueue(true))
+            if (juceCompat::dispatchNextMessage(true))
                 woken = false;
             else if (woken || wakePipe[0] < 0)
             {
@@ -120,7 +119,7 @@ public:
         MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
         for (;;)
-            if (!dispatchNextMessageOnSystemQueue(true))
+            if (!juceCompat::dispatchNextMessage(true))
                 return;
     }
 
