@@ -15,11 +15,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "JuceCompat.h"
+
 namespace juce
 {
-
-// Implemented in juce_linux_Messaging.cpp
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 class MessageThread : public Thread, private LinuxEventLoopInternal::Listener
 {
@@ -72,7 +71,7 @@ public:
         bool woken = false;
         while (!threadShouldExit())
         {
-            if (dispatchNextMessageOnSystemQueue(true))
+            if (juceCompat::dispatchNextMessage(true))
                 woken = false;
             else if (woken || wakePipe[0] < 0)
             {
@@ -141,7 +140,7 @@ public:
         MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
         for (;;)
-            if (!dispatchNextMessageOnSystemQueue(true))
+            if (!juceCompat::dispatchNextMessage(true))
                 return;
     }
 

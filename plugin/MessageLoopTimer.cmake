@@ -38,6 +38,12 @@ velmoran_patch_text(velmoran_timer juce_Timer.cpp
     "void callTimersSynchronously\\(\\)"
     "bool servedByMessageLoop() const noexcept\n    {\n       #if JUCE_LINUX\n        return loopTimerFd >= 0;\n       #else\n        return false;\n       #endif\n    }\n\n    void callTimersSynchronously()")
 
+velmoran_juce_fix_applies("the timers served by the message loop (a JUCE timer thread runs instead)"
+                          VELMORAN_JUCE_HAS_MESSAGE_LOOP_TIMER velmoran_events_applies)
+if(NOT velmoran_events_applies)
+    return()
+endif()
+
 velmoran_write_juce_file(${velmoran_events_root} juce_events ${velmoran_timer_path} "${velmoran_timer}")
 
 # The copy's sources go to the targets with VELMORAN_MESSAGE_LOOP_TIMER set, Debian's to every other.

@@ -86,6 +86,12 @@ velmoran_patch_wrapper(
 velmoran_patch_wrapper("#include \"\\.\\./utility/([A-Za-z_]+\\.h)\""
                        "#include <juce_audio_plugin_client/utility/\\1>")
 
+velmoran_juce_fix_applies("the VST3 wrapper's checks of the state's private data, its idle message thread and its single MIDI controller parameter per channel"
+                          VELMORAN_JUCE_HAS_PATCHED_VST3_CLIENT velmoran_client_applies)
+if(NOT velmoran_client_applies)
+    return()
+endif()
+
 velmoran_write_juce_file(${velmoran_client_root} juce_audio_plugin_client ${velmoran_wrapper_path} "${velmoran_wrapper}")
 
 get_target_property(velmoran_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)

@@ -32,6 +32,12 @@ velmoran_patch_text(velmoran_peer juce_linux_Windowing.cpp
     "([\r\n]+)( *)void repaint \\(Rectangle<int> area\\)"
     "\\1\\2bool isIdle() const\n\\2{\n\\2    return regionsNeedingRepaint.isEmpty() && image.isNull()\n\\2        && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n\\2}\n\n\\2void repaint (Rectangle<int> area)")
 
+velmoran_juce_fix_applies("the resting vblank timer of the editor's window"
+                          VELMORAN_JUCE_HAS_RESTING_VBLANK velmoran_gui_applies)
+if(NOT velmoran_gui_applies)
+    return()
+endif()
+
 velmoran_write_juce_file(${velmoran_gui_root} juce_gui_basics ${velmoran_peer_path} "${velmoran_peer}")
 
 # The copy's sources go to the targets with VELMORAN_RESTING_VBLANK set, Debian's to every other.

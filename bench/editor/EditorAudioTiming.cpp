@@ -2,6 +2,7 @@
 // thread, first with no editor, then with the editor on screen and the internal clock running,
 // and prints the ratio of the longest processBlock call to the median of each run.
 // Needs a display (run under xvfb-run on a machine without one).
+#include "JuceCompat.h"
 #include "VelmoranEditor.h"
 #include "VelmoranProcessor.h"
 
@@ -13,12 +14,6 @@
 #include <iostream>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-// One step of JUCE's message loop (modal loops are switched off in this build).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -33,7 +28,7 @@ void runMessages(int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
+        if (!juceCompat::dispatchNextMessage(true))
             juce::Thread::sleep(1);
 }
 

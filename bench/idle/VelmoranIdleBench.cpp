@@ -11,6 +11,7 @@
 //
 // Usage: velmoran_idle_bench [N] [--bundle PATH] [--seconds S]
 #include "../../tests/common/HostedParameters.h"
+#include "JuceCompat.h"
 #include "ThreadUsage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,11 +25,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -69,7 +65,7 @@ void runMessageLoop(double seconds)
     const WakeUp wakeUp;
     const double end = wallSeconds() + seconds;
     while (wallSeconds() < end)
-        juce::dispatchNextMessageOnSystemQueue(false);
+        juceCompat::dispatchNextMessage(false);
 }
 
 // What the process spends while the message loop runs for a while: percent of one core, less

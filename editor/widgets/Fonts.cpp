@@ -1,8 +1,10 @@
 #include "Fonts.h"
 
+#include "JuceCompat.h"
+
 juce::Font editorFont(float height, bool bold, float horizontalScale)
 {
-    juce::Font font(height, bold ? juce::Font::bold : juce::Font::plain);
+    auto font = juceCompat::makeFont(height, bold);
     if (horizontalScale != 1.0f)
         font = font.withHorizontalScale(horizontalScale);
     return font;

@@ -1,21 +1,17 @@
 #pragma once
 
+#include "JuceCompat.h"
+
 #include <juce_events/juce_events.h>
 
 #include <memory>
-
-namespace juce
-{
-// JUCE's own step of the message loop; the modal loop that would wrap it is switched off here.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 // Runs the message loop for a while, so that timers and asynchronous callbacks get their chance.
 inline void pumpMessages(int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
+        if (!juceCompat::dispatchNextMessage(true))
             juce::Thread::sleep(1);
 }
 
@@ -30,7 +26,7 @@ bool pumpMessagesUntil(Condition&& condition, int maxMilliseconds = 20000)
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return condition();
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
+        if (!juceCompat::dispatchNextMessage(true))
             juce::Thread::sleep(1);
     }
     return true;

@@ -3,6 +3,7 @@
 #include "../common/ExpectedParameters.h"
 #include "../common/HostedParameters.h"
 #include "../common/XErrors.h"
+#include "JuceCompat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,13 +16,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own step of the message loop: the host's loop, which also drives the plug-in's timers
-// while its editor is open.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -105,7 +99,7 @@ void runHostLoopFor(double ms)
 {
     const double end = juce::Time::getMillisecondCounterHiRes() + ms;
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
+        if (!juceCompat::dispatchNextMessage(true))
             juce::Thread::sleep(1);
 }
 
@@ -387,7 +381,7 @@ void checkParameterFuzzing(juce::AudioPluginInstance& plugin, Checks& checks)
         plugin.processBlock(buffer, midi);
         ok = ok && sane(buffer);
         if (b % 50 == 0)
-            juce::Thread::sleep(20);  // let the 16 ms timer hand the sound over
+            runHostLoopFor(20.0);  // let the 16 ms timer hand the sound over
     }
     checks.expect(ok, "sane output while every parameter is fuzzed");
 }
@@ -448,7 +442,10 @@ void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::String& pat
 
     moveSomeParameters(*original);
     moveSomeParameters(*byHand);
-    juce::Thread::sleep(100);  // the instances' 16 ms timers hand the sound over
+    // The instances' 16 ms timers hand the sound over. Once a host has driven the plug-in's
+    // timers from its loop (the editor check above), JUCE 8's wrapper leaves them there, so the
+    // host's loop runs meanwhile, as a DAW's would.
+    runHostLoopFor(100.0);
 
     juce::MemoryBlock state;
     original->getStateInformation(state);
@@ -618,29 +615,34 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     juce::MemoryBlock noParameter;
     juce::AudioProcessor::copyXmlToBinary(*juce::parseXML("<VELMORAN name=\"x\" index=\"3\" uiScale=\"0.7\"/>"),
                                           noParameter);
+    // Damage in the wrapper's private data is caught by the wrapper alone, so only where the
+    // build has its checks (JUCE's wrapper as it ships trusts the size field and the counts).
     const struct
     {
         const char* what;
         juce::MemoryBlock component;
+        bool inWrapperData;
     } cases[] = {
-        { "a block of the plug-in's that sets no parameter", noParameter },
+        { "a block of the plug-in's that sets no parameter", noParameter, false },
         { "the plug-in's XML cut short by its length field",
-          damagedCopy([](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[4] -= 40; }) },
+          damagedCopy([](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[4] -= 40; }), false },
         { "a broken closing tag in the plug-in's XML",
-          damagedCopy([own](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[own - 3] = 'X'; }) },
+          damagedCopy([own](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[own - 3] = 'X'; }), false },
         { "a broken closing tag and a last byte that UTF-8 would continue",
           damagedCopy([own](juce::MemoryBlock& b) {
               static_cast<char*>(b.getData())[own - 3] = 'X';
               b.append("\xf0", 1);
-          }) },
-        { "private data claiming far more than the block", withTrailer(abc, 0x7fffffffffffffffull) },
-        { "private data claiming one byte more than the whole block", withTrailer(abc, wholeBlock + 1) },
-        { "private data claiming one byte more than there is room for", withTrailer(abc, own + 4) },
+          }),
+          false },
+        { "private data claiming far more than the block", withTrailer(abc, 0x7fffffffffffffffull), true },
+        { "private data claiming one byte more than the whole block", withTrailer(abc, wholeBlock + 1), true },
+        { "private data claiming one byte more than there is room for", withTrailer(abc, own + 4), true },
         { "private data whose value tree claims two billion children",
           damagedCopy([&](juce::MemoryBlock& b) {
               b = withTrailer(manyChildren, manyChildren.getSize());
               static_cast<char*>(b.getData())[own - 3] = 'X';
-          }) },
+          }),
+          true },
     };
 
     // Other values, settled by a restore of their own so the host reads back what the plug-in holds.
@@ -653,6 +655,12 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     plugin->getStateInformation(stateBefore);
     for (const auto& c : cases)
     {
+        if (c.inWrapperData && !VELMORAN_JUCE_HAS_PATCHED_VST3_CLIENT)
+        {
+            std::cout << "skipped: " << c.what << " (" << juce::SystemStats::getJUCEVersion()
+                      << " is built without the VST3 wrapper's checks of its private data)" << std::endl;
+            continue;
+        }
         const auto block = withComponentState(saved, c.component);
         plugin->setStateInformation(block.getData(), (int) block.getSize());
         checks.expect(normalisedValues(*plugin) == before, juce::String("nothing changes with ") + c.what);

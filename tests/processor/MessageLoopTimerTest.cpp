@@ -45,11 +45,23 @@ bool processHasThreadNamed(const std::string& name)
     }
     return false;
 }
+
+// The message loop serves the timers only where JUCE's text let the build change it.
+class MessageLoopTimer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!VELMORAN_JUCE_HAS_MESSAGE_LOOP_TIMER)
+            GTEST_SKIP() << juce::SystemStats::getJUCEVersion()
+                         << " is built without the timers served by the message loop (see plugin/MessageLoopTimer.cmake)";
+    }
+};
 } // namespace
 
 // The message loop serves the timers itself: no timer thread runs, a timer started or stopped
 // from another thread is served on the message thread, and periods are kept.
-TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
+TEST_F(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
 {
     LoggedTimer timer;
     std::thread([&] { timer.startTimer(10); }).join();
@@ -71,7 +83,7 @@ TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
 
 // A timer whose period is shortened, or one started while a long one waits, is served at its
 // own moment, not at the one the loop was waiting for.
-TEST(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
+TEST_F(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
 {
     LoggedTimer waiting;
     waiting.startTimer(5000);
@@ -91,7 +103,7 @@ TEST(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
 
 // A slow timer waits a little for a fast one instead of waking the loop on its own, and is late
 // by no more than a fraction of its period.
-TEST(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
+TEST_F(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
 {
     PassLog log;
     LoggedTimer fast(&log);

@@ -144,7 +144,7 @@ TEST(StateThreads, HostStateCallsOnAnotherThreadNeverMixWithTheMusiciansActions)
             default: kickSound(processor, random.nextInt()); break;
         }
         pollAsTheEditorDoes(processor);
-        while (juce::dispatchNextMessageOnSystemQueue(true))
+        while (juceCompat::dispatchNextMessage(true))
             pollAsTheEditorDoes(processor);
     }
     musicianDone = true;
@@ -177,7 +177,7 @@ TEST(StateThreads, HostStateCallsOnAnotherThreadNeverMixWithTheMusiciansActions)
     EXPECT_GT(namedAfterAHostState, 0);
 
     for (int i = 0; i < 20; ++i)
-        juce::dispatchNextMessageOnSystemQueue(true);
+        juceCompat::dispatchNextMessage(true);
     juce::MemoryBlock finalState;
     processor.getStateInformation(finalState);
     EXPECT_TRUE(finalState == written[lastWritten]);

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "Fonts.h"
+#include "JuceCompat.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,8 @@ TEST(Fonts, HeightStyleAndScaleAreApplied)
     EXPECT_FALSE(plain.isBold());
     EXPECT_TRUE(bold.isBold());
     EXPECT_FLOAT_EQ(narrow.getHorizontalScale(), 0.8f);
-    EXPECT_LT(narrow.getStringWidthFloat("GLIMTVERKET"), editorFont(46.0f, true).getStringWidthFloat("GLIMTVERKET"));
-    EXPECT_GT(bold.getStringWidthFloat(juce::String::fromUTF8("Nivå")), plain.getStringWidthFloat(juce::String::fromUTF8("Nivå")));
+    EXPECT_LT(juceCompat::stringWidth(narrow, "GLIMTVERKET"),
+              juceCompat::stringWidth(editorFont(46.0f, true), "GLIMTVERKET"));
+    const auto niva = juce::String::fromUTF8("Nivå");
+    EXPECT_GT(juceCompat::stringWidth(bold, niva), juceCompat::stringWidth(plain, niva));
 }
