@@ -6,7 +6,7 @@
 //   realtime_factor light <x>               one voice, oscillator A alone with one copy, no filter, no effects
 //   realtime_factor light_filter <x>        the same with the default filter on
 //   bank_build_ms <ms>                      building the twelve tables
-//   bank_shared_ms <ms>                     what a second instance spends on its bank: a handle to the first's
+//   bank_shared_ms <ms>                     what an instance spends on its bank once another has come and gone
 //   oscillator_lanes <4 or 8>               unison copies per vector instruction on this processor
 // A real-time factor is seconds of audio rendered per second of CPU time, and the bank times are
 // CPU times too, so that other work on the machine disturbs them little; every figure is the
@@ -197,14 +197,14 @@ int main(int argc, char** argv)
         bank = buildWavetableBank();
         buildMs.push_back(millisecondsSince(start));
     }
+    // An instance that comes after another has gone, as the first real one after a host's scan:
+    // each handle is released before the next is taken.
+    sharedWavetableBank();
+    for (int r = 0; r < runs; ++r)
     {
-        const auto first = sharedWavetableBank();
-        for (int r = 0; r < runs; ++r)
-        {
-            const double start = cpuSeconds();
-            const auto second = sharedWavetableBank();
-            sharedMs.push_back(millisecondsSince(start));
-        }
+        const double start = cpuSeconds();
+        const auto next = sharedWavetableBank();
+        sharedMs.push_back(millisecondsSince(start));
     }
 
     ScopedFlushDenormals flushDenormals;  // as the plug-in renders

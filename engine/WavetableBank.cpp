@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -320,15 +319,8 @@ WavetableBank buildWavetableBank()
 
 std::shared_ptr<const WavetableBank> sharedWavetableBank()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<const WavetableBank> current;
-    const std::lock_guard<std::mutex> lock(mutex);
-    std::shared_ptr<const WavetableBank> bank = current.lock();
-    if (bank == nullptr)
-    {
-        // Separate from the control block, so the tables go with the last handle.
-        bank.reset(new WavetableBank(buildWavetableBank()));
-        current = bank;
-    }
+    // Kept from the first call until the program or module unloads: an instance made after
+    // another has gone (a host's scan, then the real one) finds it built.
+    static const std::shared_ptr<const WavetableBank> bank = std::make_shared<const WavetableBank>(buildWavetableBank());
     return bank;
 }

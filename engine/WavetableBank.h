@@ -20,6 +20,6 @@ SpectrumTable measureBitSpectrum();
 // Renders the twelve built-in tables in their fixed order.
 WavetableBank buildWavetableBank();
 
-// The process's one bank of the twelve tables: the first call builds it, later calls share it
-// while any handle to it lives, and the last handle frees it. Immutable; any thread.
+// The process's one bank of the twelve tables: the first call builds it and every later call
+// shares it until the program or module unloads. Immutable; any thread.
 std::shared_ptr<const WavetableBank> sharedWavetableBank();

@@ -1,6 +1,7 @@
 // What VELMORAN costs when it plays nothing: loads the built VST3 bundle in a headless host N
 // times (48 kHz, 256-sample blocks, no audio, no editor), lets the message loop run and prints
-// the CPU per idle instance and the creation times; then opens one instance's editor and prints
+// the CPU per idle instance and the creation times (in a fresh process, right after the scan
+// that read the bundle's description, and later ones); then opens one instance's editor and prints
 // its CPU with no notes and with a chord held while the transport runs (the audio, rendered here
 // on a thread of its own, is not counted). CPU is process CPU time over wall-clock time, less the
 // same host without what is measured; the host's own window around the editor is measured empty
@@ -412,6 +413,7 @@ int main(int argc, char** argv)
     if (options.instances > 1)
         std::cout << "idle_cpu_percent_each_further_instance " << (loaded - loadedOne.percent) / (options.instances - 1) << "\n";
     std::cout << "create_ms_first " << first << "\n"
+              << "create_ms_after_scan " << createMs.front() << " (the first instance after the scan, which created and deleted one)\n"
               << "create_ms_later " << median(createMs) << "\n";
     if (editor.measured)
         std::cout << "host_window_cpu_percent " << editor.hostWindow << " (left out of the editor figures)\n"

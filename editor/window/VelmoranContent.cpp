@@ -16,7 +16,6 @@ namespace
 {
 constexpr int numCategories = 8;
 constexpr int timerIntervalMs = 33;
-constexpr int tooltipDelayMs = 600;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 
 // The window's scale: the stored one, or 1 while none is stored.
@@ -52,7 +51,6 @@ juce::String shownSoundName(const juce::String& name, SoundKind kind)
 
 VelmoranContent::VelmoranContent(VelmoranProcessor& p)
     : processor(p),
-      tooltipWindow(this, tooltipDelayMs),
       categoryBox(juce::String()),
       soundBox(juce::String()),
       prevButton("<"),

@@ -60,7 +60,6 @@ public:
 
     VelmoranProcessor& processor;
     VelLnF lnf;
-    juce::TooltipWindow tooltipWindow;
     juce::ComboBox categoryBox;
     juce::ComboBox soundBox;
     juce::TextButton prevButton;

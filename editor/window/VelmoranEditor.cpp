@@ -28,6 +28,12 @@ VelmoranEditor::VelmoranEditor(VelmoranProcessor& p, const DisplayArea& displayA
 
 VelmoranEditor::~VelmoranEditor()
 {
+    dropContent();
+}
+
+void VelmoranEditor::dropContent()
+{
+    tooltips.reset();
     // The pointer is cleared before the content goes, so nothing reaches a half-deleted content.
     std::unique_ptr<VelmoranContent> old(content.release());
     old.reset();
@@ -68,13 +74,13 @@ void VelmoranEditor::resized()
 
 void VelmoranEditor::rebuildContent()
 {
-    std::unique_ptr<VelmoranContent> old(content.release());
-    old.reset();
+    dropContent();
 
     content = std::make_unique<VelmoranContent>(processor);
     translateComponentTree(*content);
     addAndMakeVisible(*content);
     content->setBounds(0, 0, designWidth, designHeight);
+    tooltips = std::make_unique<HoverTooltips>(*this, *content, tooltipDelayMs, tooltipHoldMs);
 
     languageButton.toFront(false);
     languageButton.repaint();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HoverTooltips.h"
 #include "LanguageButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,7 +13,8 @@ class VelmoranProcessor;
 class VelmoranContent;
 
 // The plug-in window: shows one VelmoranContent, laid out at the design size, through a uniform
-// scale, and keeps the language switch in front of it.
+// scale, and keeps the language switch in front of it. Tooltips show in the content while the
+// mouse moves over the window.
 class VelmoranEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -47,8 +49,15 @@ public:
     VelmoranProcessor& processor;
     std::unique_ptr<VelmoranContent> content;
     sprak::Knapp languageButton;
+    std::unique_ptr<HoverTooltips> tooltips; // in the content, for the whole window
+
+    static constexpr int tooltipDelayMs = 600;
+    static constexpr int tooltipHoldMs = 10000; // a tip under a resting mouse
 
 private:
+    // Deletes the content and its tooltips.
+    void dropContent();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmoranEditor)
 };
 

@@ -46,8 +46,9 @@ juce::MidiBuffer oneEvent(const juce::MidiMessage& m, int position)
 }
 }
 
-// Every instance plays from the one bank of the process, which goes with the last instance.
-TEST(ProcessorLifecycle, InstancesShareOneBankThatGoesWithTheLast)
+// Every instance plays from the one bank of the process, which outlives them all: an instance
+// made after the others have gone, as after a host's scan, finds it built.
+TEST(ProcessorLifecycle, InstancesShareOneBankThatOutlivesThem)
 {
     std::weak_ptr<const WavetableBank> observed;
     {
@@ -63,11 +64,12 @@ TEST(ProcessorLifecycle, InstancesShareOneBankThatGoesWithTheLast)
         EXPECT_EQ(internals(*first).engine.bank, internals(second).engine.bank);
         EXPECT_EQ(internals(second).engine.bank, internals(second).wavetables.get());
 
-        first.reset();  // the other instance keeps the bank
-        EXPECT_FALSE(observed.expired());
+        first.reset();
         EXPECT_EQ((second.wavetableBank())[0].name, "Analog");
     }
-    EXPECT_TRUE(observed.expired());
+    ASSERT_FALSE(observed.expired());
+    VelmoranProcessor later;
+    EXPECT_EQ(internals(later).wavetables, observed.lock());
 }
 
 TEST(ProcessorAnswers, FixedAnswersAndLayouts)

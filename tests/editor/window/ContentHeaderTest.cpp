@@ -221,9 +221,8 @@ TEST_F(ContentTest, LogoPressShowsTheAboutCard)
     EXPECT_FALSE(content.aboutOverlay.isVisible());
     content.mouseDown(mouseEvent(content, { 12.0f, 12.0f }, juce::ModifierKeys::leftButtonModifier, { 12.0f, 12.0f }));
     EXPECT_TRUE(content.aboutOverlay.isVisible());
-    // Above every panel; only the tooltip window, always on top, may lie higher.
-    for (int i = content.getIndexOfChildComponent(&content.aboutOverlay) + 1; i < content.getNumChildComponents(); ++i)
-        EXPECT_EQ(content.getChildComponent(i), &content.tooltipWindow);
+    // Above every panel (the editor's tooltip window, always on top, may come higher later).
+    EXPECT_EQ(content.getChildComponent(content.getNumChildComponents() - 1), &content.aboutOverlay);
     EXPECT_EQ(content.aboutOverlay.title, "VELMORAN");
     EXPECT_EQ(content.aboutOverlay.subtitle, juce::String::fromUTF8("Wavetable-synt · 1000 ljud · v4.1"));
 }

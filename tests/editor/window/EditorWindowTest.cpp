@@ -233,6 +233,45 @@ TEST_F(EditorWindowTest, TileDraggedOntoAKnobThroughTheScaledContentAddsItsRoute
     editor->removeFromDesktop();
 }
 
+// JUCE's tooltip window asks the windowing system where the mouse is on a timer: it exists only
+// while the mouse is over the editor, the language switch included, lives in the content and
+// hears a press there, which dismisses its tip.
+TEST_F(EditorWindowTest, TooltipWindowExistsOnlyWhileTheMouseIsOverTheEditor)
+{
+    auto editor = openEditor(processor, std::nullopt);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto centreOf = [&editor](juce::Component& c) {
+        return editor->getLocalPoint(&c, c.getLocalBounds().getCentre().toFloat());
+    };
+    auto& kick = editor->content->kickButton;
+    EXPECT_EQ(editor->tooltips->window(), nullptr);
+
+    MouseFeed mouse(*peer);
+    mouse.send(centreOf(kick), false);
+    auto* window = editor->tooltips->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getParentComponent(), editor->content.get());
+    mouse.send(centreOf(editor->languageButton), false);
+    EXPECT_EQ(editor->tooltips->window(), window);
+
+    window->displayTip(kick.getScreenBounds().getCentre(), kick.getTooltip());
+    ASSERT_TRUE(window->isVisible());
+    mouse.send(centreOf(kick), true);
+    mouse.send(centreOf(kick), false);
+    EXPECT_TRUE(pumpMessagesUntil([&editor] {
+        const auto* w = editor->tooltips->window();
+        return w == nullptr || !w->isVisible();
+    }));
+    ASSERT_NE(editor->tooltips->window(), nullptr); // gone with the press, not with a rest
+
+    mouse.send({ -10.0f, -10.0f }, false);
+    EXPECT_EQ(editor->tooltips->window(), nullptr);
+    editor->removeFromDesktop();
+}
+
 TEST_F(EditorWindowTest, CreateEditorMakesTheInstrumentsWindow)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
