@@ -38,6 +38,14 @@ velmoran_patch_text(velmoran_timer juce_Timer.cpp
     "void callTimersSynchronously\\(\\)"
     "bool servedByMessageLoop() const noexcept\n    {\n       #if JUCE_LINUX\n        return loopTimerFd >= 0;\n       #else\n        return false;\n       #endif\n    }\n\n    void callTimersSynchronously()")
 
+# A timer's period counts from the moment it is started, not from the loop's last wake-up.
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
+    "void addTimer \\(Timer\\* t\\)[\r\n ]+{"
+    "void addTimer (Timer* t)\n    {\n       #if JUCE_LINUX\n        syncLoopClock();\n       #endif\n")
+velmoran_patch_text(velmoran_timer juce_Timer.cpp
+    "void resetTimerCounter \\(Timer\\* t\\) noexcept[\r\n ]+{"
+    "void resetTimerCounter (Timer* t) noexcept\n    {\n       #if JUCE_LINUX\n        syncLoopClock();\n       #endif\n")
+
 velmoran_write_juce_file(${velmoran_events_root} juce_events ${velmoran_timer_path} "${velmoran_timer}")
 
 # The copy's sources go to the targets with VELMORAN_MESSAGE_LOOP_TIMER set, Debian's to every other.

@@ -69,6 +69,51 @@ TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
     EXPECT_EQ(timer.times.size(), ticksWhenStopped);
 }
 
+// A host thread keeps restarting a timer while the message loop takes the timers over from the
+// thread that created them: the loop must still serve them. Run as its own process (ctest runs
+// each test so), this is the moment the loop is set up; the ThreadSanitizer build checks that
+// the hand-over is free of data races.
+TEST(MessageLoopTimer, TimersStartedFromAnotherThreadWhileTheLoopTakesOverAreServed)
+{
+    LoggedTimer first;
+    LoggedTimer restarted;
+    std::atomic<bool> served { false };
+    std::thread host([&] {
+        first.startTimer(10);
+        for (int i = 0; !served; ++i)
+            restarted.startTimer(5000 + (i & 1));
+    });
+    EXPECT_TRUE(pumpMessagesUntil([&] { return !first.times.empty(); }));
+    served = true;
+    host.join();
+    EXPECT_FALSE(first.offMessageThread);
+}
+
+// A timer's first period counts from the moment it is started, however long the loop has
+// waited before: with no timer at all, or with one far from due.
+TEST(MessageLoopTimer, AFirstPeriodCountsFromTheStart)
+{
+    for (const int waitingPeriod : { 0, 5000 })
+    {
+        SCOPED_TRACE(waitingPeriod);
+        LoggedTimer warmUp;
+        warmUp.startTimer(5);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !warmUp.times.empty(); }));
+        warmUp.stopTimer();
+
+        LoggedTimer waiting;
+        if (waitingPeriod > 0)
+            waiting.startTimer(waitingPeriod);
+        pumpMessages(400);
+
+        LoggedTimer timer;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        timer.startTimer(500);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !timer.times.empty(); }));
+        EXPECT_GE(timer.times.front() - start, 490.0);
+    }
+}
+
 // A timer whose period is shortened, or one started while a long one waits, is served at its
 // own moment, not at the one the loop was waiting for.
 TEST(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
