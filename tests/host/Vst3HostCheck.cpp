@@ -609,10 +609,13 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     juce::MemoryBlock noParameter;
     juce::AudioProcessor::copyXmlToBinary(*juce::parseXML("<VELMORAN name=\"x\" index=\"3\" uiScale=\"0.7\"/>"),
                                           noParameter);
+    // The cases marked `wrapper` need the bounds check JUCE's VST3 wrapper is patched with; a build
+    // on a JUCE the patch does not apply to reads outside the block with them.
     const struct
     {
         const char* what;
         juce::MemoryBlock component;
+        bool wrapper = false;
     } cases[] = {
         { "a block of the plug-in's that sets no parameter", noParameter },
         { "the plug-in's XML cut short by its length field",
@@ -623,15 +626,17 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
           damagedCopy([own](juce::MemoryBlock& b) {
               static_cast<char*>(b.getData())[own - 3] = 'X';
               b.append("\xf0", 1);
-          }) },
-        { "private data claiming far more than the block", withTrailer(abc, 0x7fffffffffffffffull) },
-        { "private data claiming one byte more than the whole block", withTrailer(abc, wholeBlock + 1) },
-        { "private data claiming one byte more than there is room for", withTrailer(abc, own + 4) },
+          }),
+          true },
+        { "private data claiming far more than the block", withTrailer(abc, 0x7fffffffffffffffull), true },
+        { "private data claiming one byte more than the whole block", withTrailer(abc, wholeBlock + 1), true },
+        { "private data claiming one byte more than there is room for", withTrailer(abc, own + 4), true },
         { "private data whose value tree claims two billion children",
           damagedCopy([&](juce::MemoryBlock& b) {
               b = withTrailer(manyChildren, manyChildren.getSize());
               static_cast<char*>(b.getData())[own - 3] = 'X';
-          }) },
+          }),
+          true },
     };
 
     // Other values, settled by a restore of their own so the host reads back what the plug-in holds.
@@ -644,6 +649,8 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     plugin->getStateInformation(stateBefore);
     for (const auto& c : cases)
     {
+        if (c.wrapper && !VELMORAN_JUCE_PATCH_VST3_PRIVATE_DATA)
+            continue;
         const auto block = withComponentState(saved, c.component);
         plugin->setStateInformation(block.getData(), (int) block.getSize());
         checks.expect(normalisedValues(*plugin) == before, juce::String("nothing changes with ") + c.what);

@@ -1,3 +1,6 @@
+// The message loop serves JUCE's timers only with the JUCE patch that makes it do so.
+#if VELMORAN_JUCE_PATCH_MESSAGE_LOOP_TIMER
+
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -156,3 +159,5 @@ TEST(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
     EXPECT_GE(intervals[intervals.size() / 2], 199.0);
     EXPECT_LE(intervals[intervals.size() / 2], 240.0);
 }
+
+#endif
