@@ -1,3 +1,6 @@
+// The message loop serves JUCE's timers only with the JUCE patch that makes it do so.
+#if VELMORAN_JUCE_PATCH_MESSAGE_LOOP_TIMER
+
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -46,22 +49,11 @@ bool processHasThreadNamed(const std::string& name)
     return false;
 }
 
-// The message loop serves the timers only where JUCE's text let the build change it.
-class MessageLoopTimer : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!VELMORAN_JUCE_HAS_MESSAGE_LOOP_TIMER)
-            GTEST_SKIP() << juce::SystemStats::getJUCEVersion()
-                         << " is built without the timers served by the message loop (see plugin/MessageLoopTimer.cmake)";
-    }
-};
 } // namespace
 
 // The message loop serves the timers itself: no timer thread runs, a timer started or stopped
 // from another thread is served on the message thread, and periods are kept.
-TEST_F(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
+TEST(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
 {
     LoggedTimer timer;
     std::thread([&] { timer.startTimer(10); }).join();
@@ -81,9 +73,54 @@ TEST_F(MessageLoopTimer, ServesTimersOnTheMessageThreadWithoutATimerThread)
     EXPECT_EQ(timer.times.size(), ticksWhenStopped);
 }
 
+// A host thread keeps restarting a timer while the message loop takes the timers over from the
+// thread that created them: the loop must still serve them. Run as its own process (ctest runs
+// each test so), this is the moment the loop is set up; the ThreadSanitizer build checks that
+// the hand-over is free of data races.
+TEST(MessageLoopTimer, TimersStartedFromAnotherThreadWhileTheLoopTakesOverAreServed)
+{
+    LoggedTimer first;
+    LoggedTimer restarted;
+    std::atomic<bool> served { false };
+    std::thread host([&] {
+        first.startTimer(10);
+        for (int i = 0; !served; ++i)
+            restarted.startTimer(5000 + (i & 1));
+    });
+    EXPECT_TRUE(pumpMessagesUntil([&] { return !first.times.empty(); }));
+    served = true;
+    host.join();
+    EXPECT_FALSE(first.offMessageThread);
+}
+
+// A timer's first period counts from the moment it is started, however long the loop has
+// waited before: with no timer at all, or with one far from due.
+TEST(MessageLoopTimer, AFirstPeriodCountsFromTheStart)
+{
+    for (const int waitingPeriod : { 0, 5000 })
+    {
+        SCOPED_TRACE(waitingPeriod);
+        LoggedTimer warmUp;
+        warmUp.startTimer(5);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !warmUp.times.empty(); }));
+        warmUp.stopTimer();
+
+        LoggedTimer waiting;
+        if (waitingPeriod > 0)
+            waiting.startTimer(waitingPeriod);
+        pumpMessages(400);
+
+        LoggedTimer timer;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        timer.startTimer(500);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !timer.times.empty(); }));
+        EXPECT_GE(timer.times.front() - start, 490.0);
+    }
+}
+
 // A timer whose period is shortened, or one started while a long one waits, is served at its
 // own moment, not at the one the loop was waiting for.
-TEST_F(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
+TEST(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
 {
     LoggedTimer waiting;
     waiting.startTimer(5000);
@@ -103,7 +140,7 @@ TEST_F(MessageLoopTimer, NewAndShortenedTimersWakeTheWaitingLoop)
 
 // A slow timer waits a little for a fast one instead of waking the loop on its own, and is late
 // by no more than a fraction of its period.
-TEST_F(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
+TEST(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
 {
     PassLog log;
     LoggedTimer fast(&log);
@@ -123,3 +160,5 @@ TEST_F(MessageLoopTimer, SlowTimersShareTheWakeUpOfAFastOne)
     EXPECT_GE(intervals[intervals.size() / 2], 199.0);
     EXPECT_LE(intervals[intervals.size() / 2], 240.0);
 }
+
+#endif
