@@ -1,5 +1,6 @@
 #include "Voice.h"
 #include "Bits.h"
+#include "ParameterTable.h"
 #include "RhythmLanes.h"
 
 #include <algorithm>
@@ -8,6 +9,19 @@
 
 namespace
 {
+constexpr float pitchSemitonesPerUnit = 24.0f;
+constexpr float fineSemitonesPerUnit = 0.5f;
+constexpr float highestOscillatorLevel = 1.5f;  // modulation lifts a level above its knob's top
+constexpr float highestVolume = 2.0f;           // the volume destination's factor
+constexpr int middleC = 60;                     // the note source is 0 here ...
+constexpr float noteSourceSpan = 24.0f;         // ... and 1 this many semitones up
+constexpr float keyTrackCentre = 261.6f;        // Hz: key tracking leaves the cutoff here
+constexpr float lowestTrackedFrequency = 20.0f;
+constexpr float filterEnvelopeOctaves = 6.0f;   // at a full filter-envelope amount
+constexpr float cutoffOctavesPerUnit = 5.0f;    // of the cutoff's route sum
+constexpr float highestCutoffPerRate = 0.45f;   // of the sample rate
+constexpr float pi = 3.14159274f;
+
 // std::clamp with the comparisons the other way round: the same value for every number, and it
 // keeps the destination step shorter.
 inline float clampTo(float v, float lo, float hi)
@@ -28,7 +42,7 @@ void readSources(Voice& v, const Patch& patch, float bpm, double beat, float whe
     src[modSource::env2] = v.envelopes[1].value();
     src[modSource::env3] = v.envelopes[2].value();
     src[modSource::velocity] = v.velocity;
-    src[modSource::note] = static_cast<float>(v.note - 60) / 24.0f;
+    src[modSource::note] = static_cast<float>(v.note - middleC) / noteSourceSpan;
     src[modSource::wheel] = wheel;
     for (int i = 0; i < 4; ++i)
         src[modSource::macro1 + i] = patch.macros[i];
@@ -43,20 +57,20 @@ void readSources(Voice& v, const Patch& patch, float bpm, double beat, float whe
 void setDestinations(float* dest, const Patch& patch, const float* m)
 {
     using namespace modDest;
-    const float fineTuning = m[fine] * 0.5f;
+    const float fineTuning = m[fine] * fineSemitonesPerUnit;
     dest[aPosition] = clampTo(patch.oscA.pos + m[aPosition], 0.0f, 1.0f);
     dest[aWarp] = clampTo(patch.oscA.warpAmt + m[aWarp], 0.0f, 1.0f);
-    dest[aPitch] = m[aPitch] * 24.0f + fineTuning;
-    dest[aLevel] = clampTo(patch.oscA.level + m[aLevel], 0.0f, 1.5f);
+    dest[aPitch] = m[aPitch] * pitchSemitonesPerUnit + fineTuning;
+    dest[aLevel] = clampTo(patch.oscA.level + m[aLevel], 0.0f, highestOscillatorLevel);
     dest[bPosition] = clampTo(patch.oscB.pos + m[bPosition], 0.0f, 1.0f);
     dest[bWarp] = clampTo(patch.oscB.warpAmt + m[bWarp], 0.0f, 1.0f);
-    dest[bPitch] = m[bPitch] * 24.0f + fineTuning;
-    dest[bLevel] = clampTo(patch.oscB.level + m[bLevel], 0.0f, 1.5f);
+    dest[bPitch] = m[bPitch] * pitchSemitonesPerUnit + fineTuning;
+    dest[bLevel] = clampTo(patch.oscB.level + m[bLevel], 0.0f, highestOscillatorLevel);
     dest[sub] = clampTo(patch.sub + m[sub], 0.0f, 1.0f);
     dest[noise] = clampTo(patch.noise + m[noise], 0.0f, 1.0f);
-    dest[resonance] = clampTo(patch.res + m[resonance], 0.0f, 0.98f);
+    dest[resonance] = clampTo(patch.res + m[resonance], 0.0f, highestResonance);
     dest[drive] = clampTo(patch.drive + m[drive], 0.0f, 1.0f);
-    dest[volume] = clampTo(1.0f + m[volume], 0.0f, 2.0f);
+    dest[volume] = clampTo(1.0f + m[volume], 0.0f, highestVolume);
     dest[pan] = m[pan];
 }
 
@@ -67,7 +81,7 @@ float keyTracking(Voice& v, const Patch& patch)
     const uint32_t trackKey[2] = { bitsOf(patch.keytrack), bitsOf(v.frequency) };
     if (!v.keyTrackValid || std::memcmp(trackKey, v.keyTrackKey, sizeof trackKey) != 0)
     {
-        v.keyTrack = std::exp2(patch.keytrack * std::log2(std::max(v.frequency, 20.0f) / 261.6f));
+        v.keyTrack = std::exp2(patch.keytrack * std::log2(std::max(v.frequency, lowestTrackedFrequency) / keyTrackCentre));
         std::memcpy(v.keyTrackKey, trackKey, sizeof trackKey);
         v.keyTrackValid = true;
     }
@@ -80,14 +94,15 @@ float keyTracking(Voice& v, const Patch& patch)
 void setCutoff(Voice& v, const Patch& patch, float routed)
 {
     const float track = keyTracking(v, patch);
-    float fc = patch.cutoff * track * std::exp2(patch.fenvAmt * v.envelopes[1].value() * 6.0f + routed * 5.0f);
-    const float top = 0.45f * v.sampleRate;
-    fc = fc > top ? top : (fc >= 20.0f ? fc : 20.0f);  // a value that is not a number also gives 20
+    const float octaves = patch.fenvAmt * v.envelopes[1].value() * filterEnvelopeOctaves + routed * cutoffOctavesPerUnit;
+    float fc = patch.cutoff * track * std::exp2(octaves);
+    const float top = highestCutoffPerRate * v.sampleRate;
+    fc = fc > top ? top : (fc >= lowestCutoff ? fc : lowestCutoff);  // a value that is not a number gives the lowest
     v.destValue[modDest::cutoff] = fc;
 
     if (fc != v.filterCoefCutoff || v.sampleRate != v.filterCoefRate)
     {
-        v.filterCoef = std::tan(fc * 3.14159274f / v.sampleRate);
+        v.filterCoef = std::tan(fc * pi / v.sampleRate);
         v.filterCoefCutoff = fc;
         v.filterCoefRate = v.sampleRate;
     }

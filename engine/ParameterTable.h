@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ParameterIds.h"
 #include "Patch.h"
 
+#include <array>
 #include <string>
-#include <vector>
 
 // Beat lengths behind the LFO "Beats" and the echo-time choices, by choice index.
 extern const float lfoBeatValues[9];
@@ -113,7 +114,9 @@ struct ParameterRow
     float end = 1.0f;
     float step = 0.0f;
     float skewCentre = 0.0f;  // 0 for a linear range
-    float parameterDefault = 0.0f;  // plain value; a choice's index, a toggle's 0 or 1
+    // Plain value; a choice's index, a toggle's 0 or 1. A row with a field takes it from a new
+    // Patch unless the host's default differs.
+    float parameterDefault = 0.0f;
     ValueUnit unit = ValueUnit::Percent;
     ChoiceList choices = ChoiceList::none;
 
@@ -123,7 +126,6 @@ struct ParameterRow
     int fieldIndex = 0;
     FieldConversion conversion = FieldConversion::copy;
     std::string fieldName;  // as the render tool names it, e.g. "oscA.table", "env1.attack"
-    float patchDefault = 0.0f;  // the field's value in a new Patch, in the field's own unit
 
     // The section die that re-rolls this parameter.
     SoundSection section = noSection;
@@ -137,8 +139,37 @@ struct ParameterRow
     FieldRange fieldRange() const;
 };
 
-// The 162 host parameters in the order the host lists them; built once on first use.
-const std::vector<ParameterRow>& parameterTable();
+// Range ends that the modulated values keep to as well.
+constexpr float lowestCutoff = 20.0f;    // Hz
+constexpr float highestResonance = 0.98f;
+
+// How many of each numbered family a sound has.
+constexpr int oscillatorCount = 2;
+constexpr int envelopeCount = 3;
+constexpr int lfoCount = 4;
+constexpr int laneCount = 3;
+constexpr int routeSlotCount = 16;
+constexpr int macroCount = 4;
+
+// The table's rows in order: the oscillators; sub, noise and the filter's eight; the envelopes, LFOs
+// and lanes; "magi"; the route slots (three rows each: source, destination, amount); the macros;
+// mono, glide, level, the seven effect rows and "bpm".
+constexpr int sourceAndFilterRowCount = 10;
+constexpr int voiceAndEffectRowCount = 11;
+constexpr int firstRouteRow = oscillatorCount * memberCount<OscParam> + sourceAndFilterRowCount
+                              + envelopeCount * memberCount<EnvParam> + lfoCount * memberCount<LfoParam>
+                              + laneCount * memberCount<LaneParam> + 1;  // and "magi"
+constexpr int parameterCount =
+    firstRouteRow + routeSlotCount * memberCount<RouteParam> + macroCount + voiceAndEffectRowCount;
+
+using ParameterRows = std::array<ParameterRow, parameterCount>;
+
+// The host parameters in the order the host lists them; built once, while the library loads.
+const ParameterRows& parameterTable();
+
+// How many rows the table's builders made: parameterCount when the counts above are right. Rows
+// past the table's room are made and dropped.
+int parameterRowsBuilt();
 
 // The row of an ID; nullptr for an unknown one.
 const ParameterRow* findParameterRow(const std::string& id);
@@ -146,6 +177,8 @@ const ParameterRow* findParameterRow(const std::string& id);
 // The modulation destination of a parameter's row; -1 for none or an unknown ID.
 int modDestinationOf(const std::string& id);
 
-// Where the sixteen route slots start in the table: three rows each, source, destination, amount.
-constexpr int firstRouteRow = 99;
-constexpr int routeSlotCount = 16;
+// The parameter's plain value for a row's Patch field (the row has one).
+float plainValueOf(const ParameterRow& row, const Patch& patch);
+
+// Index of the entry nearest to x; the lowest index wins a tie, an empty table gives 0.
+int nearestIndex(const float* table, int count, float x);

@@ -103,44 +103,38 @@ private:
     std::size_t count = 0;
 };
 
-// The complete description of one sound. Plain numbers plus the route list. A new Patch takes its
-// values from the parameter table; the settings records' own initialisers serve records made alone.
+// The complete description of one sound: plain numbers plus the route list. The initialisers are
+// a new sound's values; the parameter table takes its host defaults from them.
 struct Patch
 {
     OscSettings oscA;
-    OscSettings oscB;
-    float sub;
-    float noise;
-    int filterType;  // FilterType
-    float cutoff;
-    float res;
-    float drive;
-    float keytrack;
-    float fenvAmt;
-    bool filterOn;
-    EnvSettings env[3];
+    OscSettings oscB = { 0, 0.0f, 0, 0.0f, 0, 0.0f, 7.0f, 0.0f, 1, 0.2f, 0.6f, 0.6f, true };  // silent, 7 cents up
+    float sub = 0.0f;
+    float noise = 0.0f;
+    int filterType = 0;  // FilterType
+    float cutoff = 3000.0f;
+    float res = 0.2f;
+    float drive = 0.1f;
+    float keytrack = 0.4f;
+    float fenvAmt = 0.0f;
+    bool filterOn = true;
+    EnvSettings env[3] = { {}, { 0.003f, 0.3f, 0.0f, 0.2f }, { 0.5f, 1.0f, 0.5f, 1.0f } };  // the third is slow
     LfoSettings lfo[4];
     PatchRoutes routes;
-    float macros[4];
+    float macros[4] = {};
     LaneSettings lanes[3];
-    float magi;
-    bool mono;
-    float glide;
-    float level;
-    float warmth;
-    float dist;
-    float chorus;
-    float delayMix;
-    float delayFb;
-    float delayTime;
-    float revMix;
-    float revSize;
-
-    Patch() { setDefaults(); }
-
-    // Default initialisation of a new record from the parameter table's patch defaults; not meant
-    // to reset a live one. Allocates nothing: the table is built when the library loads.
-    void setDefaults();
+    float magi = 0.0f;
+    bool mono = false;
+    float glide = 0.0f;  // seconds
+    float level = 0.7f;
+    float warmth = 0.35f;
+    float dist = 0.0f;
+    float chorus = 0.0f;
+    float delayMix = 0.0f;
+    float delayFb = 0.4f;
+    float delayTime = 0.75f;  // beats
+    float revMix = 0.0f;
+    float revSize = 0.6f;
 
     // Appends one route; no checks, no merging. Past the route list's room it is dropped.
     void addRoute(int source, int destination, float amount);

@@ -24,7 +24,7 @@ public:
                  VectorWidth width = widestVectorWidth());
     void renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count);
 
-    float modWheel = 0.0f;
+    float modWheel = 0.0f;  // 0-1, set by controller 1 (handleMidiMessage)
     float sampleRate = 48000.0f;
     VectorWidth vectorWidth = widestVectorWidth();
     float lastNoteFrequency = 0.0f;

@@ -37,7 +37,7 @@ void noteOff(SynthEngine& engine, int note)
     }
 }
 
-void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* data, int size, float& modWheel)
+void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* data, int size)
 {
     if (size < 1 || engine.voices[0] == nullptr)
         return;
@@ -51,5 +51,5 @@ void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* d
     else if ((status == 0x80 || status == 0x90) && size > 2)
         noteOff(engine, d1);
     else if (status == 0xB0 && d1 == 1 && size > 2)
-        modWheel = static_cast<float>(d2) / 127.0f;
+        engine.modWheel = static_cast<float>(d2) / 127.0f;
 }

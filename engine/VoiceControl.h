@@ -13,5 +13,5 @@ int chooseVoice(const SynthEngine& engine, bool mono);
 void noteOn(SynthEngine& engine, const Patch& patch, int note, int velocityByte);
 void noteOff(SynthEngine& engine, int note);
 
-// Handles one raw MIDI message; the channel is ignored. Updates modWheel for controller 1.
-void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* data, int size, float& modWheel);
+// Handles one raw MIDI message; the channel is ignored. Controller 1 sets the engine's mod wheel.
+void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* data, int size);

@@ -14,9 +14,8 @@ bool VelmoranProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void VelmoranProcessor::renderPiece(float* left, float* right, int from, int to, double start, double bpm)
+void VelmoranProcessor::renderBetweenEvents(float* left, float* right, int from, int to, double start, double bpm)
 {
-    engine.modWheel = modWheel;
     engine.renderBlock(audioPatch, static_cast<float>(bpm), start + from * bpm / 60.0 / currentSampleRate,
                        left + from, right + from, to - from);
 }
@@ -79,7 +78,7 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (buffer.getNumChannels() < 2 || n <= 0)
     {
         for (const auto metadata : midi)
-            handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes, modWheel);
+            handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes);
         return;
     }
 
@@ -93,12 +92,12 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         const int p = juce::jlimit(0, n, metadata.samplePosition);
         if (p > done)
         {
-            renderPiece(left, right, done, p, clock.start, clock.bpm);
+            renderBetweenEvents(left, right, done, p, clock.start, clock.bpm);
             done = p;
         }
-        handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes, modWheel);
+        handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes);
     }
 
     if (done < n)
-        renderPiece(left, right, done, n, clock.start, clock.bpm);
+        renderBetweenEvents(left, right, done, n, clock.start, clock.bpm);
 }

@@ -9,6 +9,7 @@ namespace
 {
 constexpr int numDestinations = modDest::count;
 constexpr int emptySlotDestination = modDest::cutoff;
+constexpr int rowsPerSlot = memberCount<RouteParam>;  // source, destination, amount
 
 // Rounds halves away from zero.
 int rounded(float v)
@@ -20,13 +21,6 @@ template <int count>
 float beatsOf(float value, const float (&table)[count])
 {
     return table[std::clamp(truncatedToInt(value), 0, count - 1)];
-}
-
-// The choice index of the table's entry nearest to a beat length.
-template <int count>
-float beatIndexOf(float beats, const float (&table)[count])
-{
-    return static_cast<float>(nearestIndex(table, count, beats));
 }
 
 // Sets a row's Patch field from the parameter's plain value.
@@ -46,31 +40,12 @@ void readField(const ParameterRow& row, Patch& patch, float value)
     }
 }
 
-// The parameter's plain value for a row's Patch field.
-float writtenValue(const ParameterRow& row, const Patch& patch)
-{
-    // The field is only read.
-    const PatchFieldRef field = row.fieldOf(const_cast<Patch&>(patch));
-    switch (row.conversion)
-    {
-        case FieldConversion::toggle: return *field.flag ? 1.0f : 0.0f;
-        case FieldConversion::whole:
-        case FieldConversion::round:
-        case FieldConversion::atLeastOne: return static_cast<float>(*field.whole);
-        case FieldConversion::msToS: return *field.number * 1000.0f;
-        case FieldConversion::lfoBeats: return beatIndexOf(*field.number, lfoBeatValues);
-        case FieldConversion::delayBeats: return beatIndexOf(*field.number, delayBeatValues);
-        case FieldConversion::copy: break;
-    }
-    return *field.number;
-}
-
 // The value of a route slot's source, destination or amount parameter; the first sixteen routes
 // fill the slots in order, the rest stay empty.
 float routeSlotValue(const Patch& patch, size_t row)
 {
-    const auto slot = static_cast<size_t>((static_cast<int>(row) - firstRouteRow) / 3);
-    const int part = (static_cast<int>(row) - firstRouteRow) % 3;
+    const auto slot = static_cast<size_t>((static_cast<int>(row) - firstRouteRow) / rowsPerSlot);
+    const int part = (static_cast<int>(row) - firstRouteRow) % rowsPerSlot;
     const bool used = slot < patch.routes.size() && patch.routes[slot].destination < numDestinations;
     if (!used)
         return part == 1 ? static_cast<float>(emptySlotDestination) : 0.0f;
@@ -100,7 +75,7 @@ void readPatchFromValues(Patch& patch, const float* values)
     patch.routes.clear();
     for (int slot = 0; slot < routeSlotCount; ++slot)
     {
-        const float* triple = values + firstRouteRow + 3 * slot;
+        const float* triple = values + firstRouteRow + rowsPerSlot * slot;
         const int source = truncatedToInt(triple[0]);
         if (source > 0)
             patch.addRoute(source - 1, truncatedToInt(triple[1]), triple[2]);
@@ -120,7 +95,7 @@ void writePatchToParameters(const Patch& patch, const ParameterSetter& set)
 {
     const auto& rows = parameterTable();
     for (size_t i = 0; i < patchParameterCount; ++i)
-        set(rows[i].id, rows[i].field != nullptr ? writtenValue(rows[i], patch) : routeSlotValue(patch, i));
+        set(rows[i].id, rows[i].field != nullptr ? plainValueOf(rows[i], patch) : routeSlotValue(patch, i));
 }
 
 ParameterValues parameterValuesOf(const Patch& patch)
@@ -128,20 +103,4 @@ ParameterValues parameterValuesOf(const Patch& patch)
     ParameterValues values;
     writePatchToParameters(patch, [&values](const juce::String& id, float value) { values.emplace_back(id, value); });
     return values;
-}
-
-int nearestIndex(const float* table, int count, float x)
-{
-    float bestDistance = 1.0e9f;
-    int best = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const float distance = std::abs(table[i] - x);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
 }

@@ -16,7 +16,7 @@ using ParameterSetter = std::function<void(const juce::String& id, float value)>
 
 // The number of parameters a patch is read from: every row of the parameter table but the last,
 // "bpm".
-constexpr size_t patchParameterCount = 161;
+constexpr size_t patchParameterCount = parameterCount - 1;
 // Their IDs, in the order readPatchFromValues takes their values.
 const std::vector<juce::String>& patchParameterIds();
 
@@ -34,9 +34,6 @@ using ParameterValues = std::vector<std::pair<juce::String, float>>;
 // Writes every field of the patch into the parameters; the first sixteen routes fill the slots
 // in order, the remaining slots are emptied.
 void writePatchToParameters(const Patch& patch, const ParameterSetter& set);
-
-// Index of the entry nearest to x; the lowest index wins a tie, an empty table gives 0.
-int nearestIndex(const float* table, int count, float x);
 
 // The values writePatchToParameters would write for the patch, in its order.
 ParameterValues parameterValuesOf(const Patch& patch);

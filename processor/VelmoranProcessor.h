@@ -114,7 +114,6 @@ private:
     Patch readPatch;   // the audio thread's room for reading the parameters
     double currentSampleRate = 48000.0;
     double internalPpq = 0.0;
-    float modWheel = 0.0f;
     std::deque<juce::ValueTree> undoHistory;  // guarded by stateLock; elsewhere ask canUndo
 
     // One change of the sound: values to write, how the host is told and whether it loads a sound.
@@ -166,7 +165,8 @@ private:
     // Reads the parameters into audioPatch when any changed since the last read and no change is
     // being written. Audio thread; lock-free.
     void takeParameterChanges();
-    void renderPiece(float* left, float* right, int from, int to, double start, double bpm);
+    // Samples from to to - 1 of the block, between two MIDI events.
+    void renderBetweenEvents(float* left, float* right, int from, int to, double start, double bpm);
     // "bpm" for the audio thread, clamped to its range; a NaN from the host reads as the default.
     double internalTempo() const;
 

@@ -4,6 +4,7 @@
 #include "Choices.h"
 #include "Fonts.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 #include "SoundVariation.h"
 #include "TextLookup.h"
 #include "VelmoranLookAndFeel.h"
@@ -11,8 +12,6 @@
 
 namespace
 {
-constexpr int laneCount = 3;
-
 // Column widths of a lane row, left to right: tile, gap, switch, gap, view, gap, steps, hits,
 // rotation, rate, decay.
 constexpr int rowColumns[] = { 62, 4, 24, 2, 200, 8, 56, 56, 56, 66, 76 };

@@ -19,7 +19,6 @@ struct VelmoranProcessorInternals
           patchParameters(p.patchParameters),
           currentSampleRate(p.currentSampleRate),
           internalPpq(p.internalPpq),
-          modWheel(p.modWheel),
           undoHistory(p.undoHistory)
     {
     }
@@ -36,7 +35,6 @@ struct VelmoranProcessorInternals
     PatchParameters& patchParameters;
     double& currentSampleRate;
     double& internalPpq;
-    float& modWheel;
     std::deque<juce::ValueTree>& undoHistory;
 
     // Whether a change waits for the audio thread's next block.

@@ -29,6 +29,7 @@ TEST(ParameterTable, EveryRowButRoutesAndTempoNamesOneDistinctPatchField)
 {
     const auto& rows = parameterTable();
     ASSERT_EQ(rows.size(), 162u);
+    EXPECT_EQ(parameterRowsBuilt(), parameterCount);
     std::set<std::string> ids, fieldNames;
     std::set<const void*> fields;
     Patch patch;
@@ -54,22 +55,40 @@ TEST(ParameterTable, EveryRowButRoutesAndTempoNamesOneDistinctPatchField)
     EXPECT_EQ(findParameterRow("nonsense"), nullptr);
 }
 
-TEST(ParameterTable, PatchDefaultsAreTheFieldsOfANewPatch)
+// The host's defaults are a new Patch's fields but where the two differ.
+TEST(ParameterTable, HostDefaultsAreTheFieldsOfANewPatch)
 {
     Patch patch;
+    const std::set<std::string> differ = { "bFine", "lfo1Beats", "lfo2Beats", "lfo3Beats", "lfo4Beats",
+                                           "env3A", "env3D", "env3S", "env3R" };
     for (const auto& row : parameterTable())
     {
         if (row.field != nullptr)
         {
-            EXPECT_EQ(fieldValue(row.fieldOf(patch)), row.patchDefault) << row.id;
+            EXPECT_EQ(plainValueOf(row, patch) == row.parameterDefault, differ.count(row.id) == 0) << row.id;
         }
     }
 
-    // Where the two differ, both are held.
-    EXPECT_EQ(findParameterRow("bFine")->parameterDefault, 0.0f);
-    EXPECT_EQ(findParameterRow("bFine")->patchDefault, 7.0f);
-    EXPECT_EQ(findParameterRow("lfo1Beats")->parameterDefault, 4.0f);
-    EXPECT_EQ(findParameterRow("lfo1Beats")->patchDefault, 1.0f);
+    const struct
+    {
+        const char* id;
+        float host;
+        float field;
+    } cases[] = {
+        { "bFine", 0.0f, 7.0f },     { "lfo1Beats", 4.0f, 1.0f }, { "env3A", 3.0f, 0.5f },   { "env3D", 300.0f, 1.0f },
+        { "env3S", 0.0f, 0.5f },     { "env3R", 200.0f, 1.0f },   { "cutoff", 3000.0f, 3000.0f },
+        { "env1A", 3.0f, 0.003f },   { "delayTime", 2.0f, 0.75f }, { "m1Dst", static_cast<float>(modDest::cutoff), 0.0f },
+        { "bpm", 126.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const ParameterRow* row = findParameterRow(c.id);
+        EXPECT_EQ(row->parameterDefault, c.host) << c.id;
+        if (row->field != nullptr)
+        {
+            EXPECT_EQ(fieldValue(row->fieldOf(patch)), c.field) << c.id;
+        }
+    }
 }
 
 TEST(ParameterTable, EachDestinationButPanMovesOneParameter)

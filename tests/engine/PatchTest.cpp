@@ -149,7 +149,7 @@ TEST(Patch, FreshRecordHoldsTheDefaults)
     EXPECT_FALSE(p.mono);
 }
 
-// A new record takes each field's value from the parameter table: every field has a row.
+// Every field of a Patch has a row of the parameter table, which takes its host default from it.
 TEST(Patch, EveryFieldHasARowOfTheParameterTable)
 {
     Patch p;

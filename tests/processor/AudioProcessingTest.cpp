@@ -188,7 +188,6 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
 {
     auto wheel = oneEvent(juce::MidiMessage::controllerEvent(5, 1, 127), 0);
     run(wheel, 16);
-    EXPECT_FLOAT_EQ(internals(proc).modWheel, 1.0f);
     EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
 
     juce::MidiBuffer others;
@@ -202,7 +201,7 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
     const juce::uint8 sysex[] = { 0x01, 0x02 };
     others.addEvent(juce::MidiMessage::createSysExMessage(sysex, 2), 6);
     run(others, 32);
-    EXPECT_FLOAT_EQ(internals(proc).modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
     for (int i = 0; i < SynthEngine::numVoices; ++i)
         EXPECT_EQ(voice(i).envelopes[0].state(), envOff);
 }
