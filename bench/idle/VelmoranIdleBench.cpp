@@ -13,7 +13,7 @@
 // Usage: velmoran_idle_bench [N] [--bundle PATH] [--seconds S]
 #include "../../tests/common/HostedParameters.h"
 #include "JuceCompat.h"
-#include "ThreadUsage.h"
+#include "../../tests/common/ThreadUsage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

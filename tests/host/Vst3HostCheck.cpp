@@ -2,6 +2,7 @@
 // what a host sees and hears. Usage: velmoran_vst3_host /absolute/path/VELMORAN.vst3
 #include "../common/ExpectedParameters.h"
 #include "../common/HostedParameters.h"
+#include "../common/ThreadUsage.h"
 #include "../common/XErrors.h"
 #include "JuceCompat.h"
 
@@ -107,9 +108,8 @@ void runHostLoopFor(double ms)
 constexpr bool checkOscillatorLevel = true;
 constexpr bool checkModWheelRoute = true;
 
-// Renders 256-sample blocks, letting the plug-in's 16 ms timer run between them, until a
-// block's peak satisfies the condition; false after 20 s (a loaded machine may hold the timer
-// back for seconds, so the bound is wall-clock time, not a count of blocks).
+// Renders 256-sample blocks, running the host's message loop between them, until a block's peak
+// satisfies the condition; false after 20 s.
 bool renderUntil(juce::AudioPluginInstance& plugin, juce::MidiBuffer& firstMidi, bool& finite,
                  const std::function<bool(float)>& condition)
 {
@@ -809,6 +809,45 @@ void checkAutomationArrivesWithItsBlock(juce::VST3PluginFormat& format, const ju
                   "the ramp's first cutoff is heard in the first block");
 }
 
+// A loaded instance with no editor and no audio asks for nothing: the threads it started sleep
+// until something is asked of them. Patched JUCE only; as it ships, its plug-in message thread
+// polls every millisecond and its timer thread wakes at least ten times a second.
+void checkIdleInstanceSleeps(juce::VST3PluginFormat& format, const juce::String& path, Checks& checks)
+{
+    if (!(VELMORAN_JUCE_PATCH_VST3_IDLE_MESSAGE_THREAD && VELMORAN_JUCE_PATCH_MESSAGE_LOOP_TIMER))
+    {
+        std::cout << "skipped: an idle instance's wake-ups (JUCE without the idle patches)" << std::endl;
+        return;
+    }
+    // The host's threads include its timer thread, which JUCE's hosting keeps busy with a 60 Hz
+    // parameter timer per instance; started here, it is counted as the host's.
+    struct NothingToDo : juce::Timer
+    {
+        void timerCallback() override {}
+    } hostTimer;
+    hostTimer.startTimer(1000);
+    runHostLoopFor(500.0);
+    const auto host = ThreadUsage::now();
+    auto plugin = loadPlugin(format, path, 48000.0, 256, checks);
+    if (plugin == nullptr)
+        return;
+    plugin->setPlayConfigDetails(0, 2, 48000.0, 256);
+    plugin->prepareToPlay(48000.0, 256);
+    runHostLoopFor(500.0);
+    hostTimer.stopTimer();
+
+    constexpr double seconds = 2.0;
+    const auto before = ThreadUsage::now();
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    runHostLoopFor(seconds * 1000.0);
+    const double wall = (juce::Time::getMillisecondCounterHiRes() - start) * 1.0e-3;
+    const auto after = ThreadUsage::now();
+    const double wakeUps = after.newThreadsWakeUps(before, wall, host);
+    checks.expect(wakeUps <= 10.0, "an idle instance's threads wake at most 10 times a second, got "
+                                       + juce::String(wakeUps, 1) + ": " + after.since(before, wall));
+    plugin->releaseResources();
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -824,6 +863,8 @@ int main(int argc, char** argv)
     checks.expect(juce::File(path).isDirectory(), "bundle exists at " + path);
 
     juce::VST3PluginFormat format;
+    // First, while no instance has started a thread of its own.
+    checkIdleInstanceSleeps(format, path, checks);
     for (double rate : { 44100.0, 48000.0 })
     {
         auto plugin = loadPlugin(format, path, rate, 4096, checks);

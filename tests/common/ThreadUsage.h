@@ -1,5 +1,5 @@
 // Per-thread CPU time and wake-ups of this process, from /proc/self/task: what each thread of
-// the host and of the loaded plug-in spends over a measurement window.
+// the host and of a loaded plug-in spends over a measurement window.
 #pragma once
 
 #include <algorithm>
@@ -59,11 +59,13 @@ public:
     // the loaded plug-in started.
     double newThreadsPercent(const ThreadUsage& before, double wallSeconds, const ThreadUsage& host) const
     {
-        unsigned long long ns = 0;
-        for (const auto& [tid, t] : threads)
-            if (host.threads.count(tid) == 0)
-                ns += t.runNs - before.startOf(tid).runNs;
-        return 100.0 * static_cast<double>(ns) * 1.0e-9 / wallSeconds;
+        return 100.0 * static_cast<double>(newThreadsSum(before, host, &Thread::runNs)) * 1.0e-9 / wallSeconds;
+    }
+
+    // Wake-ups per second since `before` of the threads that `host` did not have.
+    double newThreadsWakeUps(const ThreadUsage& before, double wallSeconds, const ThreadUsage& host) const
+    {
+        return static_cast<double>(newThreadsSum(before, host, &Thread::switches)) / wallSeconds;
     }
 
 private:
@@ -79,6 +81,16 @@ private:
     {
         const auto found = threads.find(tid);
         return found != threads.end() ? found->second : Thread {};
+    }
+
+    unsigned long long newThreadsSum(const ThreadUsage& before, const ThreadUsage& host,
+                                     unsigned long long Thread::*counter) const
+    {
+        unsigned long long sum = 0;
+        for (const auto& [tid, t] : threads)
+            if (host.threads.count(tid) == 0)
+                sum += t.*counter - before.startOf(tid).*counter;
+        return sum;
     }
 
     static Thread readThread(const std::string& tid)
