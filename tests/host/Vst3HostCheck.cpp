@@ -656,7 +656,11 @@ void checkDamagedStatesChangeNothing(juce::VST3PluginFormat& format, const juce:
     for (const auto& c : cases)
     {
         if (c.wrapper && !VELMORAN_JUCE_PATCH_VST3_PRIVATE_DATA)
+        {
+            std::cout << "skipped: " << c.what << " (this build's VST3 wrapper does not bounds-check private data)"
+                      << std::endl;
             continue;
+        }
         const auto block = withComponentState(saved, c.component);
         plugin->setStateInformation(block.getData(), (int) block.getSize());
         checks.expect(normalisedValues(*plugin) == before, juce::String("nothing changes with ") + c.what);
