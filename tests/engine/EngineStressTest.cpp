@@ -6,8 +6,7 @@
 #include "PatchGenerator.h"
 #include "Denormals.h"
 #include "LfoProbe.h"
-#include "SynthEngine.h"
-#include "VoiceControl.h"
+#include "SynthEngineProbe.h"
 #include "WavetableBank.h"
 
 #include <gtest/gtest.h>
@@ -184,20 +183,20 @@ std::string playAndCheck(const Patch& p, float rate, float bpm)
     {
         if (b == 0)
             for (int n = 0; n < 8; ++n)
-                noteOn(*engine, p, 24 + n * 11, 127 - n * 9);
+                engine->noteOn(p, 24 + n * 11, 127 - n * 9);
         if (b % 7 == 3)
-            noteOn(*engine, p, 20 + (b * 13) % 100, 64);
+            engine->noteOn(p, 20 + (b * 13) % 100, 64);
         if (b == blocks / 2)
             for (int n = 0; n < 128; ++n)
-                noteOff(*engine, n);
-        engine->modWheel = static_cast<float>(b % 5) / 4.0f;
+                engine->noteOff(n);
+        engine->setModWheel(static_cast<float>(b % 5) / 4.0f);
         engine->renderBlock(p, bpm, b * 256.0 * bpm / 60.0 / rate, l.data(), r.data(), 256);
         for (int i = 0; i < 256; ++i)
             if (!std::isfinite(l[i]) || !std::isfinite(r[i]))
                 return "output not finite in block " + std::to_string(b);
         for (int k = 0; k < SynthEngine::numVoices; ++k)
         {
-            const std::string problem = voiceStateProblem(*engine->voices[k]);
+            const std::string problem = voiceStateProblem(SynthEngineProbe::voice(*engine, k));
             if (!problem.empty())
                 return "voice " + std::to_string(k) + ", block " + std::to_string(b) + ": " + problem;
         }

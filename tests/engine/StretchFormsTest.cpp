@@ -410,7 +410,8 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
                 right[i] = block < 120 ? 2.0f * (nextUnit(rng) - 0.5f) : 0.0f;
             }
             std::vector<float> l = left, r = right;
-            stretched.effects.process(patch, 126.0f, l.data(), r.data(), count, stretched.vectorWidth);
+            SynthEngineProbe::effects(stretched).process(patch, 126.0f, l.data(), r.data(), count,
+                                                         SynthEngineProbe::vectorWidth(stretched));
             for (int i = 0; i < count && close; ++i)
             {
                 float x = left[i], y = right[i];

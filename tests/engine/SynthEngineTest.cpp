@@ -3,9 +3,9 @@
 #include "FilterStateProbe.h"
 #include "LfoProbe.h"
 #include "OscillatorStateProbe.h"
+#include "SynthEngineProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
-#include "SynthEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
         for (const auto& line : reverbLines(engine))
             EXPECT_EQ(line.size(), c.reverb);
         EXPECT_EQ(chorusLine(engine).size(), c.chorus);
-        for (const auto& v : engine.voices)
+        for (const auto& v : SynthEngineProbe::voices(engine))
         {
             ASSERT_NE(v, nullptr);
             EXPECT_TRUE(v->envelopes[0].isOff());
@@ -115,7 +115,7 @@ TEST(SynthEngine, RenderingAllocatesNothing)
     engine.prepare(48000.0f, &silentBank());
     Patch p = subOnlyPatch();
     for (int n = 0; n < 8; ++n)
-        engine.voices[n]->startNote(p, 48 + n, 0.9f, 0.0f);
+        SynthEngineProbe::voice(engine, n).startNote(p, 48 + n, 0.9f, 0.0f);
     std::vector<float> l(512), r(512);
     alloccount::Scope scope;
     engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
@@ -245,7 +245,7 @@ TEST(Voice, ReleaseEndSilencesTheVoiceMidStretch)
     engine.prepare(48000.0f, &silentBank());
     Patch p = subOnlyPatch();
     p.env[0] = EnvSettings{ 0.001f, 0.005f, 1.0f, 0.005f };
-    Voice& v = *engine.voices[0];
+    Voice& v = SynthEngineProbe::voice(engine, 0);
     v.startNote(p, 69, 1.0f, 0.0f);
     renderSamples(engine, p, 480);
     v.gate = false;
@@ -427,14 +427,14 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
         SynthEngine engine;
         engine.prepare(48000.0f, &silentBank());
         for (int n = 0; n < SynthEngine::numVoices; ++n)
-            engine.voices[n]->startNote(p, 40 + 7 * n, 0.9f, 0.0f);
+            SynthEngineProbe::voice(engine, n).startNote(p, 40 + 7 * n, 0.9f, 0.0f);
         std::vector<float> l(512), r(512);
         for (int block = 0; block < 48000 * 20 / 512; ++block)
             engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
 
         for (int n = 0; n < SynthEngine::numVoices; ++n)
         {
-            const Voice& v = *engine.voices[n];
+            const Voice& v = SynthEngineProbe::voice(engine, n);
             ASSERT_EQ(v.envelopes[0].state(), envDecay) << "the note is still held";
             EXPECT_EQ(v.envelopes[0].value(), 0.0f) << "type " << type << ", voice " << n;
             EXPECT_EQ(LfoProbe::held(v.lfo[0]), 0.0f) << "type " << type << ", voice " << n;

@@ -2,7 +2,7 @@
 #include "AllocationCounter.h"
 #include "EnvelopeProbe.h"
 #include "ProcessorTestSupport.h"
-#include "VoiceControl.h"
+#include "SynthEngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct ProcessorFixture : ::testing::Test
         return run(none, n);
     }
 
-    Voice& voice(int i) { return *internals(proc).engine.voices[i]; }
+    Voice& voice(int i) { return SynthEngineProbe::voice(internals(proc).engine, i); }
 };
 
 juce::MidiBuffer oneEvent(const juce::MidiMessage& m, int position)
@@ -61,8 +61,8 @@ TEST(ProcessorLifecycle, InstancesShareOneBankThatOutlivesThem)
 
         first->prepareToPlay(48000.0, 512);
         second.prepareToPlay(44100.0, 512);
-        EXPECT_EQ(internals(*first).engine.bank, internals(second).engine.bank);
-        EXPECT_EQ(internals(second).engine.bank, internals(second).wavetables.get());
+        EXPECT_EQ(SynthEngineProbe::bank(internals(*first).engine), SynthEngineProbe::bank(internals(second).engine));
+        EXPECT_EQ(SynthEngineProbe::bank(internals(second).engine), internals(second).wavetables.get());
 
         first.reset();
         EXPECT_EQ((second.wavetableBank())[0].name, "Analog");
@@ -123,8 +123,9 @@ TEST_F(ProcessorFixture, EventAtOrBeyondTheEndIsHandledAfterRendering)
         juce::AudioBuffer<float> buffer(2, 512);
         fresh.processBlock(buffer, midi);
         EXPECT_EQ(firstNonZero(buffer), -1);
-        EXPECT_EQ(internals(fresh).engine.voices[0]->envelopes[0].state(), envAttack);
-        EXPECT_EQ(internals(fresh).engine.voices[0]->sampleCounter, 0);
+        const Voice& first = SynthEngineProbe::voice(internals(fresh).engine, 0);
+        EXPECT_EQ(first.envelopes[0].state(), envAttack);
+        EXPECT_EQ(first.sampleCounter, 0);
 
         juce::MidiBuffer none;
         fresh.processBlock(buffer, none);
@@ -188,7 +189,7 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
 {
     auto wheel = oneEvent(juce::MidiMessage::controllerEvent(5, 1, 127), 0);
     run(wheel, 16);
-    EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(SynthEngineProbe::modWheel(internals(proc).engine), 1.0f);
 
     juce::MidiBuffer others;
     others.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
@@ -201,7 +202,7 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
     const juce::uint8 sysex[] = { 0x01, 0x02 };
     others.addEvent(juce::MidiMessage::createSysExMessage(sysex, 2), 6);
     run(others, 32);
-    EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(SynthEngineProbe::modWheel(internals(proc).engine), 1.0f);
     for (int i = 0; i < SynthEngine::numVoices; ++i)
         EXPECT_EQ(voice(i).envelopes[0].state(), envOff);
 }
@@ -213,7 +214,7 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
     {
         SCOPED_TRACE(start);
         proc.prepareToPlay(48000.0, 512);
-        internals(proc).engine.noteCounter = start;
+        SynthEngineProbe::noteCounter(internals(proc).engine) = start;
         for (int n = 0; n < 8; ++n)
         {
             auto on = oneEvent(juce::MidiMessage::noteOn(1, 60 + n, (juce::uint8) 100), 0);
@@ -233,8 +234,8 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
 
     // A silent voice is taken before any stealing.
     EnvelopeProbe::seedState(voice(5).envelopes[0], envOff);
-    EXPECT_EQ(chooseVoice(internals(proc).engine, false), 5);
-    EXPECT_EQ(chooseVoice(internals(proc).engine, true), 0);
+    EXPECT_EQ(SynthEngineProbe::chooseVoice(internals(proc).engine, false), 5);
+    EXPECT_EQ(SynthEngineProbe::chooseVoice(internals(proc).engine, true), 0);
 }
 
 TEST_F(ProcessorFixture, SameNoteTwiceTakesTwoVoicesAndOneOffReleasesBoth)
@@ -267,7 +268,7 @@ TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
     auto off = oneEvent(juce::MidiMessage::noteOff(1, 64), 0);
     run(off, 16);
     EXPECT_FALSE(voice(0).gate);
-    EXPECT_EQ(internals(proc).engine.lastNoteFrequency, noteToFrequency(64));
+    EXPECT_EQ(SynthEngineProbe::lastNoteFrequency(internals(proc).engine), noteToFrequency(64));
 }
 
 TEST_F(ProcessorFixture, ClockStates)

@@ -1,5 +1,6 @@
 #include "PerSampleForms.h"
 #include "FilterStateProbe.h"
+#include "SynthEngineProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,5 +79,5 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel)
 
 void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right)
 {
-    engine.effects.process(patch, bpm, &left, &right, 1, engine.vectorWidth);
+    SynthEngineProbe::effects(engine).process(patch, bpm, &left, &right, 1, SynthEngineProbe::vectorWidth(engine));
 }
