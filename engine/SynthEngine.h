@@ -51,6 +51,8 @@ private:
     std::uint64_t noteCounter = 0;
     const WavetableBank* bank = nullptr;
     std::array<std::unique_ptr<Voice>, numVoices> voices;
+    // The note-on count when each voice started its note; 64 bits never wrap in practice.
+    std::array<std::uint64_t, numVoices> voiceAge = {};
     EffectChain effects;
 
     // The rhythm lanes' caches, shared by the voices: voices that tick together read one value.

@@ -8,35 +8,29 @@ int SynthEngine::chooseVoice(bool mono) const
         return 0;
 
     for (int i = 0; i < numVoices; ++i)
-        if (voices[i]->envelopes[0].isOff())
+        if (!voices[i]->isSounding())
             return i;
 
     int oldest = 0;
     for (int i = 1; i < numVoices; ++i)
-        if (voices[i]->age < voices[oldest]->age)
+        if (voiceAge[i] < voiceAge[oldest])
             oldest = i;
     return oldest;
 }
 
 void SynthEngine::noteOn(const Patch& patch, int note, int velocityByte)
 {
-    Voice& voice = *voices[chooseVoice(patch.mono)];
-    voice.startNote(patch, note, static_cast<float>(velocityByte) * (1.0f / 127.0f), lastNoteFrequency);
+    const int v = chooseVoice(patch.mono);
+    voices[v]->startNote(patch, note, static_cast<float>(velocityByte) * (1.0f / 127.0f), lastNoteFrequency);
     noteCounter += 1;
-    voice.age = noteCounter;
+    voiceAge[v] = noteCounter;
     lastNoteFrequency = noteToFrequency(note);
 }
 
 void SynthEngine::noteOff(int note)
 {
     for (auto& v : voices)
-    {
-        if (v->note != note || !v->gate)
-            continue;
-        v->gate = false;
-        for (Envelope& e : v->envelopes)
-            e.release();
-    }
+        v->releaseNote(note);
 }
 
 void SynthEngine::handleMidiMessage(const Patch& patch, const uint8_t* data, int size)

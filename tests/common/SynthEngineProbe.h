@@ -10,6 +10,8 @@ struct SynthEngineProbe
     template <typename Engine>
     static Voice& voice(Engine& engine, int k) { return *engine.voices[k]; }
     template <typename Engine>
+    static auto& voiceAge(Engine& engine, int k) { return engine.voiceAge[k]; }
+    template <typename Engine>
     static auto& noteCounter(Engine& engine) { return engine.noteCounter; }
     template <typename Engine>
     static auto& lastNoteFrequency(Engine& engine) { return engine.lastNoteFrequency; }

@@ -126,13 +126,16 @@ void addEveryRoute(Patch& p, Routing routing, Draw& d)
 std::string voiceStateProblem(const Voice& v)
 {
     using namespace modDest;
+    const float* destValue = VoiceProbe::destValue(v);
+    const float sampleRate = VoiceProbe::sampleRate(v);
+    const Envelope* envelopes = VoiceProbe::envelopes(v);
     auto outside = [](float x, float lo, float hi) { return !(x >= lo && x <= hi); };
     for (int n = 0; n < 3; ++n)
-        if (outside(v.envelopes[n].value(), 0.0f, 1.0f))
-            return "envelope level " + std::to_string(v.envelopes[n].value());
+        if (outside(envelopes[n].value(), 0.0f, 1.0f))
+            return "envelope level " + std::to_string(envelopes[n].value());
     for (int n = 0; n < 4; ++n)
     {
-        const Lfo& lfo = v.lfo[n];
+        const Lfo& lfo = lfoOf(v, n);
         if (outside(LfoProbe::phase(lfo), 0.0f, 1.0f))
             return "lfoPhase " + std::to_string(LfoProbe::phase(lfo));
         for (float x : { LfoProbe::chaosX(lfo), LfoProbe::chaosY(lfo), LfoProbe::chaosZ(lfo) })
@@ -145,12 +148,13 @@ std::string voiceStateProblem(const Voice& v)
     struct Range { int dest; float lo, hi; };
     const Range ranges[] = { { aPosition, 0, 1 }, { aWarp, 0, 1 }, { aLevel, 0, 1.5f }, { bPosition, 0, 1 },
                              { bWarp, 0, 1 }, { bLevel, 0, 1.5f }, { sub, 0, 1 }, { noise, 0, 1 },
-                             { cutoff, 20, 0.45f * v.sampleRate }, { resonance, 0, 0.98f }, { drive, 0, 1 },
+                             { cutoff, 20, 0.45f * sampleRate }, { resonance, 0, 0.98f }, { drive, 0, 1 },
                              { volume, 0, 2 } };
     for (const Range& r : ranges)
-        if (outside(v.destValue[r.dest], r.lo, r.hi))
-            return "destination " + std::to_string(r.dest) + " at " + std::to_string(v.destValue[r.dest]);
-    for (float x : { v.destValue[aPitch], v.destValue[bPitch], v.destValue[pan], v.filterCoef, v.frequency, fmSource(v) })
+        if (outside(destValue[r.dest], r.lo, r.hi))
+            return "destination " + std::to_string(r.dest) + " at " + std::to_string(destValue[r.dest]);
+    for (float x : { destValue[aPitch], destValue[bPitch], destValue[pan], VoiceProbe::filterCoef(v),
+                     VoiceProbe::frequency(v), fmSource(v) })
         if (!std::isfinite(x))
             return "modulated value not finite";
     for (int ch = 0; ch < 2; ++ch)

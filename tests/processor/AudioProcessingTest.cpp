@@ -3,6 +3,7 @@
 #include "EnvelopeProbe.h"
 #include "ProcessorTestSupport.h"
 #include "SynthEngineProbe.h"
+#include "VoiceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,8 @@ TEST_F(ProcessorFixture, EventAtOrBeyondTheEndIsHandledAfterRendering)
         fresh.processBlock(buffer, midi);
         EXPECT_EQ(firstNonZero(buffer), -1);
         const Voice& first = SynthEngineProbe::voice(internals(fresh).engine, 0);
-        EXPECT_EQ(first.envelopes[0].state(), envAttack);
-        EXPECT_EQ(first.sampleCounter, 0);
+        EXPECT_EQ(envelopeOf(first, 0).state(), envAttack);
+        EXPECT_EQ(VoiceProbe::sampleCounter(first), 0);
 
         juce::MidiBuffer none;
         fresh.processBlock(buffer, none);
@@ -139,8 +140,8 @@ TEST_F(ProcessorFixture, TwoEventsAtOnePositionHaveNoPieceBetween)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 100);
     midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8) 100), 100);
     run(midi, 256);
-    EXPECT_EQ(voice(0).sampleCounter, 156);
-    EXPECT_EQ(voice(1).sampleCounter, 156);
+    EXPECT_EQ(VoiceProbe::sampleCounter(voice(0)), 156);
+    EXPECT_EQ(VoiceProbe::sampleCounter(voice(1)), 156);
 }
 
 TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
@@ -156,7 +157,7 @@ TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
     handOver(proc, subSinePatch());
     auto midi = oneEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
     run(midi, 0);
-    EXPECT_EQ(voice(0).envelopes[0].state(), envAttack);
+    EXPECT_EQ(envelopeOf(voice(0), 0).state(), envAttack);
     EXPECT_EQ(internals(proc).audioPatch.level, 0.7f);
     EXPECT_EQ(internals(proc).internalPpq, ppq);
 }
@@ -168,21 +169,21 @@ TEST_F(ProcessorFixture, NoteMessagesOnAnyChannel)
         auto on = oneEvent(juce::MidiMessage::noteOn(channel, 40 + channel, (juce::uint8) 64), 0);
         run(on, 16);
     }
-    EXPECT_EQ(voice(0).note, 41);
-    EXPECT_EQ(voice(1).note, 50);
-    EXPECT_EQ(voice(2).note, 56);
-    EXPECT_FLOAT_EQ(voice(2).velocity, 64.0f / 127.0f);
+    EXPECT_EQ(VoiceProbe::note(voice(0)), 41);
+    EXPECT_EQ(VoiceProbe::note(voice(1)), 50);
+    EXPECT_EQ(VoiceProbe::note(voice(2)), 56);
+    EXPECT_FLOAT_EQ(VoiceProbe::velocity(voice(2)), 64.0f / 127.0f);
 
     // Velocity 0 on a note-on releases like a note off.
     auto zero = oneEvent(juce::MidiMessage::noteOn(3, 50, (juce::uint8) 0), 0);
     run(zero, 16);
-    EXPECT_FALSE(voice(1).gate);
-    EXPECT_EQ(voice(1).envelopes[0].state(), envRelease);
-    EXPECT_TRUE(voice(0).gate);
+    EXPECT_FALSE(VoiceProbe::gate(voice(1)));
+    EXPECT_EQ(envelopeOf(voice(1), 0).state(), envRelease);
+    EXPECT_TRUE(VoiceProbe::gate(voice(0)));
 
     auto off = oneEvent(juce::MidiMessage::noteOff(7, 56), 0);
     run(off, 16);
-    EXPECT_FALSE(voice(2).gate);
+    EXPECT_FALSE(VoiceProbe::gate(voice(2)));
 }
 
 TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgnored)
@@ -204,7 +205,7 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
     run(others, 32);
     EXPECT_FLOAT_EQ(SynthEngineProbe::modWheel(internals(proc).engine), 1.0f);
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        EXPECT_EQ(voice(i).envelopes[0].state(), envOff);
+        EXPECT_EQ(envelopeOf(voice(i), 0).state(), envOff);
 }
 
 // Also after more note-ons than a 32-bit counter holds: the oldest voice is still the one taken.
@@ -221,19 +222,19 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
             run(on, 8);
         }
         for (int n = 0; n < 8; ++n)
-            EXPECT_EQ(voice(n).note, 60 + n);
+            EXPECT_EQ(VoiceProbe::note(voice(n)), 60 + n);
 
         // Release voice 3: it still sounds, so the next note steals the oldest (voice 0).
         auto off = oneEvent(juce::MidiMessage::noteOff(1, 63), 0);
         run(off, 8);
         auto next = oneEvent(juce::MidiMessage::noteOn(1, 80, (juce::uint8) 100), 0);
         run(next, 8);
-        EXPECT_EQ(voice(0).note, 80);
-        EXPECT_EQ(voice(0).age, start + 9);
+        EXPECT_EQ(VoiceProbe::note(voice(0)), 80);
+        EXPECT_EQ(SynthEngineProbe::voiceAge(internals(proc).engine, 0), start + 9);
     }
 
     // A silent voice is taken before any stealing.
-    EnvelopeProbe::seedState(voice(5).envelopes[0], envOff);
+    EnvelopeProbe::seedState(envelopeOf(voice(5), 0), envOff);
     EXPECT_EQ(SynthEngineProbe::chooseVoice(internals(proc).engine, false), 5);
     EXPECT_EQ(SynthEngineProbe::chooseVoice(internals(proc).engine, true), 0);
 }
@@ -245,10 +246,10 @@ TEST_F(ProcessorFixture, SameNoteTwiceTakesTwoVoicesAndOneOffReleasesBoth)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 4);
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 8);
     run(midi, 16);
-    EXPECT_FALSE(voice(0).gate);
-    EXPECT_FALSE(voice(1).gate);
-    EXPECT_EQ(voice(0).envelopes[0].state(), envRelease);
-    EXPECT_EQ(voice(1).envelopes[0].state(), envRelease);
+    EXPECT_FALSE(VoiceProbe::gate(voice(0)));
+    EXPECT_FALSE(VoiceProbe::gate(voice(1)));
+    EXPECT_EQ(envelopeOf(voice(0), 0).state(), envRelease);
+    EXPECT_EQ(envelopeOf(voice(1), 0).state(), envRelease);
 }
 
 TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
@@ -261,13 +262,13 @@ TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
     midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8) 100), 4);
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 8);
     run(midi, 16);
-    EXPECT_EQ(voice(0).note, 64);
-    EXPECT_TRUE(voice(0).gate);
-    EXPECT_EQ(voice(1).envelopes[0].state(), envOff);
+    EXPECT_EQ(VoiceProbe::note(voice(0)), 64);
+    EXPECT_TRUE(VoiceProbe::gate(voice(0)));
+    EXPECT_EQ(envelopeOf(voice(1), 0).state(), envOff);
 
     auto off = oneEvent(juce::MidiMessage::noteOff(1, 64), 0);
     run(off, 16);
-    EXPECT_FALSE(voice(0).gate);
+    EXPECT_FALSE(VoiceProbe::gate(voice(0)));
     EXPECT_EQ(SynthEngineProbe::lastNoteFrequency(internals(proc).engine), noteToFrequency(64));
 }
 
