@@ -6,6 +6,7 @@
 #include "SynthEngineProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
+#include "SynthEngine.h"
 
 #include <gtest/gtest.h>
 
