@@ -19,6 +19,7 @@
 
 #include "BenchmarkPatches.h"
 #include "Denormals.h"
+#include "Random.h"
 #include "SynthEngine.h"
 #include "WavetableBank.h"
 
@@ -89,7 +90,7 @@ void startCase(SynthEngine& engine, const WavetableBank& bank, const EngineCase&
 {
     engine.prepare(sampleRate, &bank);
     for (int v = 0; v < c.voices; ++v)
-        engine.voices[v]->startNote(c.patch, 48 + 5 * v, 0.8f, 0.0f);
+        engine.noteOn(c.patch, 48 + 5 * v, 102);
 }
 
 // Renders blocks of a running engine; kept out of line so callgrind can count it alone
@@ -127,10 +128,14 @@ double engineFactor(const WavetableBank& bank, const EngineCase& c)
 // modulation tick at a time, with pitch and position moving from tick to tick.
 double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double seconds)
 {
-    SynthEngine engine;
-    engine.prepare(sampleRate, &bank);
-    for (int v = 0; v < SynthEngine::numVoices; ++v)
-        engine.voices[v]->startNote(patch, 48 + 5 * v, 0.8f, 0.0f);
+    // Each voice's oscillators with the phases its first note draws, after the note's random value.
+    OscillatorState oscillators[SynthEngine::numVoices];
+    for (OscillatorState& o : oscillators)
+    {
+        uint32_t rngState = 0x92D68CA2u;
+        nextUnit(rngState);
+        o.randomizePhases(rngState);
+    }
 
     volatile float sink = 0.0f;  // keeps the work observable
     auto renderSeconds = [&](double length) {
@@ -139,14 +144,16 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
         {
             const float drift = 0.01f * static_cast<float>((i / modulationTick) & 63);
             const float inputs[8] = { 0.3f + drift, 0.5f, drift, 0.7f, 0.6f - drift, 0.5f, -drift, 0.7f };
-            for (auto& voice : engine.voices)
+            float destValue[modDest::fine] = {};
+            std::copy(inputs, inputs + 4, destValue + modDest::aPosition);
+            std::copy(inputs + 4, inputs + 8, destValue + modDest::bPosition);
+            for (int v = 0; v < SynthEngine::numVoices; ++v)
             {
-                std::copy(inputs, inputs + 4, voice->destValue + modDest::aPosition);
-                std::copy(inputs + 4, inputs + 8, voice->destValue + modDest::bPosition);
                 float frequency[modulationTick];
-                std::fill(frequency, frequency + modulationTick, voice->frequency);
+                std::fill(frequency, frequency + modulationTick, noteToFrequency(48 + 5 * v));
                 float l[modulationTick] = {}, r[modulationTick] = {};
-                oscillatorStretch(*voice, patch, bank, frequency, l, r, modulationTick);
+                oscillators[v].render(patch, bank, destValue, sampleRate, widestVectorWidth(), frequency, l, r,
+                                      modulationTick);
                 sink = sink + (l[modulationTick - 1] - r[modulationTick - 1]);
             }
         }

@@ -356,7 +356,7 @@ VELMORAN_INLINE void loadStates(Voice* const* voices, int count, LaneState* stat
     {
         FilterLanes lanes = {};
         for (int k = v * width / 2; k < count && k < (v + 1) * width / 2; ++k)
-            voices[k]->filter.loadInto(lanes, 2 * k - v * width);
+            voices[k]->filterView().state.loadInto(lanes, 2 * k - v * width);
         state[v] = LaneState::load(lanes);
     }
 }
@@ -366,7 +366,7 @@ VELMORAN_INLINE void storeState(Voice& voice, int k, const LaneState* state)
 {
     FilterLanes lanes;
     state[(2 * k) / width].store(lanes);
-    voice.filter.storeFrom(lanes, (2 * k) % width);
+    voice.filterView().state.storeFrom(lanes, (2 * k) % width);
 }
 
 // The samples of a chunk where the lanes change: bit k of at[i] is set where voice k's
@@ -416,11 +416,14 @@ struct ChunkVoices
     {
         // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
         for (int k = 0; k < count; ++k)
-            warmth[k] = voices[k]->filter.warmthCoefficient(patch.warmth, voices[k]->sampleRate);
+        {
+            const VoiceFilterView view = voices[k]->filterView();
+            warmth[k] = view.state.warmthCoefficient(patch.warmth, view.sampleRate);
+        }
         for (int lane = 0; lane < coefficients.lanes; lane += 2)
         {
             const int k = lane / 2 < count ? lane / 2 : 0;
-            coefficients.set(lane, type, chunks[k].filter[0], voices[k]->sampleRate, warmth[k]);
+            coefficients.set(lane, type, chunks[k].filter[0], voices[k]->filterView().sampleRate, warmth[k]);
         }
         for (int k = 0; k < count; ++k)
             next[k] = 1;
@@ -447,7 +450,8 @@ struct ChunkVoices
                 playing &= ~(1u << k);
             }
             else
-                coefficients.set(2 * k, type, chunks[k].filter[next[k]++], voices[k]->sampleRate, warmth[k]);
+                coefficients.set(2 * k, type, chunks[k].filter[next[k]++], voices[k]->filterView().sampleRate,
+                                 warmth[k]);
         }
     }
 
@@ -460,8 +464,9 @@ struct ChunkVoices
         {
             const int k = (v * width + lane) / 2;
             if (k < count && (playing >> k & 1u))
-                out[lane] = voices[k]->filter.comb(lane & 1, K[lane], coefficients.combGain[v * width + lane],
-                                                   coefficients.combDelays[v * width + lane]);
+                out[lane] = voices[k]->filterView().state.comb(lane & 1, K[lane],
+                                                               coefficients.combGain[v * width + lane],
+                                                               coefficients.combDelays[v * width + lane]);
         }
         return out;
     }

@@ -29,29 +29,6 @@ inline float clampTo(float v, float lo, float hi)
     return v > hi ? hi : (v < lo ? lo : v);
 }
 
-// The value of every modulation source at this tick, into src; the LFOs move on by the tick.
-// Sources that no route reads (bit s of read clear) are evaluated only as far as their state needs.
-void readSources(Voice& v, const Patch& patch, float bpm, double beat, float wheel, uint32_t read,
-                 LaneHitCache* lanes, float* src)
-{
-    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
-    const LfoClock clock = { v.sampleRate, bpm, beat };
-    for (int n = 0; n < 4; ++n)
-        src[modSource::lfo1 + n] = v.lfo[n].next(patch.lfo[n], clock, v.rngState, wanted(modSource::lfo1 + n));
-    src[modSource::ampEnvelope] = v.envelopes[0].value();
-    src[modSource::env2] = v.envelopes[1].value();
-    src[modSource::env3] = v.envelopes[2].value();
-    src[modSource::velocity] = v.velocity;
-    src[modSource::note] = static_cast<float>(v.note - middleC) / noteSourceSpan;
-    src[modSource::wheel] = wheel;
-    for (int i = 0; i < 4; ++i)
-        src[modSource::macro1 + i] = patch.macros[i];
-    src[modSource::random] = v.noteRandom * 2.0f - 1.0f;
-    for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
-        src[modSource::lane1 + i] =
-            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, lanes[i]) : 0.0f;
-}
-
 // Every destination but the cutoff from its route sum m[d]: the patch's base plus the sum within
 // the destination's range; pitch in semitones, with half a semitone of fine tuning per unit.
 void setDestinations(float* dest, const Patch& patch, const float* m)
@@ -73,40 +50,63 @@ void setDestinations(float* dest, const Patch& patch, const float* m)
     dest[volume] = clampTo(1.0f + m[volume], 0.0f, highestVolume);
     dest[pan] = m[pan];
 }
+}
+
+// The value of every modulation source at this tick, into src; the LFOs move on by the tick.
+// Sources that no route reads (bit s of read clear) are evaluated only as far as their state needs.
+void Voice::readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read, LaneHitCache* lanes,
+                        float* src)
+{
+    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
+    const LfoClock clock = { sampleRate, bpm, beat };
+    for (int n = 0; n < 4; ++n)
+        src[modSource::lfo1 + n] = lfo[n].next(patch.lfo[n], clock, rngState, wanted(modSource::lfo1 + n));
+    src[modSource::ampEnvelope] = envelopes[0].value();
+    src[modSource::env2] = envelopes[1].value();
+    src[modSource::env3] = envelopes[2].value();
+    src[modSource::velocity] = velocity;
+    src[modSource::note] = static_cast<float>(note - middleC) / noteSourceSpan;
+    src[modSource::wheel] = wheel;
+    for (int i = 0; i < 4; ++i)
+        src[modSource::macro1 + i] = patch.macros[i];
+    src[modSource::random] = noteRandom * 2.0f - 1.0f;
+    for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
+        src[modSource::lane1 + i] =
+            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, lanes[i]) : 0.0f;
+}
 
 // The cutoff's key tracking around 261.6 Hz, formed again only when the amount or the voice's
 // frequency changes.
-float keyTracking(Voice& v, const Patch& patch)
+float Voice::keyTracking(const Patch& patch)
 {
-    const uint32_t trackKey[2] = { bitsOf(patch.keytrack), bitsOf(v.frequency) };
-    if (!v.keyTrackValid || std::memcmp(trackKey, v.keyTrackKey, sizeof trackKey) != 0)
+    const uint32_t trackKey[2] = { bitsOf(patch.keytrack), bitsOf(frequency) };
+    if (!keyTrackValid || std::memcmp(trackKey, keyTrackKey, sizeof trackKey) != 0)
     {
-        v.keyTrack = std::exp2(patch.keytrack * std::log2(std::max(v.frequency, lowestTrackedFrequency) / keyTrackCentre));
-        std::memcpy(v.keyTrackKey, trackKey, sizeof trackKey);
-        v.keyTrackValid = true;
+        keyTrack = std::exp2(patch.keytrack * std::log2(std::max(frequency, lowestTrackedFrequency) / keyTrackCentre));
+        std::memcpy(keyTrackKey, trackKey, sizeof trackKey);
+        keyTrackValid = true;
     }
-    return v.keyTrack;
+    return keyTrack;
 }
 
 // Cutoff from its route sum: key tracking, filter envelope of +-6 octaves, 5 octaves per route
 // unit, within 20 Hz and 0.45 x the rate; the filter coefficient is formed again only when the
 // cutoff or the rate changes.
-void setCutoff(Voice& v, const Patch& patch, float routed)
+void Voice::setCutoff(const Patch& patch, float routed)
 {
-    const float track = keyTracking(v, patch);
-    const float octaves = patch.fenvAmt * v.envelopes[1].value() * filterEnvelopeOctaves + routed * cutoffOctavesPerUnit;
+    const float track = keyTracking(patch);
+    const float octaves = patch.fenvAmt * envelopes[1].value() * filterEnvelopeOctaves + routed * cutoffOctavesPerUnit;
     float fc = patch.cutoff * track * std::exp2(octaves);
-    const float top = highestCutoffPerRate * v.sampleRate;
+    const float top = highestCutoffPerRate * sampleRate;
     fc = fc > top ? top : (fc >= lowestCutoff ? fc : lowestCutoff);  // a value that is not a number gives the lowest
-    v.destValue[modDest::cutoff] = fc;
+    destValue[modDest::cutoff] = fc;
 
-    if (fc != v.filterCoefCutoff || v.sampleRate != v.filterCoefRate)
+    if (fc != filterCoefCutoff || sampleRate != filterCoefRate)
     {
-        v.filterCoef = std::tan(fc * pi / v.sampleRate);
-        v.filterCoefCutoff = fc;
-        v.filterCoefRate = v.sampleRate;
+        filterCoef = std::tan(fc * pi / sampleRate);
+        filterCoefCutoff = fc;
+        filterCoefRate = sampleRate;
     }
-}
 }
 
 uint32_t sourcesRead(const Patch& patch)
@@ -121,12 +121,12 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
                              LaneHitCache* lanes)
 {
     float src[modSource::count];
-    readSources(*this, patch, bpm, beat, wheel, read, lanes, src);
+    readSources(patch, bpm, beat, wheel, read, lanes, src);
 
     float m[modDest::count] = {};
     for (const ModRoute& route : patch.routes)
         m[route.destination] += src[route.source] * route.amount;
 
     setDestinations(destValue, patch, m);
-    setCutoff(*this, patch, m[modDest::cutoff]);
+    setCutoff(patch, m[modDest::cutoff]);
 }

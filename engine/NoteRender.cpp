@@ -2,7 +2,6 @@
 
 #include "Denormals.h"
 #include "SynthEngine.h"
-#include "VoiceControl.h"
 
 #include <algorithm>
 #include <memory>
@@ -52,9 +51,9 @@ StereoAudio renderNotes(const Patch& patch, const WavetableBank& bank, const std
         {
             const auto& e = events[next++];
             if (e.on)
-                ::noteOn(*engine, patch, e.note, e.velocity);
+                engine->noteOn(patch, e.note, e.velocity);
             else
-                ::noteOff(*engine, e.note);
+                engine->noteOff(e.note);
         }
         size_t stop = std::min(total, done + blockSize);
         if (next < events.size())

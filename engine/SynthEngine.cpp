@@ -15,11 +15,8 @@ void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBan
     vectorWidth = width == VectorWidth::wide ? widestVectorWidth() : VectorWidth::narrow;
 
     for (auto& v : voices)
-    {
-        v = std::make_unique<Voice>();
-        v->sampleRate = sampleRate;
-        v->vectorWidth = vectorWidth;
-    }
+        v = std::make_unique<Voice>(sampleRate);
+    voiceAge.fill(0);
     effects.prepare(sampleRate);
 }
 
@@ -32,7 +29,7 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
     std::fill(right, right + count, 0.0f);
 
     // Each sounding voice in pieces: each voice up to its filter, the filters of all voices side by
-    // side, then the amplifiers in voice order.
+    // side, then the amplifiers in voice order. Every kernel runs on the engine's vectors.
     if (bank != nullptr)
         for (int offset = 0; offset < count; offset += VoiceChunk::maxLength)
         {
@@ -40,10 +37,10 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
             VoiceChunk chunks[numVoices];
             int n = 0;
             for (auto& v : voices)
-                if (v != nullptr && !v->envelopes[0].isOff())
+                if (v != nullptr && v->isSounding())
                 {
-                    renderVoiceChunk(*v, patch, *bank, bpm, beat, modWheel, offset, count - offset,
-                                     { &laneCache[0][0], VoiceChunk::maxLength / modulationTick }, chunks[n]);
+                    v->renderChunk(patch, *bank, bpm, beat, modWheel, vectorWidth, offset, count - offset,
+                                   { &laneCache[0][0], VoiceChunk::maxLength / modulationTick }, chunks[n]);
                     sounding[n++] = v.get();
                 }
             if (n == 0)

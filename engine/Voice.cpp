@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-Voice::Voice()
+Voice::Voice(float rate) : sampleRate(rate)
 {
     destValue[modDest::aLevel] = 1.0f;
     destValue[modDest::cutoff] = 2000.0f;
@@ -33,17 +33,24 @@ void Voice::startNote(const Patch& patch, int midiNote, float vel, float glideFr
     oscillators.randomizePhases(rngState);
 }
 
-namespace
+void Voice::releaseNote(int midiNote)
 {
-// What the pieces of a chunk share: the voice and its inputs, and what stays the same over the chunk.
-struct ChunkRun
+    if (note != midiNote || !gate)
+        return;
+    gate = false;
+    for (Envelope& e : envelopes)
+        e.release();
+}
+
+// What the pieces of a chunk share: the voice's inputs, and what stays the same over the chunk.
+struct Voice::ChunkRun
 {
-    Voice& voice;
     const Patch& patch;
     const WavetableBank& bank;
     float bpm;
     double beat;
     float wheel;
+    VectorWidth width;
     int offset;
     ChunkLaneCaches lanes;
     float glide;         // the glide factor per sample
@@ -52,8 +59,10 @@ struct ChunkRun
     bool haveTables;
 };
 
+namespace
+{
 // One value for each sample of a piece: a piece is at most a modulation tick long.
-using PieceSamples = float[modulationTick];
+using TickSamples = float[modulationTick];
 
 // Glide factor 1 - exp(-1 / (glide x rate)), formed without cancelling against 1: the factor is
 // small, and 1 - exp would keep only its first few digits.
@@ -62,52 +71,20 @@ float glideFactor(const Patch& patch, float sampleRate)
     return patch.glide > 0.0f ? -std::expm1(-1.0f / (patch.glide * sampleRate)) : 1.0f;
 }
 
-// The modulation update at sample i of the chunk, with the beat position of that sample.
-void tickModulation(const ChunkRun& run, int i)
-{
-    const float ib = static_cast<float>(run.offset + i) * run.bpm;
-    const double beat = run.beat + static_cast<double>(ib) / 60.0 / static_cast<double>(run.voice.sampleRate);
-    run.voice.updateModulation(run.patch, run.bpm, beat, run.wheel, run.read,
-                               run.lanes.sets + 3 * (i / modulationTick % run.lanes.count));
-}
-
 // The filter's inputs from sample i of the chunk on.
-void addFilterSegment(const Voice& voice, int i, VoiceChunk& chunk)
+void addFilterSegment(const float* destValue, float filterCoef, int i, VoiceChunk& chunk)
 {
-    const float* destValue = voice.destValue;
     chunk.filter[chunk.segments++] = { i, destValue[modDest::cutoff], destValue[modDest::resonance],
-                                       destValue[modDest::drive], voice.filterCoef };
+                                       destValue[modDest::drive], filterCoef };
 }
 
-// Envelopes and glide over up to count samples: the amplitude envelope's level to amp[j], the voice
-// frequency to freq[j]. Ends early after the sample that ends the amplitude envelope; returns the
-// samples taken.
-int envelopesAndGlide(Voice& voice, float glide, PieceSamples& amp, PieceSamples& freq, int count)
-{
-    const int n = voice.envelopes[0].advance<true, true>(voice.gate, amp, count);
-    // Envelopes 2 and 3 written out: a loop over the two compiles to a slower decay step.
-    voice.envelopes[1].advance<false, false>(voice.gate, nullptr, n);
-    voice.envelopes[2].advance<false, false>(voice.gate, nullptr, n);
-    if (voice.frequency == voice.targetFrequency)
-        std::fill(freq, freq + n, voice.frequency);  // arrived: each step adds 0
-    else
-        for (int j = 0; j < n; ++j)
-        {
-            voice.frequency += (voice.targetFrequency - voice.frequency) * glide;
-            freq[j] = voice.frequency;
-        }
-    return n;
-}
-
-// The sub oscillator at half the voice frequency, added to both channels: the phases one after the
-// other, then their sines four at a time.
-void addSub(Voice& voice, const PieceSamples& freq, float* accL, float* accR, int n)
+// The sub oscillator at half the voice frequency at the given level, added to both channels: the
+// phases one after the other, then their sines four at a time.
+void addSub(float level, float sampleRate, float& phase, const TickSamples& freq, float* accL, float* accR, int n)
 {
     using F = Simd<4>::Float;
-    const float level = voice.destValue[modDest::sub];
-    const float sampleRate = voice.sampleRate;
     alignas(16) float sub[modulationTick];
-    float subPhase = voice.subPhase;
+    float subPhase = phase;
     for (int j = 0; j < n; ++j)
     {
         subPhase += freq[j] * 0.5f / sampleRate;
@@ -115,7 +92,7 @@ void addSub(Voice& voice, const PieceSamples& freq, float* accL, float* accR, in
             subPhase -= 1.0f;
         sub[j] = subPhase;
     }
-    voice.subPhase = subPhase;
+    phase = subPhase;
     for (int j = 0; j < n; j += 4)
         simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
     for (int j = 0; j < n; ++j)
@@ -125,14 +102,13 @@ void addSub(Voice& voice, const PieceSamples& freq, float* accL, float* accR, in
     }
 }
 
-// White noise added to both channels: the generator's steps one after the other, then the values
-// side by side.
-void addNoise(Voice& voice, float* accL, float* accR, int n)
+// White noise at the given level added to both channels: the generator's steps one after the
+// other, then the values side by side.
+void addNoise(float level, uint32_t& rngState, float* accL, float* accR, int n)
 {
-    const float level = voice.destValue[modDest::noise];
     uint32_t draw[modulationTick];
     for (int j = 0; j < n; ++j)
-        draw[j] = xorshift32(voice.rngState);
+        draw[j] = xorshift32(rngState);
     for (int j = 0; j < n; ++j)
     {
         const float nz = (2.0f * unitValue(draw[j]) - 1.0f) * level * 0.5f;
@@ -141,11 +117,12 @@ void addNoise(Voice& voice, float* accL, float* accR, int n)
     }
 }
 
-// The amplifier's gain and pan of samples i to i + n - 1 of the chunk.
-void setGainAndPan(const Voice& voice, float velocityGain, const PieceSamples& amp, int i, int n, VoiceChunk& chunk)
+// The amplifier's gain and pan of samples i to i + n - 1 of the chunk, from the destination values.
+void setGainAndPan(const float* destValue, float velocityGain, const TickSamples& amp, int i, int n,
+                   VoiceChunk& chunk)
 {
-    const float p = std::clamp(voice.destValue[modDest::pan], -1.0f, 1.0f);
-    const float volume = voice.destValue[modDest::volume];
+    const float p = std::clamp(destValue[modDest::pan], -1.0f, 1.0f);
+    const float volume = destValue[modDest::volume];
     for (int j = 0; j < n; ++j)
     {
         chunk.gain[i + j] = volume * amp[j] * velocityGain;
@@ -153,55 +130,82 @@ void setGainAndPan(const Voice& voice, float velocityGain, const PieceSamples& a
         chunk.panRight[i + j] = 1.0f + p;
     }
 }
+}
+
+// The modulation update at sample i of the chunk, with the beat position of that sample.
+void Voice::tickModulation(const ChunkRun& run, int i)
+{
+    const float ib = static_cast<float>(run.offset + i) * run.bpm;
+    const double beat = run.beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate);
+    updateModulation(run.patch, run.bpm, beat, run.wheel, run.read,
+                     run.lanes.sets + 3 * (i / modulationTick % run.lanes.count));
+}
+
+// Envelopes and glide over up to count samples: the amplitude envelope's level to amp[j], the voice
+// frequency to freq[j]. Ends early after the sample that ends the amplitude envelope; returns the
+// samples taken.
+int Voice::envelopesAndGlide(float glide, float* amp, float* freq, int count)
+{
+    const int n = envelopes[0].advance<true, true>(gate, amp, count);
+    // Envelopes 2 and 3 written out: a loop over the two compiles to a slower decay step.
+    envelopes[1].advance<false, false>(gate, nullptr, n);
+    envelopes[2].advance<false, false>(gate, nullptr, n);
+    if (frequency == targetFrequency)
+        std::fill(freq, freq + n, frequency);  // arrived: each step adds 0
+    else
+        for (int j = 0; j < n; ++j)
+        {
+            frequency += (targetFrequency - frequency) * glide;
+            freq[j] = frequency;
+        }
+    return n;
+}
 
 // One piece of the chunk from sample i: up to the next modulation tick, at most count - i samples,
 // fewer when the amplitude envelope ends. Returns its length.
-int renderPiece(const ChunkRun& run, int i, int count, VoiceChunk& chunk)
+int Voice::renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& chunk)
 {
-    Voice& voice = run.voice;
-    const int phase = voice.sampleCounter & (modulationTick - 1);
+    const int phase = sampleCounter & (modulationTick - 1);
     if (phase == 0)
         tickModulation(run, i);
     // The filter's inputs: those the chunk starts with, then those of each tick within it.
     if (phase == 0 || i == 0)
-        addFilterSegment(voice, i, chunk);
+        addFilterSegment(destValue, filterCoef, i, chunk);
 
-    PieceSamples amp;
-    PieceSamples freq;
-    const int n = envelopesAndGlide(voice, run.glide, amp, freq, std::min(count - i, modulationTick - phase));
-    voice.sampleCounter += n;
+    TickSamples amp;
+    TickSamples freq;
+    const int n = envelopesAndGlide(run.glide, amp, freq, std::min(count - i, modulationTick - phase));
+    sampleCounter += n;
 
     float* accL = chunk.left + i;
     float* accR = chunk.right + i;
     if (run.haveTables)
-        oscillatorStretch(voice, run.patch, run.bank, freq, accL, accR, n);
-    if (voice.destValue[modDest::sub] > 0.0f)
-        addSub(voice, freq, accL, accR, n);
-    if (voice.destValue[modDest::noise] > 0.0f)
-        addNoise(voice, accL, accR, n);
-    setGainAndPan(voice, run.velocityGain, amp, i, n, chunk);
+        renderOscillators(run.patch, run.bank, run.width, freq, accL, accR, n);
+    if (destValue[modDest::sub] > 0.0f)
+        addSub(destValue[modDest::sub], sampleRate, subPhase, freq, accL, accR, n);
+    if (destValue[modDest::noise] > 0.0f)
+        addNoise(destValue[modDest::noise], rngState, accL, accR, n);
+    setGainAndPan(destValue, run.velocityGain, amp, i, n, chunk);
     return n;
-}
 }
 
 // A chunk runs in pieces between modulation ticks: within one the destination values stay put, so
 // each stage runs over the whole piece with its inputs formed once.
-void renderVoiceChunk(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat,
-                      float wheel, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk)
+void Voice::renderChunk(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
+                        VectorWidth width, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk)
 {
-    const ChunkRun run = { voice, patch, bank, bpm, beat, wheel, offset, lanes,
-                           glideFactor(patch, voice.sampleRate), 0.6f + 0.4f * voice.velocity, sourcesRead(patch),
-                           !bank.empty() };
+    const ChunkRun run = { patch, bank, bpm, beat, wheel, width, offset, lanes, glideFactor(patch, sampleRate),
+                           0.6f + 0.4f * velocity, sourcesRead(patch), !bank.empty() };
     for (int e = 0; e < 3; ++e)
-        voice.envelopes[e].follow(patch.env[e], voice.sampleRate);
+        envelopes[e].follow(patch.env[e], sampleRate);
 
     count = std::min(count, VoiceChunk::maxLength);
     chunk.segments = 0;
     std::memset(chunk.left, 0, sizeof chunk.left);  // whole arrays: a fixed size clears fastest
     std::memset(chunk.right, 0, sizeof chunk.right);
     int i = 0;
-    while (i < count && !voice.envelopes[0].isOff())
-        i += renderPiece(run, i, count, chunk);
+    while (i < count && isSounding())
+        i += renderToNextTick(run, i, count, chunk);
     chunk.length = i;
 }
 

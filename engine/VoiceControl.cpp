@@ -1,45 +1,41 @@
-#include "VoiceControl.h"
+#include "SynthEngine.h"
 
-int chooseVoice(const SynthEngine& engine, bool mono)
+// The engine's voice control: MIDI, the choice of a voice, note on and off.
+
+int SynthEngine::chooseVoice(bool mono) const
 {
     if (mono)
         return 0;
 
-    for (int i = 0; i < SynthEngine::numVoices; ++i)
-        if (engine.voices[i]->envelopes[0].isOff())
+    for (int i = 0; i < numVoices; ++i)
+        if (!voices[i]->isSounding())
             return i;
 
     int oldest = 0;
-    for (int i = 1; i < SynthEngine::numVoices; ++i)
-        if (engine.voices[i]->age < engine.voices[oldest]->age)
+    for (int i = 1; i < numVoices; ++i)
+        if (voiceAge[i] < voiceAge[oldest])
             oldest = i;
     return oldest;
 }
 
-void noteOn(SynthEngine& engine, const Patch& patch, int note, int velocityByte)
+void SynthEngine::noteOn(const Patch& patch, int note, int velocityByte)
 {
-    Voice& voice = *engine.voices[chooseVoice(engine, patch.mono)];
-    voice.startNote(patch, note, static_cast<float>(velocityByte) * (1.0f / 127.0f), engine.lastNoteFrequency);
-    engine.noteCounter += 1;
-    voice.age = engine.noteCounter;
-    engine.lastNoteFrequency = noteToFrequency(note);
+    const int v = chooseVoice(patch.mono);
+    voices[v]->startNote(patch, note, static_cast<float>(velocityByte) * (1.0f / 127.0f), lastNoteFrequency);
+    noteCounter += 1;
+    voiceAge[v] = noteCounter;
+    lastNoteFrequency = noteToFrequency(note);
 }
 
-void noteOff(SynthEngine& engine, int note)
+void SynthEngine::noteOff(int note)
 {
-    for (auto& v : engine.voices)
-    {
-        if (v->note != note || !v->gate)
-            continue;
-        v->gate = false;
-        for (Envelope& e : v->envelopes)
-            e.release();
-    }
+    for (auto& v : voices)
+        v->releaseNote(note);
 }
 
-void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* data, int size)
+void SynthEngine::handleMidiMessage(const Patch& patch, const uint8_t* data, int size)
 {
-    if (size < 1 || engine.voices[0] == nullptr)
+    if (size < 1 || voices[0] == nullptr)
         return;
 
     const int status = data[0] & 0xF0;
@@ -47,9 +43,9 @@ void handleMidiMessage(SynthEngine& engine, const Patch& patch, const uint8_t* d
     const int d2 = size > 2 ? (data[2] & 0x7F) : 0;
 
     if (status == 0x90 && d2 != 0 && size > 2)
-        noteOn(engine, patch, d1, d2);
+        noteOn(patch, d1, d2);
     else if ((status == 0x80 || status == 0x90) && size > 2)
-        noteOff(engine, d1);
+        noteOff(d1);
     else if (status == 0xB0 && d1 == 1 && size > 2)
-        engine.modWheel = static_cast<float>(d2) / 127.0f;
+        setModWheel(static_cast<float>(d2) / 127.0f);
 }

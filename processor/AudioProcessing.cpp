@@ -1,5 +1,4 @@
 #include "VelmoranProcessor.h"
-#include "VoiceControl.h"
 
 #include <cmath>
 
@@ -78,7 +77,7 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (buffer.getNumChannels() < 2 || n <= 0)
     {
         for (const auto metadata : midi)
-            handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes);
+            engine.handleMidiMessage(audioPatch, metadata.data, metadata.numBytes);
         return;
     }
 
@@ -95,7 +94,7 @@ void VelmoranProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
             renderBetweenEvents(left, right, done, p, clock.start, clock.bpm);
             done = p;
         }
-        handleMidiMessage(engine, audioPatch, metadata.data, metadata.numBytes);
+        engine.handleMidiMessage(audioPatch, metadata.data, metadata.numBytes);
     }
 
     if (done < n)

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "SynthEngine.h"
+#include "SynthEngineProbe.h"
 
 // The effect chain's running values and lines in an engine, for tests that read or seed them.
 struct EffectChainProbe
 {
     template <typename Engine>
-    static auto& state(Engine& engine) { return engine.effects.state; }
+    static auto& state(Engine& engine) { return SynthEngineProbe::effects(engine).state; }
     template <typename Engine>
-    static auto& delayLines(Engine& engine) { return engine.effects.delayLines; }
+    static auto& delayLines(Engine& engine) { return SynthEngineProbe::effects(engine).delayLines; }
     template <typename Engine>
-    static auto& reverbLines(Engine& engine) { return engine.effects.reverbLines; }
+    static auto& reverbLines(Engine& engine) { return SynthEngineProbe::effects(engine).reverbLines; }
     template <typename Engine>
-    static auto& chorusLine(Engine& engine) { return engine.effects.chorusLine; }
+    static auto& chorusLine(Engine& engine) { return SynthEngineProbe::effects(engine).chorusLine; }
 };
 
 template <typename Engine>

@@ -6,8 +6,7 @@
 #include "PatchGenerator.h"
 #include "Denormals.h"
 #include "LfoProbe.h"
-#include "SynthEngine.h"
-#include "VoiceControl.h"
+#include "SynthEngineProbe.h"
 #include "WavetableBank.h"
 
 #include <gtest/gtest.h>
@@ -127,13 +126,16 @@ void addEveryRoute(Patch& p, Routing routing, Draw& d)
 std::string voiceStateProblem(const Voice& v)
 {
     using namespace modDest;
+    const float* destValue = VoiceProbe::destValue(v);
+    const float sampleRate = VoiceProbe::sampleRate(v);
+    const Envelope* envelopes = VoiceProbe::envelopes(v);
     auto outside = [](float x, float lo, float hi) { return !(x >= lo && x <= hi); };
     for (int n = 0; n < 3; ++n)
-        if (outside(v.envelopes[n].value(), 0.0f, 1.0f))
-            return "envelope level " + std::to_string(v.envelopes[n].value());
+        if (outside(envelopes[n].value(), 0.0f, 1.0f))
+            return "envelope level " + std::to_string(envelopes[n].value());
     for (int n = 0; n < 4; ++n)
     {
-        const Lfo& lfo = v.lfo[n];
+        const Lfo& lfo = lfoOf(v, n);
         if (outside(LfoProbe::phase(lfo), 0.0f, 1.0f))
             return "lfoPhase " + std::to_string(LfoProbe::phase(lfo));
         for (float x : { LfoProbe::chaosX(lfo), LfoProbe::chaosY(lfo), LfoProbe::chaosZ(lfo) })
@@ -146,12 +148,13 @@ std::string voiceStateProblem(const Voice& v)
     struct Range { int dest; float lo, hi; };
     const Range ranges[] = { { aPosition, 0, 1 }, { aWarp, 0, 1 }, { aLevel, 0, 1.5f }, { bPosition, 0, 1 },
                              { bWarp, 0, 1 }, { bLevel, 0, 1.5f }, { sub, 0, 1 }, { noise, 0, 1 },
-                             { cutoff, 20, 0.45f * v.sampleRate }, { resonance, 0, 0.98f }, { drive, 0, 1 },
+                             { cutoff, 20, 0.45f * sampleRate }, { resonance, 0, 0.98f }, { drive, 0, 1 },
                              { volume, 0, 2 } };
     for (const Range& r : ranges)
-        if (outside(v.destValue[r.dest], r.lo, r.hi))
-            return "destination " + std::to_string(r.dest) + " at " + std::to_string(v.destValue[r.dest]);
-    for (float x : { v.destValue[aPitch], v.destValue[bPitch], v.destValue[pan], v.filterCoef, v.frequency, fmSource(v) })
+        if (outside(destValue[r.dest], r.lo, r.hi))
+            return "destination " + std::to_string(r.dest) + " at " + std::to_string(destValue[r.dest]);
+    for (float x : { destValue[aPitch], destValue[bPitch], destValue[pan], VoiceProbe::filterCoef(v),
+                     VoiceProbe::frequency(v), fmSource(v) })
         if (!std::isfinite(x))
             return "modulated value not finite";
     for (int ch = 0; ch < 2; ++ch)
@@ -184,20 +187,20 @@ std::string playAndCheck(const Patch& p, float rate, float bpm)
     {
         if (b == 0)
             for (int n = 0; n < 8; ++n)
-                noteOn(*engine, p, 24 + n * 11, 127 - n * 9);
+                engine->noteOn(p, 24 + n * 11, 127 - n * 9);
         if (b % 7 == 3)
-            noteOn(*engine, p, 20 + (b * 13) % 100, 64);
+            engine->noteOn(p, 20 + (b * 13) % 100, 64);
         if (b == blocks / 2)
             for (int n = 0; n < 128; ++n)
-                noteOff(*engine, n);
-        engine->modWheel = static_cast<float>(b % 5) / 4.0f;
+                engine->noteOff(n);
+        engine->setModWheel(static_cast<float>(b % 5) / 4.0f);
         engine->renderBlock(p, bpm, b * 256.0 * bpm / 60.0 / rate, l.data(), r.data(), 256);
         for (int i = 0; i < 256; ++i)
             if (!std::isfinite(l[i]) || !std::isfinite(r[i]))
                 return "output not finite in block " + std::to_string(b);
         for (int k = 0; k < SynthEngine::numVoices; ++k)
         {
-            const std::string problem = voiceStateProblem(*engine->voices[k]);
+            const std::string problem = voiceStateProblem(SynthEngineProbe::voice(*engine, k));
             if (!problem.empty())
                 return "voice " + std::to_string(k) + ", block " + std::to_string(b) + ": " + problem;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Voice.h"
+#include "VoiceProbe.h"
 
 // A voice's filter state: its running values and comb lines, for tests that read or seed them.
 struct FilterStateProbe
@@ -20,14 +20,14 @@ struct FilterStateProbe
 };
 
 template <typename V>
-auto& filterStages(V& voice) { return FilterStateProbe::stages(voice.filter); }
+auto& filterStages(V& voice) { return FilterStateProbe::stages(VoiceProbe::filterState(voice)); }
 template <typename V>
-auto& diodeDc(V& voice) { return FilterStateProbe::diodeDc(voice.filter); }
+auto& diodeDc(V& voice) { return FilterStateProbe::diodeDc(VoiceProbe::filterState(voice)); }
 template <typename V>
-auto& warmState1(V& voice) { return FilterStateProbe::warm1(voice.filter); }
+auto& warmState1(V& voice) { return FilterStateProbe::warm1(VoiceProbe::filterState(voice)); }
 template <typename V>
-auto& warmState2(V& voice) { return FilterStateProbe::warm2(voice.filter); }
+auto& warmState2(V& voice) { return FilterStateProbe::warm2(VoiceProbe::filterState(voice)); }
 template <typename V>
-auto& combLine(V& voice) { return FilterStateProbe::combLine(voice.filter); }
+auto& combLine(V& voice) { return FilterStateProbe::combLine(VoiceProbe::filterState(voice)); }
 template <typename V>
-auto& combWrite(V& voice) { return FilterStateProbe::combWrite(voice.filter); }
+auto& combWrite(V& voice) { return FilterStateProbe::combWrite(VoiceProbe::filterState(voice)); }

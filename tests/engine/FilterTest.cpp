@@ -18,12 +18,11 @@ constexpr FilterType passThrough = static_cast<FilterType>(choiceCount<FilterTyp
 // A voice whose modulated filter inputs are set directly, as the modulation tick would leave them.
 Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
 {
-    Voice v;
-    v.sampleRate = sampleRate;
-    v.destValue[modDest::cutoff] = cutoff;
-    v.destValue[modDest::resonance] = res;
-    v.destValue[modDest::drive] = drive;
-    v.filterCoef = std::tan(3.14159265f * cutoff / sampleRate);
+    Voice v(sampleRate);
+    VoiceProbe::destValue(v)[modDest::cutoff] = cutoff;
+    VoiceProbe::destValue(v)[modDest::resonance] = res;
+    VoiceProbe::destValue(v)[modDest::drive] = drive;
+    VoiceProbe::filterCoef(v) = std::tan(3.14159265f * cutoff / sampleRate);
     return v;
 }
 
@@ -278,7 +277,7 @@ TEST(Filter, LadderStagesHaveTheirCoefficients)
         for (const float cutoff : { 300.0f, 4000.0f, 15000.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.0f, 0.0f);
-            const float g = v.filterCoef;
+            const float g = VoiceProbe::filterCoef(v);
             filterSample(v, filterPatch(c.type), 0.01f, 0);
             // Drive 0 and no feedback: the ladder's input is saturate(inputGain x saturate(x)).
             double y = saturate(c.inputGain * saturate(0.01f));
@@ -314,7 +313,7 @@ TEST(Filter, CombDelayFollowsCutoff)
         // The comb's output is 0.6 (in + delayed line); the warmth stage is linear, so the difference from
         // a pass-through voice is zero until the delayed impulse arrives.
         Voice comb = filterVoice(c.rate, c.cutoff, 0.5f, 0.0f);
-        comb.filterCoef = 0.1f;  // the delay comes from the cutoff, not the coefficient
+        VoiceProbe::filterCoef(comb) = 0.1f;  // the delay comes from the cutoff, not the coefficient
         combWrite(comb)[0] = 2040;  // wraps around the line end
         Voice reference = comb;
         const Patch combPatch = filterPatch(FilterType::comb);

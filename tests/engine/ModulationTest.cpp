@@ -6,6 +6,7 @@
 #include "Random.h"
 #include "RhythmLanes.h"
 #include "SynthEngine.h"
+#include "VoiceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,13 @@ LfoSettings stillLfo(LfoShape shape)
 
 std::unique_ptr<Voice> makeVoice(float sampleRate = 48000.0f)
 {
-    auto v = std::make_unique<Voice>();
-    v->sampleRate = sampleRate;
-    return v;
+    return std::make_unique<Voice>(sampleRate);
 }
 
 // LFO n of a voice one tick on, drawing from the voice's random state.
 float lfoValue(Voice& v, const LfoSettings& s, int n, float bpm, double beat)
 {
-    return v.lfo[n].next(s, { v.sampleRate, bpm, beat }, v.rngState);
+    return lfoOf(v, n).next(s, { VoiceProbe::sampleRate(v), bpm, beat }, VoiceProbe::rngState(v));
 }
 
 // A patch whose macros are 1, 0.5, 0.25 and 0: convenient route sources.
@@ -91,9 +90,9 @@ TEST(Modulation, WithoutRoutesEveryDestinationTakesItsBase)
     updateModulation(*v, p, 120.0f, 0.0, 0.7f);
 
     const float expected[15] = { 0.3f, 0.2f, 0.0f, 0.8f, 0.6f, 0.1f, 0.0f, 0.5f, 0.25f, 0.125f,
-                                 v->destValue[10], 0.4f, 0.3f, 1.0f, 0.0f };
+                                 VoiceProbe::destValue(*v)[10], 0.4f, 0.3f, 1.0f, 0.0f };
     for (int d = 0; d < 15; ++d)
-        EXPECT_EQ(v->destValue[d], expected[d]) << "destination " << d;
+        EXPECT_EQ(VoiceProbe::destValue(*v)[d], expected[d]) << "destination " << d;
 }
 
 TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
@@ -113,13 +112,13 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
         auto v = makeVoice();
         const float phases[4] = { 0.75f, 0.375f, 0.125f, 0.25f };
         for (int n = 0; n < 4; ++n)
-            LfoProbe::phase(v->lfo[n]) = phases[n];
-        EnvelopeProbe::seedValue(v->envelopes[0], 0.9f);
-        EnvelopeProbe::seedValue(v->envelopes[1], 0.5f);
-        EnvelopeProbe::seedValue(v->envelopes[2], 0.25f);
-        v->velocity = 0.75f;
-        v->note = 72;
-        v->noteRandom = 0.25f;
+            LfoProbe::phase(lfoOf(*v, n)) = phases[n];
+        EnvelopeProbe::seedValue(envelopeOf(*v, 0), 0.9f);
+        EnvelopeProbe::seedValue(envelopeOf(*v, 1), 0.5f);
+        EnvelopeProbe::seedValue(envelopeOf(*v, 2), 0.25f);
+        VoiceProbe::velocity(*v) = 0.75f;
+        VoiceProbe::note(*v) = 72;
+        VoiceProbe::noteRandom(*v) = 0.25f;
         return v;
     };
 
@@ -137,7 +136,7 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
         routed.addRoute(s, 14, -0.5f);  // pan is unclamped: it shows the route sum itself
         auto v = prepared();
         updateModulation(*v, routed, 120.0f, beat, wheel);
-        EXPECT_NEAR(v->destValue[14], -0.5f * expected[s], 1e-6f) << "source " << s;
+        EXPECT_NEAR(VoiceProbe::destValue(*v)[14], -0.5f * expected[s], 1e-6f) << "source " << s;
     }
 }
 
@@ -169,7 +168,7 @@ TEST(Modulation, RoutesSumPerDestinationAndClamp)
             p.routes.push_back(route);
         auto v = makeVoice();
         updateModulation(*v, p, 120.0f, 0.0, 0.0f);
-        EXPECT_FLOAT_EQ(v->destValue[c.dest], c.expected) << c.what;
+        EXPECT_FLOAT_EQ(VoiceProbe::destValue(*v)[c.dest], c.expected) << c.what;
     }
 }
 
@@ -191,7 +190,7 @@ TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
             auto v = makeVoice();
             updateModulation(*v, p, 120.0f, 0.0, 0.0f);
             const float sum = c.base + amount;
-            EXPECT_FLOAT_EQ(v->destValue[c.dest], sum > c.hi ? c.hi : sum < c.lo ? c.lo : sum)
+            EXPECT_FLOAT_EQ(VoiceProbe::destValue(*v)[c.dest], sum > c.hi ? c.hi : sum < c.lo ? c.lo : sum)
                 << "destination " << c.dest << " towards " << target;
         }
 }
@@ -224,11 +223,12 @@ TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
         p.fenvAmt = c.fenvAmt;
         p.addRoute(10, 10, c.route);
         auto v = makeVoice(c.rate);
-        v->frequency = c.frequency;
-        EnvelopeProbe::seedValue(v->envelopes[1], c.env2);
+        VoiceProbe::frequency(*v) = c.frequency;
+        EnvelopeProbe::seedValue(envelopeOf(*v, 1), c.env2);
         updateModulation(*v, p, 120.0f, 0.0, 0.0f);
-        EXPECT_NEAR(v->destValue[10], c.expected, c.expected * 2e-6f) << c.what;
-        EXPECT_FLOAT_EQ(v->filterCoef, std::tan(v->destValue[10] * 3.14159274f / c.rate)) << c.what;
+        EXPECT_NEAR(VoiceProbe::destValue(*v)[10], c.expected, c.expected * 2e-6f) << c.what;
+        EXPECT_FLOAT_EQ(VoiceProbe::filterCoef(*v), std::tan(VoiceProbe::destValue(*v)[10] * 3.14159274f / c.rate))
+            << c.what;
     }
 }
 
@@ -252,7 +252,7 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
         s.rate = c.rate;
         auto v = makeVoice();
         lfoValue(*v, s, 2, c.bpm, 0.0);
-        EXPECT_FLOAT_EQ(LfoProbe::phase(v->lfo[2]), c.hertz * 16.0f / 48000.0f)
+        EXPECT_FLOAT_EQ(LfoProbe::phase(lfoOf(*v, 2)), c.hertz * 16.0f / 48000.0f)
             << c.bpm << " bpm, " << c.beats << " beats";
     }
 
@@ -260,9 +260,9 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
     LfoSettings s = stillLfo(LfoShape::sine);
     s.rate = 300.0f;
     auto v = makeVoice();
-    LfoProbe::phase(v->lfo[0]) = 0.95f;
+    LfoProbe::phase(lfoOf(*v, 0)) = 0.95f;
     lfoValue(*v, s, 0, 120.0f, 0.0);
-    EXPECT_NEAR(LfoProbe::phase(v->lfo[0]), 0.05f, 1e-6f);
+    EXPECT_NEAR(LfoProbe::phase(lfoOf(*v, 0)), 0.05f, 1e-6f);
 }
 
 TEST(Modulation, DeterministicShapesAtKnownPhases)
@@ -280,7 +280,7 @@ TEST(Modulation, DeterministicShapesAtKnownPhases)
     for (const auto& c : cases)
     {
         auto v = makeVoice();
-        LfoProbe::phase(v->lfo[1]) = c.phase;
+        LfoProbe::phase(lfoOf(*v, 1)) = c.phase;
         const float out = lfoValue(*v, stillLfo(c.shape), 1, 120.0f, 0.0);
         if (c.shape == LfoShape::square || c.shape == shapeAfterLast || c.shape == shapeBeforeFirst)
             EXPECT_EQ(out, c.expected) << "shape " << c.shape << " phase " << c.phase;
@@ -303,9 +303,10 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
         LfoSettings s = stillLfo(c.shape);
         s.smooth = c.smooth;
         auto v = makeVoice();
-        LfoProbe::smoothed(v->lfo[3]) = c.start;
+        LfoProbe::smoothed(lfoOf(*v, 3)) = c.start;
         EXPECT_FLOAT_EQ(lfoValue(*v, s, 3, 120.0f, 0.0), c.expected) << "shape " << c.shape;
-        EXPECT_FLOAT_EQ(LfoProbe::smoothed(v->lfo[3]), c.smooth > 0.0f ? c.expected : c.start) << "shape " << c.shape;
+        EXPECT_FLOAT_EQ(LfoProbe::smoothed(lfoOf(*v, 3)), c.smooth > 0.0f ? c.expected : c.start)
+            << "shape " << c.shape;
     }
 }
 
@@ -318,22 +319,22 @@ TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
     // After a retriggered note the held value is 0 for the first cycle and nothing is drawn.
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, 0.0), 0.0f);
-    EXPECT_EQ(v->rngState, 0x92D68CA2u);
+    EXPECT_EQ(VoiceProbe::rngState(*v), 0x92D68CA2u);
 
-    uint32_t rng = v->rngState;
+    uint32_t rng = VoiceProbe::rngState(*v);
     const float drawn = 2.0f * nextUnit(rng) - 1.0f;
     EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, 0.0), drawn);
-    EXPECT_EQ(v->rngState, rng);
+    EXPECT_EQ(VoiceProbe::rngState(*v), rng);
 
     // "Mjuk" glides from the previous held value to a new one with a raised cosine.
     s.shape = choiceIndex(LfoShape::glide);
-    LfoProbe::phase(v->lfo[1]) = 0.9f;
-    LfoProbe::held(v->lfo[1]) = 0.6f;
+    LfoProbe::phase(lfoOf(*v, 1)) = 0.9f;
+    LfoProbe::held(lfoOf(*v, 1)) = 0.6f;
     const float next = 2.0f * nextUnit(rng) - 1.0f;
     const float out = lfoValue(*v, s, 1, 120.0f, 0.0);
-    const float p = LfoProbe::phase(v->lfo[1]);
-    EXPECT_EQ(LfoProbe::previous(v->lfo[1]), 0.6f);
-    EXPECT_EQ(LfoProbe::held(v->lfo[1]), next);
+    const float p = LfoProbe::phase(lfoOf(*v, 1));
+    EXPECT_EQ(LfoProbe::previous(lfoOf(*v, 1)), 0.6f);
+    EXPECT_EQ(LfoProbe::held(lfoOf(*v, 1)), next);
     EXPECT_NEAR(out, 0.6f + (next - 0.6f) * (0.5f - 0.5f * std::cos(3.14159274f * p)), 1e-6f);
 }
 
@@ -414,9 +415,9 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
             for (int k = 0; k < c.subSteps; ++k)
                 lorenzStep(c.step, x, y, z);
             const float out = lfoValue(*v, s, 1, 120.0f, 0.0);
-            ASSERT_NEAR(LfoProbe::chaosX(v->lfo[1]), x, std::fabs(x) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
-            ASSERT_NEAR(LfoProbe::chaosZ(v->lfo[1]), z, std::fabs(z) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
-            ASSERT_EQ(out, std::fmin(std::fmax(LfoProbe::chaosX(v->lfo[1]) / 20.0f, -1.0f), 1.0f));
+            ASSERT_NEAR(LfoProbe::chaosX(lfoOf(*v, 1)), x, std::fabs(x) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
+            ASSERT_NEAR(LfoProbe::chaosZ(lfoOf(*v, 1)), z, std::fabs(z) * 1e-4f + 1e-4f) << c.rate << " Hz, tick " << t;
+            ASSERT_EQ(out, std::fmin(std::fmax(LfoProbe::chaosX(lfoOf(*v, 1)) / 20.0f, -1.0f), 1.0f));
         }
     }
 
@@ -424,7 +425,7 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
     for (float x : { -20.2f, -19.8f, 19.8f, 20.2f })
     {
         auto still = makeVoice();
-        LfoProbe::chaosX(still->lfo[0]) = x;
+        LfoProbe::chaosX(lfoOf(*still, 0)) = x;
         EXPECT_EQ(lfoValue(*still, stillLfo(LfoShape::chaos), 0, 120.0f, 0.0),
                   std::fmin(std::fmax(x / 20.0f, -1.0f), 1.0f)) << x;
     }
@@ -438,9 +439,9 @@ TEST(Modulation, ChaosTakesTheLorenzStepOrEqualSubStepsUnderTheLargest)
     {
         lorenzStep(1.8f * 0.0008f * 16.0f * 48000.0f / 48000.0f, x, y, z);
         lfoValue(*v, s, 3, 120.0f, 0.0);
-        ASSERT_EQ(LfoProbe::chaosX(v->lfo[3]), x) << "tick " << t;
-        ASSERT_EQ(LfoProbe::chaosY(v->lfo[3]), y) << "tick " << t;
-        ASSERT_EQ(LfoProbe::chaosZ(v->lfo[3]), z) << "tick " << t;
+        ASSERT_EQ(LfoProbe::chaosX(lfoOf(*v, 3)), x) << "tick " << t;
+        ASSERT_EQ(LfoProbe::chaosY(lfoOf(*v, 3)), y) << "tick " << t;
+        ASSERT_EQ(LfoProbe::chaosZ(lfoOf(*v, 3)), z) << "tick " << t;
     }
 }
 
@@ -501,10 +502,11 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
             {
                 const float out = lfoValue(*v, s, n, c.bpm, 0.0);
                 ASSERT_TRUE(out >= -1.0f && out <= 1.0f) << c.what << ", tick " << t;
-                ASSERT_TRUE(std::isfinite(LfoProbe::chaosX(v->lfo[n])) && std::isfinite(LfoProbe::chaosY(v->lfo[n]))
-                            && std::isfinite(LfoProbe::chaosZ(v->lfo[n])))
+                const Lfo& lfo = lfoOf(*v, n);
+                ASSERT_TRUE(std::isfinite(LfoProbe::chaosX(lfo)) && std::isfinite(LfoProbe::chaosY(lfo))
+                            && std::isfinite(LfoProbe::chaosZ(lfo)))
                     << c.what << ", tick " << t;
-                ASSERT_LT(std::fabs(LfoProbe::chaosZ(v->lfo[n])), 100.0f) << c.what << ", tick " << t;
+                ASSERT_LT(std::fabs(LfoProbe::chaosZ(lfo)), 100.0f) << c.what << ", tick " << t;
             }
         }
     }
@@ -515,11 +517,11 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
     for (float bad : { NAN, INFINITY, 1e30f })
     {
         auto v = makeVoice();
-        LfoProbe::chaosX(v->lfo[2]) = bad;
+        LfoProbe::chaosX(lfoOf(*v, 2)) = bad;
         EXPECT_EQ(lfoValue(*v, s, 2, 120.0f, 0.0), 3.0f / 20.0f);
-        EXPECT_EQ(LfoProbe::chaosX(v->lfo[2]), 3.0f);
-        EXPECT_EQ(LfoProbe::chaosY(v->lfo[2]), 1.0f);
-        EXPECT_EQ(LfoProbe::chaosZ(v->lfo[2]), 20.0f);
+        EXPECT_EQ(LfoProbe::chaosX(lfoOf(*v, 2)), 3.0f);
+        EXPECT_EQ(LfoProbe::chaosY(lfoOf(*v, 2)), 1.0f);
+        EXPECT_EQ(LfoProbe::chaosZ(lfoOf(*v, 2)), 20.0f);
     }
 }
 
@@ -545,7 +547,7 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
         {
             // The first tick of a step fires a hit; later ticks of the same step only decay it.
             const double beat = step * 4.0 / c.steps;
-            LfoProbe::held(v->lfo[0]) = 0.0f;
+            LfoProbe::held(lfoOf(*v, 0)) = 0.0f;
             const float out = lfoValue(*v, s, 0, 120.0f, beat);
             if (out > -1.0f)
             {
@@ -553,8 +555,8 @@ TEST(Modulation, EuclideanShapeFiresOnPatternSteps)
                 fired.push_back(step);
             }
             const float later = lfoValue(*v, s, 0, 120.0f, beat + 0.01);
-            EXPECT_EQ(later, 2.0f * LfoProbe::held(v->lfo[0]) - 1.0f);
-            EXPECT_LT(LfoProbe::held(v->lfo[0]), decay);
+            EXPECT_EQ(later, 2.0f * LfoProbe::held(lfoOf(*v, 0)) - 1.0f);
+            EXPECT_LT(LfoProbe::held(lfoOf(*v, 0)), decay);
         }
         EXPECT_EQ(fired, c.expected) << c.hits << " in " << c.steps;
     }
@@ -593,19 +595,19 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
             updateModulation(*quiet, unread, 120.0f, t * 0.01, 0.0f);
             updateModulation(*heard, read, 120.0f, t * 0.01, 0.0f);
         }
-        EXPECT_EQ(quiet->rngState, heard->rngState);
+        EXPECT_EQ(VoiceProbe::rngState(*quiet), VoiceProbe::rngState(*heard));
         for (int n = 0; n < 4; ++n)
         {
-            EXPECT_EQ(LfoProbe::phase(quiet->lfo[n]), LfoProbe::phase(heard->lfo[n])) << n;
-            EXPECT_EQ(LfoProbe::held(quiet->lfo[n]), LfoProbe::held(heard->lfo[n])) << n;
-            EXPECT_EQ(LfoProbe::smoothed(quiet->lfo[n]), LfoProbe::smoothed(heard->lfo[n])) << n;
-            EXPECT_EQ(LfoProbe::bounceHeight(quiet->lfo[n]), LfoProbe::bounceHeight(heard->lfo[n])) << n;
-            EXPECT_EQ(LfoProbe::chaosX(quiet->lfo[n]), LfoProbe::chaosX(heard->lfo[n])) << n;
+            EXPECT_EQ(LfoProbe::phase(lfoOf(*quiet, n)), LfoProbe::phase(lfoOf(*heard, n))) << n;
+            EXPECT_EQ(LfoProbe::held(lfoOf(*quiet, n)), LfoProbe::held(lfoOf(*heard, n))) << n;
+            EXPECT_EQ(LfoProbe::smoothed(lfoOf(*quiet, n)), LfoProbe::smoothed(lfoOf(*heard, n))) << n;
+            EXPECT_EQ(LfoProbe::bounceHeight(lfoOf(*quiet, n)), LfoProbe::bounceHeight(lfoOf(*heard, n))) << n;
+            EXPECT_EQ(LfoProbe::chaosX(lfoOf(*quiet, n)), LfoProbe::chaosX(lfoOf(*heard, n))) << n;
             EXPECT_EQ(lfoValue(*quiet, read.lfo[n], n, 120.0f, 5.0), lfoValue(*heard, read.lfo[n], n, 120.0f, 5.0))
                 << n;
         }
         for (int d = 0; d < modDest::fine; ++d)
-            EXPECT_EQ(quiet->destValue[d], heard->destValue[d]) << d;
+            EXPECT_EQ(VoiceProbe::destValue(*quiet)[d], VoiceProbe::destValue(*heard)[d]) << d;
     }
 }
 
@@ -625,7 +627,7 @@ TEST(Modulation, EuclideanShapeKeepsItsPatternAtHugeBeatPositions)
             {
                 const long long q = (k % steps + steps) % steps;
                 const bool hit = q * 3 % steps < 3;
-                LfoProbe::held(v->lfo[0]) = 0.0f;
+                LfoProbe::held(lfoOf(*v, 0)) = 0.0f;
                 const double beat = (static_cast<double>(k) + 0.5) * 4.0 / steps;
                 EXPECT_EQ(lfoValue(*v, s, 0, 120.0f, beat) > -1.0f, hit) << "from " << from << ", step " << k;
             }
@@ -649,15 +651,15 @@ TEST(Modulation, NoteStartRestartsTheLfosThatRetrigger)
     for (int t = 0; t < 500; ++t)
         updateModulation(*v, p, 120.0f, 0.0, 0.0f);
     const auto before = std::make_unique<Voice>(*v);
-    ASSERT_NE(LfoProbe::phase(before->lfo[0]), 0.0f);
-    ASSERT_NE(LfoProbe::bounceHeight(before->lfo[0]), 1.0f);
-    ASSERT_NE(LfoProbe::held(before->lfo[2]), 0.0f);
+    ASSERT_NE(LfoProbe::phase(lfoOf(*before, 0)), 0.0f);
+    ASSERT_NE(LfoProbe::bounceHeight(lfoOf(*before, 0)), 1.0f);
+    ASSERT_NE(LfoProbe::held(lfoOf(*before, 2)), 0.0f);
     v->startNote(p, 60, 0.8f, 0.0f);
 
     for (int n = 0; n < 4; ++n)
     {
-        const auto was = LfoProbe::values(before->lfo[n]);
-        const auto is = LfoProbe::values(v->lfo[n]);
+        const auto was = LfoProbe::values(lfoOf(*before, n));
+        const auto is = LfoProbe::values(lfoOf(*v, n));
         for (size_t k = 0; k < is.size(); ++k)
         {
             const std::string name = is[k].name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Voice.h"
+#include "VoiceProbe.h"
 
 // A voice's oscillator state: the copies' phases and the FM source, for tests that read or seed them.
 struct OscillatorStateProbe
@@ -14,8 +14,8 @@ struct OscillatorStateProbe
 };
 
 template <typename V>
-auto& phasesA(V& voice) { return OscillatorStateProbe::phasesA(voice.oscillators); }
+auto& phasesA(V& voice) { return OscillatorStateProbe::phasesA(VoiceProbe::oscillators(voice)); }
 template <typename V>
-auto& phasesB(V& voice) { return OscillatorStateProbe::phasesB(voice.oscillators); }
+auto& phasesB(V& voice) { return OscillatorStateProbe::phasesB(VoiceProbe::oscillators(voice)); }
 template <typename V>
-auto& fmSource(V& voice) { return OscillatorStateProbe::fmSource(voice.oscillators); }
+auto& fmSource(V& voice) { return OscillatorStateProbe::fmSource(VoiceProbe::oscillators(voice)); }

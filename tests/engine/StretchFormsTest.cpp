@@ -195,16 +195,15 @@ struct WrittenOutFilter
     }
 };
 
-std::unique_ptr<Voice> oscillatorVoice(uint32_t seed, VectorWidth width)
+std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 {
     auto v = std::make_unique<Voice>();
-    v->vectorWidth = width;
     for (int i = 0; i < 8; ++i)
     {
         phasesA(*v)[i] = nextUnit(seed);
         phasesB(*v)[i] = nextUnit(seed);
     }
-    v->frequency = 180.0f;
+    VoiceProbe::frequency(*v) = 180.0f;
     return v;
 }
 }
@@ -229,8 +228,8 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 patch.oscB.table = 1;
                 patch.oscB.level = 0.6f;
 
-                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni), width);
-                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni), width);
+                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
+                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
                 uint32_t rng = 0x5EEDu;
                 float frequency = 180.0f;
                 bool exact = true;
@@ -244,7 +243,7 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                         inputs[d] = nextUnit(rng);
                     inputs[2] = high ? 70.0f : 24.0f * (inputs[2] - 0.5f);
                     inputs[6] = -inputs[2];
-                    std::memcpy(stretched->destValue, inputs, sizeof inputs);
+                    std::memcpy(VoiceProbe::destValue(*stretched), inputs, sizeof inputs);
 
                     const int count = 1 + stretch % modulationTick;
                     float freq[modulationTick];
@@ -256,15 +255,15 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                     }
 
                     float left[modulationTick] = {}, right[modulationTick] = {};
-                    oscillatorStretch(*stretched, patch, waveBank(), freq, left, right, count);
+                    VoiceProbe::renderOscillators(*stretched, patch, waveBank(), width, freq, left, right, count);
                     for (int j = 0; j < count && exact; ++j)
                     {
-                        reference->frequency = freq[j];
+                        VoiceProbe::frequency(*reference) = freq[j];
                         float l = 0.0f, r = 0.0f;
                         renderOscillatorSample(*reference, patch.oscA, waveBank(), inputs[0], inputs[1], inputs[2],
-                                               inputs[3], false, l, r);
+                                               inputs[3], false, l, r, width);
                         renderOscillatorSample(*reference, patch.oscB, waveBank(), inputs[4], inputs[5], inputs[6],
-                                               inputs[7], true, l, r);
+                                               inputs[7], true, l, r, width);
                         exact = sameBits(left[j], l) && sameBits(right[j], r);
                         EXPECT_TRUE(exact) << "stretch " << stretch << " sample " << j;
                     }
@@ -298,9 +297,8 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                 std::vector<Voice*> pointers;
                 for (int k = 0; k < voices; ++k)
                 {
-                    side.push_back(std::make_unique<Voice>());
+                    side.push_back(std::make_unique<Voice>(k % 2 == 0 ? 48000.0f : 44100.0f));
                     Voice& v = *side.back();
-                    v.sampleRate = k % 2 == 0 ? 48000.0f : 44100.0f;
                     for (int ch = 0; ch < 2; ++ch)
                     {
                         for (float& s : filterStages(v)[ch])
@@ -346,18 +344,18 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                         while (segment + 1 < in.segments && in.filter[segment + 1].start <= j)
                             ++segment;
                         const VoiceChunk::FilterInputs& f = in.filter[segment];
-                        v.destValue[modDest::cutoff] = f.cutoff;
-                        v.destValue[modDest::resonance] = f.res;
-                        v.destValue[modDest::drive] = f.drive;
-                        v.filterCoef = f.coef;
+                        VoiceProbe::destValue(v)[modDest::cutoff] = f.cutoff;
+                        VoiceProbe::destValue(v)[modDest::resonance] = f.res;
+                        VoiceProbe::destValue(v)[modDest::drive] = f.drive;
+                        VoiceProbe::filterCoef(v) = f.coef;
                         const float x[2] = { in.left[j], in.right[j] };
                         const float side[2] = { chunks[k].left[j], chunks[k].right[j] };
                         for (int ch = 0; ch < 2; ++ch)
                         {
-                            const float expected = written[ch].process(type, patch.warmth, v.sampleRate, f.cutoff,
-                                                                       f.res, f.drive, f.coef, x[ch]);
+                            const float expected = written[ch].process(type, patch.warmth, VoiceProbe::sampleRate(v),
+                                                                       f.cutoff, f.res, f.drive, f.coef, x[ch]);
                             const float tolerance = 1e-5f * std::max(1.0f, std::fabs(expected));
-                            const float single = filterSample(v, patch, x[ch], ch);
+                            const float single = filterSample(v, patch, x[ch], ch, width);
                             close = close && std::fabs(side[ch] - expected) <= tolerance
                                  && std::fabs(single - expected) <= tolerance;
                             EXPECT_NEAR(side[ch], expected, tolerance) << "voice " << k << " sample " << j;
@@ -410,7 +408,8 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
                 right[i] = block < 120 ? 2.0f * (nextUnit(rng) - 0.5f) : 0.0f;
             }
             std::vector<float> l = left, r = right;
-            stretched.effects.process(patch, 126.0f, l.data(), r.data(), count, stretched.vectorWidth);
+            SynthEngineProbe::effects(stretched).process(patch, 126.0f, l.data(), r.data(), count,
+                                                         SynthEngineProbe::vectorWidth(stretched));
             for (int i = 0; i < count && close; ++i)
             {
                 float x = left[i], y = right[i];

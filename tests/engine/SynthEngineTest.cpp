@@ -3,6 +3,7 @@
 #include "FilterStateProbe.h"
 #include "LfoProbe.h"
 #include "OscillatorStateProbe.h"
+#include "SynthEngineProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
 #include "SynthEngine.h"
@@ -71,12 +72,12 @@ TEST(SynthEngine, PrepareSizesLinesFromSinglePrecisionProducts)
         for (const auto& line : reverbLines(engine))
             EXPECT_EQ(line.size(), c.reverb);
         EXPECT_EQ(chorusLine(engine).size(), c.chorus);
-        for (const auto& v : engine.voices)
+        for (const auto& v : SynthEngineProbe::voices(engine))
         {
             ASSERT_NE(v, nullptr);
-            EXPECT_TRUE(v->envelopes[0].isOff());
-            EXPECT_EQ(v->sampleRate, c.rate);
-            EXPECT_EQ(v->rngState, 0x92D68CA2u);
+            EXPECT_FALSE(v->isSounding());
+            EXPECT_EQ(VoiceProbe::sampleRate(*v), c.rate);
+            EXPECT_EQ(VoiceProbe::rngState(*v), 0x92D68CA2u);
         }
     }
 }
@@ -115,7 +116,7 @@ TEST(SynthEngine, RenderingAllocatesNothing)
     engine.prepare(48000.0f, &silentBank());
     Patch p = subOnlyPatch();
     for (int n = 0; n < 8; ++n)
-        engine.voices[n]->startNote(p, 48 + n, 0.9f, 0.0f);
+        SynthEngineProbe::voice(engine, n).startNote(p, 48 + n, 0.9f, 0.0f);
     std::vector<float> l(512), r(512);
     alloccount::Scope scope;
     engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
@@ -124,8 +125,7 @@ TEST(SynthEngine, RenderingAllocatesNothing)
 
 TEST(Voice, AttackIsLinearAndReachesOneAfterItsTime)
 {
-    Voice v;
-    v.sampleRate = 1000.0f;
+    Voice v(1000.0f);
     Patch p = subOnlyPatch();
     p.env[0] = EnvSettings{ 0.01f, 1.0f, 0.5f, 0.1f };  // 10 samples of attack
     v.startNote(p, 60, 1.0f, 0.0f);
@@ -133,42 +133,39 @@ TEST(Voice, AttackIsLinearAndReachesOneAfterItsTime)
     for (int i = 0; i < 9; ++i)
     {
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
-        EXPECT_NEAR(v.envelopes[0].value(), 0.1f * static_cast<float>(i + 1), 1e-5f);
-        EXPECT_EQ(v.envelopes[0].state(), envAttack);
+        EXPECT_NEAR(envelopeOf(v, 0).value(), 0.1f * static_cast<float>(i + 1), 1e-5f);
+        EXPECT_EQ(envelopeOf(v, 0).state(), envAttack);
     }
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
-    EXPECT_EQ(v.envelopes[0].value(), 1.0f);
-    EXPECT_EQ(v.envelopes[0].state(), envDecay);
+    EXPECT_EQ(envelopeOf(v, 0).value(), 1.0f);
+    EXPECT_EQ(envelopeOf(v, 0).state(), envDecay);
 }
 
 TEST(Voice, DecayAndReleaseCoverNinetyNinePercentInTheirTime)
 {
     const float rate = 48000.0f;
-    Voice v;
-    v.sampleRate = rate;
+    Voice v(rate);
     Patch p = subOnlyPatch();
     p.env[0] = EnvSettings{ 0.001f, 0.1f, 0.5f, 0.2f };
     v.startNote(p, 60, 1.0f, 0.0f);
     std::vector<float> l(48000), r(48000);
     // Attack of about 48 samples (float steps may need one more), then 0.1 s of decay.
     int attackSamples = 0;
-    while (v.envelopes[0].state() == envAttack && attackSamples < 60)
+    while (envelopeOf(v, 0).state() == envAttack && attackSamples < 60)
     {
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
         ++attackSamples;
     }
-    ASSERT_EQ(v.envelopes[0].state(), envDecay);
+    ASSERT_EQ(envelopeOf(v, 0).state(), envDecay);
     EXPECT_LE(attackSamples, 49);
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 4800);
-    const float decayed = (v.envelopes[0].value() - 0.5f) / 0.5f;
+    const float decayed = (envelopeOf(v, 0).value() - 0.5f) / 0.5f;
     EXPECT_NEAR(decayed, std::exp(-4.6f), 1e-3f);
 
-    v.gate = false;
-    for (Envelope& e : v.envelopes)
-        e.release();
-    const float before = v.envelopes[0].value();
+    v.releaseNote(60);
+    const float before = envelopeOf(v, 0).value();
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 9600);
-    EXPECT_NEAR(v.envelopes[0].value() / before, std::exp(-4.6f), 1e-3f);
+    EXPECT_NEAR(envelopeOf(v, 0).value() / before, std::exp(-4.6f), 1e-3f);
 }
 
 // One envelope step on each side of its edges: the one-sample floor of every time, the end of the
@@ -195,18 +192,17 @@ TEST(Voice, EnvelopeStepOnBothSidesOfItsEdges)
     for (int n = 0; n < 3; ++n)
         for (const auto& c : cases)
         {
-            Voice v;
-            v.sampleRate = rate;
+            Voice v(rate);
             Patch p = subOnlyPatch();
             p.sub = 0.0f;
             for (int e = 0; e < 3; ++e)
             {
                 p.env[e] = EnvSettings{ 1.0f, 1.0f, 1.0f, 1.0f };  // the others hold at 1
-                EnvelopeProbe::seed(v.envelopes[e], envDecay, 1.0f);
+                EnvelopeProbe::seed(envelopeOf(v, e), envDecay, 1.0f);
             }
             p.env[n] = EnvSettings{ c.time, c.time, sustain, c.time };
-            v.gate = true;
-            EnvelopeProbe::seed(v.envelopes[n], c.state, c.value);
+            VoiceProbe::gate(v) = true;
+            EnvelopeProbe::seed(envelopeOf(v, n), c.state, c.value);
             std::vector<float> l(1), r(1);
             renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1);
 
@@ -233,8 +229,8 @@ TEST(Voice, EnvelopeStepOnBothSidesOfItsEdges)
                     state = 0;
                 }
             }
-            EXPECT_EQ(v.envelopes[n].state(), state) << "envelope " << n << ": " << c.what;
-            EXPECT_NEAR(v.envelopes[n].value(), value, 1e-6f * std::max(value, threshold))
+            EXPECT_EQ(envelopeOf(v, n).state(), state) << "envelope " << n << ": " << c.what;
+            EXPECT_NEAR(envelopeOf(v, n).value(), value, 1e-6f * std::max(value, threshold))
                 << "envelope " << n << ": " << c.what;
         }
 }
@@ -245,16 +241,14 @@ TEST(Voice, ReleaseEndSilencesTheVoiceMidStretch)
     engine.prepare(48000.0f, &silentBank());
     Patch p = subOnlyPatch();
     p.env[0] = EnvSettings{ 0.001f, 0.005f, 1.0f, 0.005f };
-    Voice& v = *engine.voices[0];
+    Voice& v = SynthEngineProbe::voice(engine, 0);
     v.startNote(p, 69, 1.0f, 0.0f);
     renderSamples(engine, p, 480);
-    v.gate = false;
-    for (Envelope& e : v.envelopes)
-        e.release();
+    v.releaseNote(69);
 
     const Rendered r = renderSamples(engine, p, 4800);
-    EXPECT_EQ(v.envelopes[0].state(), envOff);
-    EXPECT_EQ(v.envelopes[0].value(), 0.0f);
+    EXPECT_EQ(envelopeOf(v, 0).state(), envOff);
+    EXPECT_EQ(envelopeOf(v, 0).value(), 0.0f);
     int lastSound = -1;
     for (int i = 0; i < 4800; ++i)
         if (r.left[i] != 0.0f)
@@ -262,9 +256,9 @@ TEST(Voice, ReleaseEndSilencesTheVoiceMidStretch)
     EXPECT_GT(lastSound, 0);
     EXPECT_LT(lastSound, 4000);
 
-    const int counter = v.sampleCounter;
+    const int counter = VoiceProbe::sampleCounter(v);
     const Rendered after = renderSamples(engine, p, 256);
-    EXPECT_EQ(v.sampleCounter, counter);  // skipped entirely
+    EXPECT_EQ(VoiceProbe::sampleCounter(v), counter);  // skipped entirely
     for (float s : after.left)
         EXPECT_EQ(s, 0.0f);
 }
@@ -274,11 +268,11 @@ TEST(Voice, RetriggerKeepsTheEnvelopeLevel)
     Voice v;
     Patch p = subOnlyPatch();
     v.startNote(p, 60, 1.0f, 0.0f);
-    EnvelopeProbe::seed(v.envelopes[0], envRelease, 0.4f);
+    EnvelopeProbe::seed(envelopeOf(v, 0), envRelease, 0.4f);
     v.startNote(p, 62, 1.0f, 0.0f);
-    EXPECT_EQ(v.envelopes[0].value(), 0.4f);
-    EXPECT_EQ(v.envelopes[0].state(), envAttack);
-    EXPECT_EQ(v.envelopes[2].state(), envAttack);
+    EXPECT_EQ(envelopeOf(v, 0).value(), 0.4f);
+    EXPECT_EQ(envelopeOf(v, 0).state(), envAttack);
+    EXPECT_EQ(envelopeOf(v, 2).state(), envAttack);
 }
 
 // Glide: the frequency starts at the previous note's and closes on the target by the factor
@@ -299,10 +293,9 @@ TEST(Voice, GlideClosesOnTheTargetExponentially)
         Patch p = subOnlyPatch();
         p.glide = c.glide;
         p.env[0] = EnvSettings{ 0.001f, 5.0f, 1.0f, 1.0f };
-        Voice v;
-        v.sampleRate = c.rate;
+        Voice v(c.rate);
         v.startNote(p, c.note, 1.0f, c.from);
-        ASSERT_EQ(v.frequency, c.from);
+        ASSERT_EQ(VoiceProbe::frequency(v), c.from);
 
         const double target = 440.0 * std::pow(2.0, (c.note - 69) / 12.0);
         const double tau = static_cast<double>(c.glide) * c.rate;
@@ -314,7 +307,8 @@ TEST(Voice, GlideClosesOnTheTargetExponentially)
             for (; done < n; done += std::min(1024, n - done))
                 renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), std::min(1024, n - done));
             const double expected = target + (c.from - target) * std::exp(-n / tau);
-            EXPECT_NEAR(v.frequency, expected, 2e-5 * distance) << "glide " << c.glide << " s, sample " << n;
+            EXPECT_NEAR(VoiceProbe::frequency(v), expected, 2e-5 * distance)
+                << "glide " << c.glide << " s, sample " << n;
         }
     }
 
@@ -322,11 +316,11 @@ TEST(Voice, GlideClosesOnTheTargetExponentially)
     Patch p = subOnlyPatch();
     Voice still;
     still.startNote(p, 69, 1.0f, 220.0f);
-    EXPECT_FLOAT_EQ(still.frequency, 440.0f);
+    EXPECT_FLOAT_EQ(VoiceProbe::frequency(still), 440.0f);
     p.glide = 0.1f;
     Voice first;
     first.startNote(p, 57, 1.0f, 0.0f);
-    EXPECT_FLOAT_EQ(first.frequency, 220.0f);
+    EXPECT_FLOAT_EQ(VoiceProbe::frequency(first), 220.0f);
 }
 
 TEST(Voice, PanBeyondOneIsClamped)
@@ -338,14 +332,14 @@ TEST(Voice, PanBeyondOneIsClamped)
         const float clamped = std::min(std::max(pan, -1.0f), 1.0f);
         Voice v;
         v.startNote(p, 69, 1.0f, 0.0f);
-        v.sampleCounter = 1;  // keep the hand-set destination values for this stretch
-        v.destValue[modDest::sub] = 1.0f;
-        v.destValue[modDest::volume] = 1.0f;
-        v.destValue[modDest::pan] = pan;
-        EnvelopeProbe::seed(v.envelopes[0], envDecay, 1.0f);
+        VoiceProbe::sampleCounter(v) = 1;  // keep the hand-set destination values for this stretch
+        VoiceProbe::destValue(v)[modDest::sub] = 1.0f;
+        VoiceProbe::destValue(v)[modDest::volume] = 1.0f;
+        VoiceProbe::destValue(v)[modDest::pan] = pan;
+        EnvelopeProbe::seed(envelopeOf(v, 0), envDecay, 1.0f);
         std::vector<float> l(8), r(8);
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 8);
-        const float centre = std::sin(6.28318531f * v.subPhase) * p.level;
+        const float centre = std::sin(6.28318531f * VoiceProbe::subPhase(v)) * p.level;
         EXPECT_NEAR(l[7], centre * (1.0f - clamped), 1e-5f) << pan;
         EXPECT_NEAR(r[7], centre * (1.0f + clamped), 1e-5f) << pan;
     }
@@ -363,14 +357,14 @@ TEST(Voice, StartNoteDrawsRandomValuesInOrder)
         state ^= state << 5;
         return static_cast<float>(state & 0xFFFFFF) / 16777216.0f;
     };
-    EXPECT_EQ(v.noteRandom, unit());
+    EXPECT_EQ(VoiceProbe::noteRandom(v), unit());
     for (int u = 0; u < 8; ++u)
     {
         EXPECT_EQ(phasesA(v)[u], unit());
         EXPECT_EQ(phasesB(v)[u], unit());
     }
-    EXPECT_EQ(v.rngState, state);
-    EXPECT_FLOAT_EQ(v.targetFrequency, 261.625565f);  // 440 x 2^(-9/12)
+    EXPECT_EQ(VoiceProbe::rngState(v), state);
+    EXPECT_FLOAT_EQ(VoiceProbe::targetFrequency(v), 261.625565f);  // 440 x 2^(-9/12)
 }
 
 namespace
@@ -380,12 +374,13 @@ std::string firstSubnormal(const Voice& v)
 {
     struct Field { const char* name; const float* values; size_t count; };
     const Field fields[] = {
-        { "frequency", &v.frequency, 1 }, { "subPhase", &v.subPhase, 1 }, { "fmSource", &fmSource(v), 1 },
-        { "envelope 1", &EnvelopeProbe::level(v.envelopes[0]), 1 },
-        { "envelope 2", &EnvelopeProbe::level(v.envelopes[1]), 1 },
-        { "envelope 3", &EnvelopeProbe::level(v.envelopes[2]), 1 },
-        { "phasesA", phasesA(v), 8 }, { "phasesB", phasesB(v), 8 }, { "destValue", v.destValue, 15 },
-        { "filterCoef", &v.filterCoef, 1 }, { "filterState", &filterStages(v)[0][0], 8 },
+        { "frequency", &VoiceProbe::frequency(v), 1 }, { "subPhase", &VoiceProbe::subPhase(v), 1 },
+        { "fmSource", &fmSource(v), 1 },
+        { "envelope 1", &EnvelopeProbe::level(envelopeOf(v, 0)), 1 },
+        { "envelope 2", &EnvelopeProbe::level(envelopeOf(v, 1)), 1 },
+        { "envelope 3", &EnvelopeProbe::level(envelopeOf(v, 2)), 1 },
+        { "phasesA", phasesA(v), 8 }, { "phasesB", phasesB(v), 8 }, { "destValue", VoiceProbe::destValue(v), 15 },
+        { "filterCoef", &VoiceProbe::filterCoef(v), 1 }, { "filterState", &filterStages(v)[0][0], 8 },
         { "diodeDc", diodeDc(v), 2 }, { "warmState1", warmState1(v), 2 }, { "warmState2", warmState2(v), 2 },
         { "combLine", &combLine(v)[0][0], 4096 },
     };
@@ -394,7 +389,7 @@ std::string firstSubnormal(const Voice& v)
             if (std::fpclassify(f.values[i]) == FP_SUBNORMAL)
                 return std::string(f.name) + "[" + std::to_string(i) + "] = " + std::to_string(f.values[i]);
     for (int n = 0; n < 4; ++n)
-        for (const LfoProbe::Value& f : LfoProbe::values(v.lfo[n]))
+        for (const LfoProbe::Value& f : LfoProbe::values(lfoOf(v, n)))
             if (std::fpclassify(f.value) == FP_SUBNORMAL)
                 return "lfo[" + std::to_string(n) + "]." + f.name + " = " + std::to_string(f.value);
     return "";
@@ -427,17 +422,17 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
         SynthEngine engine;
         engine.prepare(48000.0f, &silentBank());
         for (int n = 0; n < SynthEngine::numVoices; ++n)
-            engine.voices[n]->startNote(p, 40 + 7 * n, 0.9f, 0.0f);
+            SynthEngineProbe::voice(engine, n).startNote(p, 40 + 7 * n, 0.9f, 0.0f);
         std::vector<float> l(512), r(512);
         for (int block = 0; block < 48000 * 20 / 512; ++block)
             engine.renderBlock(p, 120.0f, 0.0, l.data(), r.data(), 512);
 
         for (int n = 0; n < SynthEngine::numVoices; ++n)
         {
-            const Voice& v = *engine.voices[n];
-            ASSERT_EQ(v.envelopes[0].state(), envDecay) << "the note is still held";
-            EXPECT_EQ(v.envelopes[0].value(), 0.0f) << "type " << type << ", voice " << n;
-            EXPECT_EQ(LfoProbe::held(v.lfo[0]), 0.0f) << "type " << type << ", voice " << n;
+            const Voice& v = SynthEngineProbe::voice(engine, n);
+            ASSERT_EQ(envelopeOf(v, 0).state(), envDecay) << "the note is still held";
+            EXPECT_EQ(envelopeOf(v, 0).value(), 0.0f) << "type " << type << ", voice " << n;
+            EXPECT_EQ(LfoProbe::held(lfoOf(v, 0)), 0.0f) << "type " << type << ", voice " << n;
             EXPECT_EQ(firstSubnormal(v), "") << "type " << type << ", voice " << n;
         }
     }
@@ -446,11 +441,11 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
 namespace
 {
 // A voice at full amplitude envelope (sustain 1 reached), rendering the given patch.
-Voice steadyVoice(const Patch& p, int note, float velocity)
+Voice steadyVoice(const Patch& p, int note, float velocity, float sampleRate = 48000.0f)
 {
-    Voice v;
+    Voice v(sampleRate);
     v.startNote(p, note, velocity, 0.0f);
-    EnvelopeProbe::seed(v.envelopes[0], envDecay, 1.0f);
+    EnvelopeProbe::seed(envelopeOf(v, 0), envDecay, 1.0f);
     return v;
 }
 
@@ -488,7 +483,7 @@ TEST(Voice, SubAnOctaveDownScaledByVelocityAndLevel)
     for (const Case& c : cases)
     {
         Voice v = steadyVoice(p, 57, c.velocity);
-        const std::vector<float> sub = writtenOutSub(v.frequency, v.sampleRate, 1000);
+        const std::vector<float> sub = writtenOutSub(VoiceProbe::frequency(v), VoiceProbe::sampleRate(v), 1000);
         std::vector<float> l(1000), r(1000);
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 1000);
         for (int i = 0; i < 1000; i += 37)
@@ -506,17 +501,17 @@ TEST(Voice, SubHoldsItsPhaseAtLevelZero)
     Voice v = steadyVoice(p, 60, 1.0f);
     std::vector<float> l(300), r(300);
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 96);  // the next sample ticks
-    const float held = v.subPhase;
+    const float held = VoiceProbe::subPhase(v);
     EXPECT_GT(held, 0.0f);
     p.sub = 0.0f;
     std::fill(l.begin(), l.end(), 0.0f);  // the voice adds into its outputs
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 300);
-    EXPECT_EQ(v.subPhase, held);
+    EXPECT_EQ(VoiceProbe::subPhase(v), held);
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(l[i], 0.0f) << i;
     p.sub = 1.0f;
     renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 5);  // the last sample ticks
-    EXPECT_FLOAT_EQ(v.subPhase, held + v.frequency * 0.5f / v.sampleRate);
+    EXPECT_FLOAT_EQ(VoiceProbe::subPhase(v), held + VoiceProbe::frequency(v) * 0.5f / 48000.0f);
 }
 
 // Noise is (2u - 1) x level x 0.5 with u the voice's next xorshift32 unit value, the same value on
@@ -529,7 +524,7 @@ TEST(Voice, NoiseDrawsOneValueForBothChannelsAtHalfItsLevel)
         p.sub = 0.0f;
         p.noise = level;
         Voice v = steadyVoice(p, 60, 1.0f);
-        uint32_t state = v.rngState;
+        uint32_t state = VoiceProbe::rngState(v);
         std::vector<float> l(64), r(64);
         renderVoice(v, p, silentBank(), 120.0f, 0.0, 0.0f, l.data(), r.data(), 64);
         for (int i = 0; i < 64 && level > 0.0f; ++i)
@@ -541,7 +536,7 @@ TEST(Voice, NoiseDrawsOneValueForBothChannelsAtHalfItsLevel)
             EXPECT_FLOAT_EQ(l[i], (2.0f * u - 1.0f) * level * 0.5f * 0.5f) << "level " << level << ", sample " << i;
             EXPECT_EQ(r[i], l[i]);
         }
-        EXPECT_EQ(v.rngState, state) << "level " << level;
+        EXPECT_EQ(VoiceProbe::rngState(v), state) << "level " << level;
     }
 }
 
@@ -566,10 +561,9 @@ TEST(Voice, ModulationTicksEverySixteenSamplesAtTheirBeatPosition)
         p.lfo[0].rate = 1.0f;
         p.lanes[0] = LaneSettings{ true, 16, 16, 0, 0, 0.05f };
         p.addRoute(modSource::lane1, modDest::pan, 1.0f);
-        Voice v = steadyVoice(p, 60, 1.0f);
-        v.sampleRate = c.rate;
-        v.sampleCounter = c.counter;
-        v.destValue[modDest::pan] = -7.0f;  // no tick yet
+        Voice v = steadyVoice(p, 60, 1.0f, c.rate);
+        VoiceProbe::sampleCounter(v) = c.counter;
+        VoiceProbe::destValue(v)[modDest::pan] = -7.0f;  // no tick yet
         std::vector<float> l(c.count), r(c.count);
         renderVoice(v, p, silentBank(), c.bpm, c.beat, 0.0f, l.data(), r.data(), c.count);
 
@@ -581,17 +575,17 @@ TEST(Voice, ModulationTicksEverySixteenSamplesAtTheirBeatPosition)
                 last = i;
             }
         SCOPED_TRACE(testing::Message() << "counter " << c.counter << ", " << c.count << " samples");
-        EXPECT_EQ(v.sampleCounter, c.counter + c.count);
-        EXPECT_NEAR(LfoProbe::phase(v.lfo[0]), ticks * 16.0 / c.rate, 1e-6);
+        EXPECT_EQ(VoiceProbe::sampleCounter(v), c.counter + c.count);
+        EXPECT_NEAR(LfoProbe::phase(lfoOf(v, 0)), ticks * 16.0 / c.rate, 1e-6);
         if (last < 0)
         {
-            EXPECT_EQ(v.destValue[modDest::pan], -7.0f);
+            EXPECT_EQ(VoiceProbe::destValue(v)[modDest::pan], -7.0f);
             continue;
         }
         // Every step of the lane is a hit: its value is exp(-t / 0.05) with t the time since the
         // step began.
         const double beat = c.beat + static_cast<double>(static_cast<float>(last) * c.bpm) / 60.0 / c.rate;
         const double sinceStep = (beat * 4.0 - std::floor(beat * 4.0)) / 4.0 * 60.0 / c.bpm;
-        EXPECT_NEAR(v.destValue[modDest::pan], std::exp(-sinceStep / 0.05), 1e-5);
+        EXPECT_NEAR(VoiceProbe::destValue(v)[modDest::pan], std::exp(-sinceStep / 0.05), 1e-5);
     }
 }

@@ -117,23 +117,21 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
     right += level / std::sqrt(static_cast<float>(n)) * sumRight;
 }
 
-std::unique_ptr<Voice> makeVoice(float frequency, VectorWidth width = widestVectorWidth())
+std::unique_ptr<Voice> makeVoice(float frequency)
 {
-    auto voice = std::make_unique<Voice>();
-    voice->vectorWidth = width;
-    voice->sampleRate = rate;
-    voice->frequency = frequency;
+    auto voice = std::make_unique<Voice>(rate);
+    VoiceProbe::frequency(*voice) = frequency;
     return voice;
 }
 
 // One oscillator rendered once; returns left and right.
 std::pair<float, float> renderOnce(Voice& voice, const OscSettings& osc, const WavetableBank& bank, float position,
-                                   float warpAmount, float pitch, float level, bool isB = false)
+                                   float warpAmount, float pitch, float level, bool isB = false,
+                                   VectorWidth width = widestVectorWidth())
 {
     float left = 0.0f;
     float right = 0.0f;
-    renderOscillatorSample(voice, osc, bank, position, warpAmount, pitch, level, isB,
-                           left, right);
+    renderOscillatorSample(voice, osc, bank, position, warpAmount, pitch, level, isB, left, right, width);
     return { left, right };
 }
 }
@@ -174,7 +172,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 b.oct = 1;
                 b.fine = -40.0f;
 
-                auto voice = makeVoice(110.0f, width);
+                auto voice = makeVoice(110.0f);
                 float refA[8], refB[8];
                 uint32_t seed = 0x1234567u + static_cast<uint32_t>(mode * 31 + uni);
                 for (int i = 0; i < 8; ++i)
@@ -212,10 +210,12 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                     const float levelA = levels[tick % 5];
                     const float levelB = levels[(tick + 2) % 5];
 
-                    voice->frequency = frequency;
+                    VoiceProbe::frequency(*voice) = frequency;
                     float left = 0.0f, right = 0.0f, refLeft = 0.0f, refRight = 0.0f;
-                    renderOscillatorSample(*voice, a, waveBank(), posA, amount, pitch, levelA, false, left, right);
-                    renderOscillatorSample(*voice, b, waveBank(), posB, amount, -pitch, levelB, true, left, right);
+                    renderOscillatorSample(*voice, a, waveBank(), posA, amount, pitch, levelA, false, left, right,
+                                           width);
+                    renderOscillatorSample(*voice, b, waveBank(), posB, amount, -pitch, levelB, true, left, right,
+                                           width);
                     referenceOscillator(a, waveBank(), frequency, rate, posA, amount, pitch, levelA, refA, false, refFm,
                                         refLeft, refRight);
                     referenceOscillator(b, waveBank(), frequency, rate, posB, amount, -pitch, levelB, refB, true, refFm,
@@ -299,12 +299,12 @@ TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
         osc.width = 1.0f;
         osc.detune = 0.0f;
         osc.blend = 0.0f;  // only copy 0 is heard
-        auto voice = makeVoice(375.0f, width);
+        auto voice = makeVoice(375.0f);
         for (float& p : phasesA(*voice))
             p = 0.25f;
         const float scale = 0.8f / std::sqrt(8.0f);
         const float sample = 400.0f + 0.2578125f;  // level 4, frame 0, phase 0.25 + 1/128
-        auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.8f);
+        auto out = renderOnce(*voice, osc, markedBank(), 0.0f, 0.0f, 0.0f, 0.8f, false, width);
         EXPECT_FLOAT_EQ(out.first, scale * (2.0f * sample));
         EXPECT_EQ(out.second, 0.0f);
 
@@ -349,8 +349,8 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
             OscSettings osc;
             osc.table = c.table;
             osc.warp = choiceIndex(c.warp);
-            auto voice = makeVoice(c.frequency, width);
-            const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f).first;
+            auto voice = makeVoice(c.frequency);
+            const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f, false, width).first;
             EXPECT_EQ(std::floor(s), c.expected);
         }
 }
@@ -420,14 +420,15 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
                 osc.warp = mode;
                 osc.uni = 8;
                 osc.detune = 1.0f;
-                auto voice = makeVoice(c.frequency, width);
+                auto voice = makeVoice(c.frequency);
                 for (float& p : phasesA(*voice))
                     p = c.phase;
                 bool finite = true;
                 for (int s = 0; s < 3000; ++s)
                 {
                     fmSource(*voice) = 0.9f;
-                    const auto out = renderOnce(*voice, osc, waveBank(), c.position, c.amount, c.pitch, c.level);
+                    const auto out =
+                        renderOnce(*voice, osc, waveBank(), c.position, c.amount, c.pitch, c.level, false, width);
                     finite = finite && std::isfinite(out.first) && std::isfinite(out.second);
                 }
                 EXPECT_TRUE(finite);
@@ -450,7 +451,7 @@ TEST(WavetableOscillator, RendersWithoutAllocating)
     {
         float left = 0.0f, right = 0.0f;
         const float moved = 0.001f * static_cast<float>(s / modulationTick);
-        voice->frequency = 220.0f + static_cast<float>(s);
+        VoiceProbe::frequency(*voice) = 220.0f + static_cast<float>(s);
         renderOscillatorSample(*voice, a, bank, 0.2f + moved, 0.5f, moved, 0.8f, false, left, right);
         renderOscillatorSample(*voice, b, bank, 0.7f - moved, 0.5f, moved, 0.8f, true, left, right);
     }

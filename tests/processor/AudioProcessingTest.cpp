@@ -2,7 +2,8 @@
 #include "AllocationCounter.h"
 #include "EnvelopeProbe.h"
 #include "ProcessorTestSupport.h"
-#include "VoiceControl.h"
+#include "SynthEngineProbe.h"
+#include "VoiceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct ProcessorFixture : ::testing::Test
         return run(none, n);
     }
 
-    Voice& voice(int i) { return *internals(proc).engine.voices[i]; }
+    Voice& voice(int i) { return SynthEngineProbe::voice(internals(proc).engine, i); }
 };
 
 juce::MidiBuffer oneEvent(const juce::MidiMessage& m, int position)
@@ -61,8 +62,8 @@ TEST(ProcessorLifecycle, InstancesShareOneBankThatOutlivesThem)
 
         first->prepareToPlay(48000.0, 512);
         second.prepareToPlay(44100.0, 512);
-        EXPECT_EQ(internals(*first).engine.bank, internals(second).engine.bank);
-        EXPECT_EQ(internals(second).engine.bank, internals(second).wavetables.get());
+        EXPECT_EQ(SynthEngineProbe::bank(internals(*first).engine), SynthEngineProbe::bank(internals(second).engine));
+        EXPECT_EQ(SynthEngineProbe::bank(internals(second).engine), internals(second).wavetables.get());
 
         first.reset();
         EXPECT_EQ((second.wavetableBank())[0].name, "Analog");
@@ -123,8 +124,9 @@ TEST_F(ProcessorFixture, EventAtOrBeyondTheEndIsHandledAfterRendering)
         juce::AudioBuffer<float> buffer(2, 512);
         fresh.processBlock(buffer, midi);
         EXPECT_EQ(firstNonZero(buffer), -1);
-        EXPECT_EQ(internals(fresh).engine.voices[0]->envelopes[0].state(), envAttack);
-        EXPECT_EQ(internals(fresh).engine.voices[0]->sampleCounter, 0);
+        const Voice& first = SynthEngineProbe::voice(internals(fresh).engine, 0);
+        EXPECT_EQ(envelopeOf(first, 0).state(), envAttack);
+        EXPECT_EQ(VoiceProbe::sampleCounter(first), 0);
 
         juce::MidiBuffer none;
         fresh.processBlock(buffer, none);
@@ -138,8 +140,8 @@ TEST_F(ProcessorFixture, TwoEventsAtOnePositionHaveNoPieceBetween)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 100);
     midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8) 100), 100);
     run(midi, 256);
-    EXPECT_EQ(voice(0).sampleCounter, 156);
-    EXPECT_EQ(voice(1).sampleCounter, 156);
+    EXPECT_EQ(VoiceProbe::sampleCounter(voice(0)), 156);
+    EXPECT_EQ(VoiceProbe::sampleCounter(voice(1)), 156);
 }
 
 TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
@@ -155,7 +157,7 @@ TEST_F(ProcessorFixture, EmptyBlockStillHandlesEventsHandOverAndClock)
     handOver(proc, subSinePatch());
     auto midi = oneEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
     run(midi, 0);
-    EXPECT_EQ(voice(0).envelopes[0].state(), envAttack);
+    EXPECT_EQ(envelopeOf(voice(0), 0).state(), envAttack);
     EXPECT_EQ(internals(proc).audioPatch.level, 0.7f);
     EXPECT_EQ(internals(proc).internalPpq, ppq);
 }
@@ -167,28 +169,28 @@ TEST_F(ProcessorFixture, NoteMessagesOnAnyChannel)
         auto on = oneEvent(juce::MidiMessage::noteOn(channel, 40 + channel, (juce::uint8) 64), 0);
         run(on, 16);
     }
-    EXPECT_EQ(voice(0).note, 41);
-    EXPECT_EQ(voice(1).note, 50);
-    EXPECT_EQ(voice(2).note, 56);
-    EXPECT_FLOAT_EQ(voice(2).velocity, 64.0f / 127.0f);
+    EXPECT_EQ(VoiceProbe::note(voice(0)), 41);
+    EXPECT_EQ(VoiceProbe::note(voice(1)), 50);
+    EXPECT_EQ(VoiceProbe::note(voice(2)), 56);
+    EXPECT_FLOAT_EQ(VoiceProbe::velocity(voice(2)), 64.0f / 127.0f);
 
     // Velocity 0 on a note-on releases like a note off.
     auto zero = oneEvent(juce::MidiMessage::noteOn(3, 50, (juce::uint8) 0), 0);
     run(zero, 16);
-    EXPECT_FALSE(voice(1).gate);
-    EXPECT_EQ(voice(1).envelopes[0].state(), envRelease);
-    EXPECT_TRUE(voice(0).gate);
+    EXPECT_FALSE(VoiceProbe::gate(voice(1)));
+    EXPECT_EQ(envelopeOf(voice(1), 0).state(), envRelease);
+    EXPECT_TRUE(VoiceProbe::gate(voice(0)));
 
     auto off = oneEvent(juce::MidiMessage::noteOff(7, 56), 0);
     run(off, 16);
-    EXPECT_FALSE(voice(2).gate);
+    EXPECT_FALSE(VoiceProbe::gate(voice(2)));
 }
 
 TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgnored)
 {
     auto wheel = oneEvent(juce::MidiMessage::controllerEvent(5, 1, 127), 0);
     run(wheel, 16);
-    EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(SynthEngineProbe::modWheel(internals(proc).engine), 1.0f);
 
     juce::MidiBuffer others;
     others.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
@@ -201,9 +203,9 @@ TEST_F(ProcessorFixture, ModWheelFollowsControllerOneOnlyAndOtherMessagesAreIgno
     const juce::uint8 sysex[] = { 0x01, 0x02 };
     others.addEvent(juce::MidiMessage::createSysExMessage(sysex, 2), 6);
     run(others, 32);
-    EXPECT_FLOAT_EQ(internals(proc).engine.modWheel, 1.0f);
+    EXPECT_FLOAT_EQ(SynthEngineProbe::modWheel(internals(proc).engine), 1.0f);
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        EXPECT_EQ(voice(i).envelopes[0].state(), envOff);
+        EXPECT_EQ(envelopeOf(voice(i), 0).state(), envOff);
 }
 
 // Also after more note-ons than a 32-bit counter holds: the oldest voice is still the one taken.
@@ -213,28 +215,28 @@ TEST_F(ProcessorFixture, VoiceChoiceFirstFreeThenOldest)
     {
         SCOPED_TRACE(start);
         proc.prepareToPlay(48000.0, 512);
-        internals(proc).engine.noteCounter = start;
+        SynthEngineProbe::noteCounter(internals(proc).engine) = start;
         for (int n = 0; n < 8; ++n)
         {
             auto on = oneEvent(juce::MidiMessage::noteOn(1, 60 + n, (juce::uint8) 100), 0);
             run(on, 8);
         }
         for (int n = 0; n < 8; ++n)
-            EXPECT_EQ(voice(n).note, 60 + n);
+            EXPECT_EQ(VoiceProbe::note(voice(n)), 60 + n);
 
         // Release voice 3: it still sounds, so the next note steals the oldest (voice 0).
         auto off = oneEvent(juce::MidiMessage::noteOff(1, 63), 0);
         run(off, 8);
         auto next = oneEvent(juce::MidiMessage::noteOn(1, 80, (juce::uint8) 100), 0);
         run(next, 8);
-        EXPECT_EQ(voice(0).note, 80);
-        EXPECT_EQ(voice(0).age, start + 9);
+        EXPECT_EQ(VoiceProbe::note(voice(0)), 80);
+        EXPECT_EQ(SynthEngineProbe::voiceAge(internals(proc).engine, 0), start + 9);
     }
 
     // A silent voice is taken before any stealing.
-    EnvelopeProbe::seedState(voice(5).envelopes[0], envOff);
-    EXPECT_EQ(chooseVoice(internals(proc).engine, false), 5);
-    EXPECT_EQ(chooseVoice(internals(proc).engine, true), 0);
+    EnvelopeProbe::seedState(envelopeOf(voice(5), 0), envOff);
+    EXPECT_EQ(SynthEngineProbe::chooseVoice(internals(proc).engine, false), 5);
+    EXPECT_EQ(SynthEngineProbe::chooseVoice(internals(proc).engine, true), 0);
 }
 
 TEST_F(ProcessorFixture, SameNoteTwiceTakesTwoVoicesAndOneOffReleasesBoth)
@@ -244,10 +246,10 @@ TEST_F(ProcessorFixture, SameNoteTwiceTakesTwoVoicesAndOneOffReleasesBoth)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 4);
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 8);
     run(midi, 16);
-    EXPECT_FALSE(voice(0).gate);
-    EXPECT_FALSE(voice(1).gate);
-    EXPECT_EQ(voice(0).envelopes[0].state(), envRelease);
-    EXPECT_EQ(voice(1).envelopes[0].state(), envRelease);
+    EXPECT_FALSE(VoiceProbe::gate(voice(0)));
+    EXPECT_FALSE(VoiceProbe::gate(voice(1)));
+    EXPECT_EQ(envelopeOf(voice(0), 0).state(), envRelease);
+    EXPECT_EQ(envelopeOf(voice(1), 0).state(), envRelease);
 }
 
 TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
@@ -260,14 +262,14 @@ TEST_F(ProcessorFixture, MonoRestartsVoiceZeroAndOnlyTheLastKeyReleases)
     midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8) 100), 4);
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 8);
     run(midi, 16);
-    EXPECT_EQ(voice(0).note, 64);
-    EXPECT_TRUE(voice(0).gate);
-    EXPECT_EQ(voice(1).envelopes[0].state(), envOff);
+    EXPECT_EQ(VoiceProbe::note(voice(0)), 64);
+    EXPECT_TRUE(VoiceProbe::gate(voice(0)));
+    EXPECT_EQ(envelopeOf(voice(1), 0).state(), envOff);
 
     auto off = oneEvent(juce::MidiMessage::noteOff(1, 64), 0);
     run(off, 16);
-    EXPECT_FALSE(voice(0).gate);
-    EXPECT_EQ(internals(proc).engine.lastNoteFrequency, noteToFrequency(64));
+    EXPECT_FALSE(VoiceProbe::gate(voice(0)));
+    EXPECT_EQ(SynthEngineProbe::lastNoteFrequency(internals(proc).engine), noteToFrequency(64));
 }
 
 TEST_F(ProcessorFixture, ClockStates)

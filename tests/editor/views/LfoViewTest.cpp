@@ -1,6 +1,6 @@
 #include "LfoProbe.h"
 #include "LfoView.h"
-#include "SynthEngine.h"
+#include "Lfo.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,13 @@ struct LfoVoice
         return voice.lfo[0].next(settings, { voice.sampleRate, 120.0f, beat }, voice.rngState);
     }
 
-    Voice voice;
+    // What a voice keeps for its LFO 1.
+    struct
+    {
+        float sampleRate;
+        uint32_t rngState = 0x92D68CA2u;
+        Lfo lfo[1] = { Lfo(0) };
+    } voice;
     LfoSettings settings;
 };
 } // namespace

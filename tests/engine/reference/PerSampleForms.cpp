@@ -1,5 +1,7 @@
 #include "PerSampleForms.h"
 #include "FilterStateProbe.h"
+#include "SynthEngineProbe.h"
+#include "VoiceProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,37 +18,38 @@ void updateModulation(Voice& voice, const Patch& patch, float bpm, double beat, 
 }
 
 void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
-                 float* left, float* right, int count)
+                 float* left, float* right, int count, VectorWidth width)
 {
     Voice* self = &voice;
     VoiceChunk chunk;
-    for (int offset = 0; offset < count && !voice.envelopes[0].isOff(); offset += chunk.length)
+    for (int offset = 0; offset < count && voice.isSounding(); offset += chunk.length)
     {
-        renderVoiceChunk(voice, patch, bank, bpm, beat, wheel, offset, count - offset, { laneCaches, 1 }, chunk);
+        voice.renderChunk(patch, bank, bpm, beat, wheel, width, offset, count - offset, { laneCaches, 1 }, chunk);
         if (patch.filterOn)
-            filterVoiceChunks(&self, &chunk, 1, patch, voice.vectorWidth);
+            filterVoiceChunks(&self, &chunk, 1, patch, width);
         addVoiceChunk(chunk, patch, left + offset, right + offset);
     }
 }
 
 void renderOscillatorSample(Voice& voice, const OscSettings& osc, const WavetableBank& bank, float position,
-                            float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight)
+                            float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight,
+                            VectorWidth width)
 {
     // A stretch of one sample with the other oscillator off; the voice's destination values carry
     // the inputs for that sample only.
     Patch patch;
     (isB ? patch.oscB : patch.oscA) = osc;
     (isB ? patch.oscA : patch.oscB).on = false;
-    float* inputs = voice.destValue + (isB ? modDest::bPosition : modDest::aPosition);
+    float* inputs = VoiceProbe::destValue(voice) + (isB ? modDest::bPosition : modDest::aPosition);
     float held[4];
     std::copy(inputs, inputs + 4, held);
     const float given[4] = { position, warpAmount, pitch, level };
     std::copy(given, given + 4, inputs);
-    oscillatorStretch(voice, patch, bank, &voice.frequency, &accLeft, &accRight, 1);
+    VoiceProbe::renderOscillators(voice, patch, bank, width, &VoiceProbe::frequency(voice), &accLeft, &accRight, 1);
     std::copy(held, held + 4, inputs);
 }
 
-float filterSample(Voice& voice, const Patch& patch, float x, int channel)
+float filterSample(Voice& voice, const Patch& patch, float x, int channel, VectorWidth width)
 {
     // A chunk of one sample through the filters side by side, with the other channel's state put back.
     const int other = 1 - channel;
@@ -60,12 +63,13 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel)
     VoiceChunk chunk;
     chunk.length = 1;
     chunk.segments = 1;
-    chunk.filter[0] = { 0, voice.destValue[modDest::cutoff], voice.destValue[modDest::resonance],
-                        voice.destValue[modDest::drive], voice.filterCoef };
+    const float* destValue = VoiceProbe::destValue(voice);
+    chunk.filter[0] = { 0, destValue[modDest::cutoff], destValue[modDest::resonance], destValue[modDest::drive],
+                        VoiceProbe::filterCoef(voice) };
     chunk.left[0] = channel == 0 ? x : 0.0f;
     chunk.right[0] = channel == 1 ? x : 0.0f;
     Voice* self = &voice;
-    filterVoiceChunks(&self, &chunk, 1, patch, voice.vectorWidth);
+    filterVoiceChunks(&self, &chunk, 1, patch, width);
 
     std::copy(state, state + 4, filterStages(voice)[other]);
     diodeDc(voice)[other] = dc;
@@ -78,5 +82,5 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel)
 
 void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right)
 {
-    engine.effects.process(patch, bpm, &left, &right, 1, engine.vectorWidth);
+    SynthEngineProbe::effects(engine).process(patch, bpm, &left, &right, 1, SynthEngineProbe::vectorWidth(engine));
 }

@@ -13,19 +13,21 @@
 // voice may share them, as the engine's voices do).
 void updateModulation(Voice& voice, const Patch& patch, float bpm, double beat, float wheel);
 
-// One voice alone over count samples, added to left and right: its chunks, its filter, its amplifier.
+// One voice alone over count samples, added to left and right: its chunks, its filter, its amplifier;
+// the kernels on vectors of the given width, as an engine's.
 void renderVoice(Voice& voice, const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
-                 float* left, float* right, int count);
+                 float* left, float* right, int count, VectorWidth width = widestVectorWidth());
 
 // One oscillator of the voice (A, or B when isB) for one sample at the voice's frequency, with the
 // modulated inputs given, added to accLeft and accRight. B leaves its first copy's value as the FM
 // source; A's FM warp reads the one B left.
 void renderOscillatorSample(Voice& voice, const OscSettings& osc, const WavetableBank& bank, float position,
-                            float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight);
+                            float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight,
+                            VectorWidth width = widestVectorWidth());
 
 // The voice's filter on one sample of one channel, with the cutoff, resonance and drive of its
 // destination values and its filter coefficient; the other channel's state stays as it is.
-float filterSample(Voice& voice, const Patch& patch, float x, int channel);
+float filterSample(Voice& voice, const Patch& patch, float x, int channel, VectorWidth width = widestVectorWidth());
 
 // The effect chain on one sample pair.
 void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right);

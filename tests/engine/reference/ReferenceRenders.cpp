@@ -3,7 +3,6 @@
 #include "BenchmarkPatches.h"
 #include "PatchGenerator.h"
 #include "SynthEngine.h"
-#include "VoiceControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,23 +130,23 @@ std::vector<float> render(const Case& c, const WavetableBank& bank, int frames, 
         const int count = std::min(stretches[b % 9], frames - done);
         if (done == 0)
             for (int n : { 48, 55, 63 })
-                noteOn(*engine, patch, n, 100);
+                engine->noteOn(patch, n, 100);
         if (reaches(done, count, 700))
         {
-            noteOn(*engine, patch, 70, 60);
-            noteOn(*engine, patch, 36, 127);
+            engine->noteOn(patch, 70, 60);
+            engine->noteOn(patch, 36, 127);
         }
         if (reaches(done, count, 1400))
         {
-            noteOff(*engine, 48);
-            noteOff(*engine, 55);
+            engine->noteOff(48);
+            engine->noteOff(55);
         }
         if (reaches(done, count, 2100))
-            noteOn(*engine, patch, 96, 90);
+            engine->noteOn(patch, 96, 90);
         if (reaches(done, count, 2800))
             for (int n = 0; n < 128; ++n)
-                noteOff(*engine, n);
-        engine->modWheel = static_cast<float>(b % 5) / 4.0f;
+                engine->noteOff(n);
+        engine->setModWheel(static_cast<float>(b % 5) / 4.0f);
         const double beat = static_cast<double>(done) * bpm / 60.0 / rate;
         engine->renderBlock(patch, bpm, beat, left.data(), right.data(), count);
         for (int i = 0; i < count; ++i)
