@@ -31,6 +31,7 @@ void readField(const ParameterRow& row, Patch& patch, float value)
     {
         case FieldConversion::copy: *field.number = value; break;
         case FieldConversion::toggle: *field.flag = value > 0.5f; break;
+        case FieldConversion::choice: field.choice.setIndex(truncatedToInt(value)); break;
         case FieldConversion::whole: *field.whole = truncatedToInt(value); break;
         case FieldConversion::round: *field.whole = rounded(value); break;
         case FieldConversion::atLeastOne: *field.whole = std::max(1, truncatedToInt(value)); break;

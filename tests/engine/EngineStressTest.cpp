@@ -41,9 +41,9 @@ struct Draw
 
 void randomOsc(Draw& d, OscSettings& o)
 {
-    o.table = d.integer(0, choiceCount<BankTable> - 1);
+    o.table = choiceAt<BankTable>(d.integer(0, choiceCount<BankTable> - 1));
     o.pos = d.edgy(0, 1);
-    o.warp = d.integer(0, choiceCount<WarpMode> - 1);
+    o.warp = choiceAt<WarpMode>(d.integer(0, choiceCount<WarpMode> - 1));
     o.warpAmt = d.edgy(0, 1);
     o.oct = d.integer(-3, 3);
     o.semi = static_cast<float>(d.integer(-24, 24));
@@ -65,7 +65,7 @@ Patch randomPatch(Draw& d)
     randomOsc(d, p.oscB);
     p.sub = d.edgy(0, 1);
     p.noise = d.edgy(0, 1);
-    p.filterType = d.integer(0, choiceCount<FilterType> - 1);
+    p.filterType = choiceAt<FilterType>(d.integer(0, choiceCount<FilterType> - 1));
     p.cutoff = d.edgy(20, 16000);
     p.res = d.edgy(0, 0.98f);
     p.drive = d.edgy(0, 1);
@@ -76,7 +76,7 @@ Patch randomPatch(Draw& d)
         e = EnvSettings{ d.edgy(0.001f, 5), d.edgy(0.005f, 5), d.edgy(0, 1), d.edgy(0.005f, 5) };
     for (auto& l : p.lfo)
     {
-        l.shape = d.integer(0, choiceCount<LfoShape> - 1);
+        l.shape = choiceAt<LfoShape>(d.integer(0, choiceCount<LfoShape> - 1));
         l.rate = d.edgy(0.02f, 30);
         l.sync = d.coin();
         l.beats = beats[d.integer(0, 8)];
@@ -88,7 +88,8 @@ Patch randomPatch(Draw& d)
     for (auto& m : p.macros)
         m = d.edgy(0, 1);
     for (auto& l : p.lanes)
-        l = LaneSettings{ d.coin(), d.integer(1, 32), d.integer(0, 32), d.integer(0, 31), d.integer(0, 4), d.edgy(0.01f, 1.5f) };
+        l = LaneSettings{ d.coin(), d.integer(1, 32), d.integer(0, 32), d.integer(0, 31),
+                          choiceAt<LaneRate>(d.integer(0, choiceCount<LaneRate> - 1)), d.edgy(0.01f, 1.5f) };
     p.magi = d.edgy(0, 1);
     p.mono = d.integer(0, 4) == 0;
     p.glide = d.edgy(0, 0.5f);

@@ -16,15 +16,11 @@
 
 namespace
 {
-// Numbers that name no LFO shape.
-constexpr LfoShape shapeAfterLast = static_cast<LfoShape>(choiceCount<LfoShape>);
-constexpr LfoShape shapeBeforeFirst = static_cast<LfoShape>(-1);
-
 // An LFO that stands still (unsynced, rate 0), so the output is the shape at the stored phase.
 LfoSettings stillLfo(LfoShape shape)
 {
     LfoSettings s;
-    s.shape = choiceIndex(shape);
+    s.shape = shape;
     s.sync = false;
     s.rate = 0.0f;
     return s;
@@ -275,14 +271,13 @@ TEST(Modulation, DeterministicShapesAtKnownPhases)
         { LfoShape::square, 0.0f, 1.0f }, { LfoShape::square, 0.4999f, 1.0f }, { LfoShape::square, 0.5f, -1.0f },
         { LfoShape::square, 0.99f, -1.0f },
         { LfoShape::square, 1.0f, 1.0f },  // a full cycle wraps to phase 0
-        { shapeAfterLast, 0.3f, 0.0f }, { shapeBeforeFirst, 0.3f, 0.0f },
     };
     for (const auto& c : cases)
     {
         auto v = makeVoice();
         LfoProbe::phase(v->lfo[1]) = c.phase;
         const float out = lfoValue(*v, stillLfo(c.shape), 1, 120.0f, 0.0);
-        if (c.shape == LfoShape::square || c.shape == shapeAfterLast || c.shape == shapeBeforeFirst)
+        if (c.shape == LfoShape::square)
             EXPECT_EQ(out, c.expected) << "shape " << c.shape << " phase " << c.phase;
         else
             EXPECT_NEAR(out, c.expected, 1e-6f) << "shape " << c.shape << " phase " << c.phase;
@@ -293,7 +288,7 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
 {
     struct Case { LfoShape shape; float smooth, start, expected; };
     const Case cases[] = {
-        { shapeAfterLast, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // an unknown shape gives 0, then smoothing applies
+        { LfoShape::sine, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // the sine gives 0 at phase 0, then smoothing applies
         { LfoShape::square, 1.0f, 0.0f, 1.0f - 0.98f },       // smooth 1 moves 2 % of the way per tick
         { LfoShape::square, 0.001f, 0.5f, 0.5f + (1.0f - 0.98f * 0.001f) * 0.5f },  // the least smoothing
         { LfoShape::square, 0.0f, 0.5f, 1.0f },               // no smoothing: raw output, state untouched
@@ -326,7 +321,7 @@ TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
     EXPECT_EQ(v->rngState, rng);
 
     // "Mjuk" glides from the previous held value to a new one with a raised cosine.
-    s.shape = choiceIndex(LfoShape::glide);
+    s.shape = LfoShape::glide;
     LfoProbe::phase(v->lfo[1]) = 0.9f;
     LfoProbe::held(v->lfo[1]) = 0.6f;
     const float next = 2.0f * nextUnit(rng) - 1.0f;
@@ -489,7 +484,7 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
     for (const auto& c : cases)
     {
         LfoSettings s;
-        s.shape = choiceIndex(LfoShape::chaos);
+        s.shape = LfoShape::chaos;
         s.sync = c.sync;
         s.rate = c.rate;
         s.beats = c.beats;
@@ -569,7 +564,7 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
     const LfoShape shapes[] = { LfoShape::triangle, LfoShape::square, LfoShape::bounce, LfoShape::sine };
     for (int n = 0; n < 4; ++n)
     {
-        unread.lfo[n].shape = choiceIndex(shapes[n]);
+        unread.lfo[n].shape = shapes[n];
         unread.lfo[n].sync = false;
         unread.lfo[n].rate = 3.0f + static_cast<float>(n);
     }
@@ -580,12 +575,13 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
     for (int n = 0; n < 3; ++n)
         read.addRoute(modSource::lane1 + n, modDest::volume, 0.0f);
 
+    const LfoShape drawingShapes[] = { LfoShape::sampleHold, LfoShape::glide, LfoShape::bounce, LfoShape::chaos };
     for (int shapeSet = 0; shapeSet < 2; ++shapeSet)
     {
         if (shapeSet == 1)
             for (Patch* p : { &unread, &read })
                 for (int n = 0; n < 4; ++n)
-                    p->lfo[n].shape = choiceIndex(LfoShape::sampleHold) + n;  // and glide, bounce, chaos
+                    p->lfo[n].shape = drawingShapes[n];
         auto quiet = makeVoice();
         auto heard = makeVoice();
         for (int t = 0; t < 500; ++t)
@@ -675,8 +671,9 @@ TEST(Modulation, TickAllocatesNothing)
     for (int i = 0; i < 16; ++i)
         p.addRoute(i % modSource::count, i, 0.1f);
     p.magi = 0.7f;
+    const LfoShape shapes[] = { LfoShape::sampleHold, LfoShape::glide, LfoShape::bounce, LfoShape::chaos };
     for (int n = 0; n < 4; ++n)
-        p.lfo[n].shape = choiceIndex(LfoShape::sampleHold) + n;
+        p.lfo[n].shape = shapes[n];
     auto v = makeVoice();
     alloccount::Scope scope;
     for (int t = 0; t < 1000; ++t)

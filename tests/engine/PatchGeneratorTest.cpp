@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "PatchGenerator.h"
 #include "Random.h"
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -103,6 +105,12 @@ public:
     }
     void add(int v) { add(static_cast<uint32_t>(v)); }
     void add(bool v) { add(v ? 1u : 0u); }
+    // A choice as its index.
+    template <typename Choice, typename = std::enable_if_t<std::is_enum_v<Choice>>>
+    void add(Choice v)
+    {
+        add(choiceIndex(v));
+    }
     void add(float v)
     {
         uint32_t bits;
@@ -203,24 +211,24 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
     struct Case
     {
         int category;
-        int table;
+        BankTable table;
         float cutoff;
         float level;
         RouteList routes;
     };
     const RouteList klonk = withZeroTail({ { 5, 2, 0.2f }, { 5, 6, 0.2f }, { 5, 0, 0.1f }, { 14, 0, 0.05f } });
     const Case cases[] = {
-        { 0, 0, 140.0f, 0.7f, withZeroTail({ { 0, 10, 0.08f }, { 1, 10, 0.05f }, { 2, 0, 0.1f }, { 7, 10, 0.05f } }) },
-        { 1, 0, 700.0f, 0.5f, withZeroTail({ { 0, 2, 0.002f }, { 0, 6, 0.002f }, { 1, 0, 0.1f }, { 9, 0, 0.2f } }) },
-        { 2, 9, 600.0f, 0.55f, withZeroTail({ { 1, 0, 0.1f }, { 5, 0, 0.1f }, { 14, 14, 0.2f } }) },
-        { 3, 10, 500.0f, 0.4f, withZeroTail({ { 0, 0, 0.15f }, { 1, 10, 0.1f }, { 2, 4, 0.1f }, { 1, 14, 0.1f } }) },
-        { 4, 0, 300.0f, 0.5f,
+        { 0, BankTable::analog, 140.0f, 0.7f, withZeroTail({ { 0, 10, 0.08f }, { 1, 10, 0.05f }, { 2, 0, 0.1f }, { 7, 10, 0.05f } }) },
+        { 1, BankTable::analog, 700.0f, 0.5f, withZeroTail({ { 0, 2, 0.002f }, { 0, 6, 0.002f }, { 1, 0, 0.1f }, { 9, 0, 0.2f } }) },
+        { 2, BankTable::glas, 600.0f, 0.55f, withZeroTail({ { 1, 0, 0.1f }, { 5, 0, 0.1f }, { 14, 14, 0.2f } }) },
+        { 3, BankTable::kor, 500.0f, 0.4f, withZeroTail({ { 0, 0, 0.15f }, { 1, 10, 0.1f }, { 2, 4, 0.1f }, { 1, 14, 0.1f } }) },
+        { 4, BankTable::analog, 300.0f, 0.5f,
           withZeroTail({ { 0, 13, 0.0f }, { 0, 10, 0.3f }, { 1, 0, 0.2f }, { 2, 1, 0.1f }, { 3, 13, -0.6f } }) },
-        { 5, 0, 400.0f, 0.45f, withZeroTail({ { 1, 10, 0.1f } }) },
-        { 6, 3, 300.0f, 0.45f, withZeroTail({ { 0, 0, 0.2f }, { 1, 4, 0.05f }, { 2, 1, 0.1f }, { 3, 13, -0.5f } }) },
-        { 7, 3, 500.0f, 0.55f, klonk },
-        { 8, 3, 500.0f, 0.55f, klonk },
-        { -1, 3, 500.0f, 0.55f, klonk },
+        { 5, BankTable::analog, 400.0f, 0.45f, withZeroTail({ { 1, 10, 0.1f } }) },
+        { 6, BankTable::metall, 300.0f, 0.45f, withZeroTail({ { 0, 0, 0.2f }, { 1, 4, 0.05f }, { 2, 1, 0.1f }, { 3, 13, -0.5f } }) },
+        { 7, BankTable::metall, 500.0f, 0.55f, klonk },
+        { 8, BankTable::metall, 500.0f, 0.55f, klonk },
+        { -1, BankTable::metall, 500.0f, 0.55f, klonk },
     };
 
     for (const auto& c : cases)
@@ -243,7 +251,7 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
             EXPECT_EQ(lane.steps, 16);
             EXPECT_EQ(lane.hits, 2);
             EXPECT_EQ(lane.rot, 0);
-            EXPECT_EQ(lane.rate, 0);
+            EXPECT_EQ(lane.rate, LaneRate::sixteenth);
             EXPECT_EQ(lane.decay, 0.05f);
         }
         EXPECT_EQ(p.magi, 0.1f);
@@ -257,7 +265,7 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
     EXPECT_EQ(bas.oscB.oct, -1);
     EXPECT_EQ(bas.lfo[1].beats, 2.0f);
     EXPECT_EQ(bas.lfo[1].rate, 0.5f);
-    EXPECT_EQ(bas.lfo[2].shape, choiceIndex(LfoShape::bounce));
+    EXPECT_EQ(bas.lfo[2].shape, LfoShape::bounce);
 
     // With an all-zero stream the three "KLONK" values draw the same, so they are one patch.
     EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, 0u))),
@@ -284,7 +292,7 @@ TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
     auto steps = [](const Patch& p) { return p.lanes[0].steps; };
     auto hitsBelowMax = [](const Patch& p) { return p.lanes[0].steps / 2 + 1 - p.lanes[0].hits; };
     auto rotBelowMax = [](const Patch& p) { return p.lanes[0].steps - 1 - p.lanes[0].rot; };
-    auto laneRate = [](const Patch& p) { return p.lanes[0].rate; };
+    auto laneRate = [](const Patch& p) { return choiceIndex(p.lanes[0].rate); };
     auto oscBOn = [](const Patch& p) { return p.oscB.on ? 1 : 0; };  // chance 0.6 at draw 8
     const Case cases[] = {
         { 0, largest, euHits0, 7 },
@@ -340,13 +348,13 @@ TEST(PatchGenerator, FailedGateTakesExactlyOneDraw)
         {
             ASSERT_LT(d[4], 0.4f);
             EXPECT_EQ(p.glide, rangeValue(d[5], 0.02f, 0.08f));
-            EXPECT_EQ(p.oscA.table, choiceIndex(bassTables[pickIndex(d[6], 8)]));
+            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[6], 8)]);
         }
         else
         {
             ASSERT_GE(d[4], 0.4f);
             EXPECT_EQ(p.glide, 0.0f);
-            EXPECT_EQ(p.oscA.table, choiceIndex(bassTables[pickIndex(d[5], 8)]));
+            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[5], 8)]);
         }
     }
 }
@@ -517,16 +525,16 @@ TEST(PatchGenerator, KeepsEngineInvariants)
             ASSERT_GE(l.hits, 2);
             ASSERT_LE(l.hits, l.steps / 2 + 1);
             ASSERT_TRUE(l.rot >= 0 && l.rot < l.steps);
-            ASSERT_TRUE(l.rate >= 0 && l.rate <= 3);
+            ASSERT_NE(l.rate, LaneRate::eighthTriplet);
         }
         for (const auto& l : p.lfo)
         {
             ASSERT_GE(l.euSteps, 1);
-            ASSERT_TRUE(l.shape >= 0 && l.shape < choiceCount<LfoShape>);
+            ASSERT_TRUE(choiceIndex(l.shape) >= 0 && choiceIndex(l.shape) < choiceCount<LfoShape>);
         }
-        ASSERT_TRUE(p.oscA.table >= 0 && p.oscA.table < choiceCount<BankTable>);
-        ASSERT_TRUE(p.oscB.table >= 0 && p.oscB.table < choiceCount<BankTable>);
-        ASSERT_TRUE(p.filterType >= 0 && p.filterType < choiceCount<FilterType>);
+        for (const BankTable table : { p.oscA.table, p.oscB.table })
+            ASSERT_TRUE(choiceIndex(table) >= 0 && choiceIndex(table) < choiceCount<BankTable>);
+        ASSERT_TRUE(choiceIndex(p.filterType) >= 0 && choiceIndex(p.filterType) < choiceCount<FilterType>);
     };
 
     for (int category = 0; category < 8; ++category)
