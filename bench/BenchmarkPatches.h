@@ -32,10 +32,10 @@ inline Patch worstPatch()
     p.lfo[3].sync = false;
     p.lfo[3].rate = 1.0f;
     using namespace modDest;
-    const int sources[] = { modSource::lfo1, modSource::lfo2, modSource::lfo3, modSource::lfo4,
-                            modSource::lane1, modSource::lane2, modSource::lane3 };
-    const int destinations[] = { aPosition, aWarp, aPitch, aLevel, bPosition, bWarp, bPitch, bLevel,
-                                 cutoff, resonance, drive, volume, pan, fine, aPosition, bPosition };
+    const ModSource sources[] = { modSource::lfo1,  modSource::lfo2,  modSource::lfo3, modSource::lfo4,
+                                  modSource::lane1, modSource::lane2, modSource::lane3 };
+    const ModDest destinations[] = { aPosition, aWarp, aPitch, aLevel, bPosition, bWarp, bPitch, bLevel,
+                                     cutoff, resonance, drive, volume, pan, fine, aPosition, bPosition };
     for (int r = 0; r < 16; ++r)
         p.addRoute(sources[r % 7], destinations[r], 0.1f);
     return p;

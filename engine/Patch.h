@@ -55,8 +55,8 @@ struct LaneSettings
 
 struct ModRoute
 {
-    int source = 0;       // modSource, 0-17
-    int destination = 0;  // modDest, 0-15
+    ModSource source = modSource::lfo1;
+    ModDest destination = modDest::aPosition;
     float amount = 0.0f;  // -1..1
 };
 
@@ -138,5 +138,5 @@ struct Patch
     float revSize = 0.6f;
 
     // Appends one route; no checks, no merging. Past the route list's room it is dropped.
-    void addRoute(int source, int destination, float amount);
+    void addRoute(ModSource source, ModDest destination, float amount);
 };

@@ -48,14 +48,14 @@ public:
     bool chance(float p) { return unit() < p; }
 
     // Amount first, then destination.
-    void routeToPick(Patch& p, int source, float lo, float hi, std::initializer_list<int> destinations)
+    void routeToPick(Patch& p, ModSource source, float lo, float hi, std::initializer_list<ModDest> destinations)
     {
         const float amount = range(lo, hi);
-        const int destination = pick(destinations);
+        const ModDest destination = pick(destinations);
         p.addRoute(source, destination, amount);
     }
 
-    void route(Patch& p, int source, int destination, float lo, float hi)
+    void route(Patch& p, ModSource source, ModDest destination, float lo, float hi)
     {
         const float amount = range(lo, hi);
         p.addRoute(source, destination, amount);

@@ -111,8 +111,8 @@ void addEveryRoute(Patch& p, Routing routing, Draw& d)
 {
     if (routing == Routing::none)
         return;
-    for (int s = 0; s < modSource::count; ++s)
-        for (int dst = 0; dst < modDest::count; ++dst)
+    for (const ModSource s : allChoices<ModSource>())
+        for (const ModDest dst : allChoices<ModDest>())
         {
             const float amount = routing == Routing::allPlus ? 1.0f
                                : routing == Routing::allMinus ? -1.0f

@@ -87,9 +87,14 @@ TEST(Modulation, WithoutRoutesEveryDestinationTakesItsBase)
     updateModulation(*v, p, 120.0f, 0.0, 0.7f);
 
     const float expected[15] = { 0.3f, 0.2f, 0.0f, 0.8f, 0.6f, 0.1f, 0.0f, 0.5f, 0.25f, 0.125f,
-                                 v->destValue[10], 0.4f, 0.3f, 1.0f, 0.0f };
-    for (int d = 0; d < 15; ++d)
-        EXPECT_EQ(v->destValue[d], expected[d]) << "destination " << d;
+                                 v->destValue[modDest::cutoff], 0.4f, 0.3f, 1.0f, 0.0f };
+    for (const ModDest d : allChoices<ModDest>())
+    {
+        if (d != modDest::fine)  // no value of its own
+        {
+            EXPECT_EQ(v->destValue[d], expected[d]) << "destination " << d;
+        }
+    }
 }
 
 TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
@@ -127,33 +132,39 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
     EXPECT_GT(expected[17], 0.0f);
     EXPECT_LT(expected[17], 1.0f);
 
-    for (int s = 0; s < modSource::count; ++s)
+    for (const ModSource s : allChoices<ModSource>())
     {
         Patch routed = p;
-        routed.addRoute(s, 14, -0.5f);  // pan is unclamped: it shows the route sum itself
+        routed.addRoute(s, modDest::pan, -0.5f);  // pan is unclamped: it shows the route sum itself
         auto v = prepared();
         updateModulation(*v, routed, 120.0f, beat, wheel);
-        EXPECT_NEAR(v->destValue[14], -0.5f * expected[s], 1e-6f) << "source " << s;
+        EXPECT_NEAR(v->destValue[modDest::pan], -0.5f * expected[s], 1e-6f) << "source " << s;
     }
 }
 
 TEST(Modulation, RoutesSumPerDestinationAndClamp)
 {
-    struct Case { const char* what; std::vector<ModRoute> routes; int dest; float expected; };
-    // Macro sources 10-13 hold 1, 0.5, 0.25, 0; bases: A position 0.1, B position 0.4, A level 0.8, res 0.2.
+    namespace S = modSource;
+    namespace D = modDest;
+    struct Case { const char* what; std::vector<ModRoute> routes; ModDest dest; float expected; };
+    // The macro sources hold 1, 0.5, 0.25, 0; bases: A position 0.1, B position 0.4, A level 0.8, res 0.2.
     const Case cases[] = {
-        { "two routes add", { { 10, 0, 0.2f }, { 11, 0, 0.4f } }, 0, 0.5f },
-        { "opposite amounts cancel", { { 10, 4, 0.6f }, { 10, 4, -0.6f } }, 4, 0.4f },
-        { "position floor", { { 10, 0, -1.0f } }, 0, 0.0f },
-        { "level ceiling 1.5", { { 10, 3, 1.0f } }, 3, 1.5f },
-        { "resonance ceiling 0.98", { { 10, 11, 1.0f } }, 11, 0.98f },
-        { "volume floor 0", { { 10, 13, -1.0f }, { 11, 13, -1.0f } }, 13, 0.0f },
-        { "volume ceiling 2", { { 10, 13, 1.0f }, { 10, 13, 1.0f } }, 13, 2.0f },
-        { "pitch 24 semitones per unit", { { 11, 2, 1.0f } }, 2, 12.0f },
-        { "fine adds half a semitone to A", { { 10, 15, 1.0f }, { 12, 6, 1.0f } }, 2, 0.5f },
-        { "fine adds half a semitone to B", { { 10, 15, 1.0f }, { 12, 6, 1.0f } }, 6, 6.5f },
-        { "pan unclamped", { { 10, 14, 1.0f }, { 10, 14, 1.0f } }, 14, 2.0f },
-        { "zero source adds nothing", { { 13, 8, 1.0f } }, 8, 0.0f },
+        { "two routes add", { { S::macro1, D::aPosition, 0.2f }, { S::macro2, D::aPosition, 0.4f } },
+          D::aPosition, 0.5f },
+        { "opposite amounts cancel", { { S::macro1, D::bPosition, 0.6f }, { S::macro1, D::bPosition, -0.6f } },
+          D::bPosition, 0.4f },
+        { "position floor", { { S::macro1, D::aPosition, -1.0f } }, D::aPosition, 0.0f },
+        { "level ceiling 1.5", { { S::macro1, D::aLevel, 1.0f } }, D::aLevel, 1.5f },
+        { "resonance ceiling 0.98", { { S::macro1, D::resonance, 1.0f } }, D::resonance, 0.98f },
+        { "volume floor 0", { { S::macro1, D::volume, -1.0f }, { S::macro2, D::volume, -1.0f } }, D::volume, 0.0f },
+        { "volume ceiling 2", { { S::macro1, D::volume, 1.0f }, { S::macro1, D::volume, 1.0f } }, D::volume, 2.0f },
+        { "pitch 24 semitones per unit", { { S::macro2, D::aPitch, 1.0f } }, D::aPitch, 12.0f },
+        { "fine adds half a semitone to A", { { S::macro1, D::fine, 1.0f }, { S::macro3, D::bPitch, 1.0f } },
+          D::aPitch, 0.5f },
+        { "fine adds half a semitone to B", { { S::macro1, D::fine, 1.0f }, { S::macro3, D::bPitch, 1.0f } },
+          D::bPitch, 6.5f },
+        { "pan unclamped", { { S::macro1, D::pan, 1.0f }, { S::macro1, D::pan, 1.0f } }, D::pan, 2.0f },
+        { "zero source adds nothing", { { S::macro4, D::sub, 1.0f } }, D::sub, 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -172,11 +183,13 @@ TEST(Modulation, RoutesSumPerDestinationAndClamp)
 // Each clamped destination a hundredth inside and a hundredth outside each of its bounds.
 TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
 {
-    struct Case { int dest; float base, lo, hi; };
+    namespace D = modDest;
+    struct Case { ModDest dest; float base, lo, hi; };
     const Case cases[] = {
-        { 0, 0.3f, 0.0f, 1.0f }, { 1, 0.2f, 0.0f, 1.0f }, { 3, 0.8f, 0.0f, 1.5f }, { 4, 0.6f, 0.0f, 1.0f },
-        { 5, 0.1f, 0.0f, 1.0f }, { 7, 0.5f, 0.0f, 1.5f }, { 8, 0.25f, 0.0f, 1.0f }, { 9, 0.125f, 0.0f, 1.0f },
-        { 11, 0.4f, 0.0f, 0.98f }, { 12, 0.3f, 0.0f, 1.0f }, { 13, 1.0f, 0.0f, 2.0f },
+        { D::aPosition, 0.3f, 0.0f, 1.0f }, { D::aWarp, 0.2f, 0.0f, 1.0f },    { D::aLevel, 0.8f, 0.0f, 1.5f },
+        { D::bPosition, 0.6f, 0.0f, 1.0f }, { D::bWarp, 0.1f, 0.0f, 1.0f },    { D::bLevel, 0.5f, 0.0f, 1.5f },
+        { D::sub, 0.25f, 0.0f, 1.0f },      { D::noise, 0.125f, 0.0f, 1.0f },  { D::resonance, 0.4f, 0.0f, 0.98f },
+        { D::drive, 0.3f, 0.0f, 1.0f },     { D::volume, 1.0f, 0.0f, 2.0f },
     };
     for (const auto& c : cases)
         for (float target : { c.lo - 0.01f, c.lo + 0.01f, c.hi - 0.01f, c.hi + 0.01f })
@@ -218,13 +231,13 @@ TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
         p.cutoff = c.cutoff;
         p.keytrack = c.keytrack;
         p.fenvAmt = c.fenvAmt;
-        p.addRoute(10, 10, c.route);
+        p.addRoute(modSource::macro1, modDest::cutoff, c.route);
         auto v = makeVoice(c.rate);
         v->frequency = c.frequency;
         EnvelopeProbe::seedValue(v->envelopes[1], c.env2);
         updateModulation(*v, p, 120.0f, 0.0, 0.0f);
-        EXPECT_NEAR(v->destValue[10], c.expected, c.expected * 2e-6f) << c.what;
-        EXPECT_FLOAT_EQ(v->filterCoef, std::tan(v->destValue[10] * 3.14159274f / c.rate)) << c.what;
+        EXPECT_NEAR(v->destValue[modDest::cutoff], c.expected, c.expected * 2e-6f) << c.what;
+        EXPECT_FLOAT_EQ(v->filterCoef, std::tan(v->destValue[modDest::cutoff] * 3.14159274f / c.rate)) << c.what;
     }
 }
 
@@ -571,9 +584,9 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
     unread.lfo[3].smooth = 0.4f;
     Patch read = unread;
     for (int n = 0; n < 4; ++n)
-        read.addRoute(modSource::lfo1 + n, modDest::volume, 0.0f);  // read, but moving nothing
+        read.addRoute(choiceAt<ModSource>(modSource::lfo1 + n), modDest::volume, 0.0f);  // read, but moving nothing
     for (int n = 0; n < 3; ++n)
-        read.addRoute(modSource::lane1 + n, modDest::volume, 0.0f);
+        read.addRoute(choiceAt<ModSource>(modSource::lane1 + n), modDest::volume, 0.0f);
 
     const LfoShape drawingShapes[] = { LfoShape::sampleHold, LfoShape::glide, LfoShape::bounce, LfoShape::chaos };
     for (int shapeSet = 0; shapeSet < 2; ++shapeSet)
@@ -669,7 +682,7 @@ TEST(Modulation, TickAllocatesNothing)
 {
     Patch p = macroPatch();
     for (int i = 0; i < 16; ++i)
-        p.addRoute(i % modSource::count, i, 0.1f);
+        p.addRoute(choiceAt<ModSource>(i % modSource::count), choiceAt<ModDest>(i), 0.1f);
     p.magi = 0.7f;
     const LfoShape shapes[] = { LfoShape::sampleHold, LfoShape::glide, LfoShape::bounce, LfoShape::chaos };
     for (int n = 0; n < 4; ++n)

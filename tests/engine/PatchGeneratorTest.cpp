@@ -13,6 +13,9 @@
 
 namespace
 {
+namespace S = modSource;
+namespace D = modDest;
+
 
 constexpr uint32_t categoryFactor = 906844735u;
 constexpr uint32_t seedFactor = 776508287u;
@@ -166,14 +169,14 @@ uint64_t fingerprint(const Patch& p)
     return h.hash;
 }
 
-bool hasRoute(const Patch& p, int source, int destination)
+bool hasRoute(const Patch& p, ModSource source, ModDest destination)
 {
     return std::any_of(p.routes.begin(), p.routes.end(), [&](const ModRoute& r) {
         return r.source == source && r.destination == destination;
     });
 }
 
-bool hasSource(const Patch& p, int source)
+bool hasSource(const Patch& p, ModSource source)
 {
     return std::any_of(p.routes.begin(), p.routes.end(), [&](const ModRoute& r) { return r.source == source; });
 }
@@ -194,8 +197,9 @@ void expectRoutes(const Patch& p, const RouteList& expected)
 
 // Lane and macro routes when every draw is 0.
 const RouteList zeroTail = {
-    { 15, 10, 0.15f }, { 16, 10, 0.1f }, { 17, 10, 0.1f },
-    { 10, 10, 0.3f }, { 11, 0, 0.3f }, { 12, 12, 0.3f }, { 13, 4, 0.2f },
+    { S::lane1, D::cutoff, 0.15f },  { S::lane2, D::cutoff, 0.1f },     { S::lane3, D::cutoff, 0.1f },
+    { S::macro1, D::cutoff, 0.3f },  { S::macro2, D::aPosition, 0.3f }, { S::macro3, D::drive, 0.3f },
+    { S::macro4, D::bPosition, 0.2f },
 };
 
 RouteList withZeroTail(RouteList head)
@@ -216,16 +220,27 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
         float level;
         RouteList routes;
     };
-    const RouteList klonk = withZeroTail({ { 5, 2, 0.2f }, { 5, 6, 0.2f }, { 5, 0, 0.1f }, { 14, 0, 0.05f } });
+    const RouteList klonk = withZeroTail({ { S::env2, D::aPitch, 0.2f }, { S::env2, D::bPitch, 0.2f },
+                                           { S::env2, D::aPosition, 0.1f }, { S::random, D::aPosition, 0.05f } });
     const Case cases[] = {
-        { 0, BankTable::analog, 140.0f, 0.7f, withZeroTail({ { 0, 10, 0.08f }, { 1, 10, 0.05f }, { 2, 0, 0.1f }, { 7, 10, 0.05f } }) },
-        { 1, BankTable::analog, 700.0f, 0.5f, withZeroTail({ { 0, 2, 0.002f }, { 0, 6, 0.002f }, { 1, 0, 0.1f }, { 9, 0, 0.2f } }) },
-        { 2, BankTable::glas, 600.0f, 0.55f, withZeroTail({ { 1, 0, 0.1f }, { 5, 0, 0.1f }, { 14, 14, 0.2f } }) },
-        { 3, BankTable::kor, 500.0f, 0.4f, withZeroTail({ { 0, 0, 0.15f }, { 1, 10, 0.1f }, { 2, 4, 0.1f }, { 1, 14, 0.1f } }) },
+        { 0, BankTable::analog, 140.0f, 0.7f,
+          withZeroTail({ { S::lfo1, D::cutoff, 0.08f }, { S::lfo2, D::cutoff, 0.05f }, { S::lfo3, D::aPosition, 0.1f },
+                         { S::velocity, D::cutoff, 0.05f } }) },
+        { 1, BankTable::analog, 700.0f, 0.5f,
+          withZeroTail({ { S::lfo1, D::aPitch, 0.002f }, { S::lfo1, D::bPitch, 0.002f }, { S::lfo2, D::aPosition, 0.1f },
+                         { S::wheel, D::aPosition, 0.2f } }) },
+        { 2, BankTable::glas, 600.0f, 0.55f,
+          withZeroTail({ { S::lfo2, D::aPosition, 0.1f }, { S::env2, D::aPosition, 0.1f }, { S::random, D::pan, 0.2f } }) },
+        { 3, BankTable::kor, 500.0f, 0.4f,
+          withZeroTail({ { S::lfo1, D::aPosition, 0.15f }, { S::lfo2, D::cutoff, 0.1f }, { S::lfo3, D::bPosition, 0.1f },
+                         { S::lfo2, D::pan, 0.1f } }) },
         { 4, BankTable::analog, 300.0f, 0.5f,
-          withZeroTail({ { 0, 13, 0.0f }, { 0, 10, 0.3f }, { 1, 0, 0.2f }, { 2, 1, 0.1f }, { 3, 13, -0.6f } }) },
-        { 5, BankTable::analog, 400.0f, 0.45f, withZeroTail({ { 1, 10, 0.1f } }) },
-        { 6, BankTable::metall, 300.0f, 0.45f, withZeroTail({ { 0, 0, 0.2f }, { 1, 4, 0.05f }, { 2, 1, 0.1f }, { 3, 13, -0.5f } }) },
+          withZeroTail({ { S::lfo1, D::volume, 0.0f }, { S::lfo1, D::cutoff, 0.3f }, { S::lfo2, D::aPosition, 0.2f },
+                         { S::lfo3, D::aWarp, 0.1f }, { S::lfo4, D::volume, -0.6f } }) },
+        { 5, BankTable::analog, 400.0f, 0.45f, withZeroTail({ { S::lfo2, D::cutoff, 0.1f } }) },
+        { 6, BankTable::metall, 300.0f, 0.45f,
+          withZeroTail({ { S::lfo1, D::aPosition, 0.2f }, { S::lfo2, D::bPosition, 0.05f }, { S::lfo3, D::aWarp, 0.1f },
+                         { S::lfo4, D::volume, -0.5f } }) },
         { 7, BankTable::metall, 500.0f, 0.55f, klonk },
         { 8, BankTable::metall, 500.0f, 0.55f, klonk },
         { -1, BankTable::metall, 500.0f, 0.55f, klonk },
@@ -413,12 +428,12 @@ TEST(PatchGenerator, LaneRoutesAlwaysOrByChancePerCategory)
         for (int k = 0; k < bankSeedsPerCategory; ++k)
         {
             const Patch p = generatePatch(c.category, bankSeed(k));
-            const bool lane1 = hasRoute(p, 15, 10);
+            const bool lane1 = hasRoute(p, S::lane1, D::cutoff);
             withLanes += lane1 ? 1 : 0;
-            EXPECT_EQ(hasSource(p, 16), lane1);
+            EXPECT_EQ(hasSource(p, S::lane2), lane1);
             if (!lane1)
             {
-                EXPECT_FALSE(hasSource(p, 17));
+                EXPECT_FALSE(hasSource(p, S::lane3));
             }
         }
         if (c.always)
@@ -444,20 +459,20 @@ TEST(PatchGenerator, KlonkSecondPitchRouteOnlyWithOscillatorB)
         const int afterNoise = d[12] < 0.3f ? 14 : 13;
         const int firstRoute = afterNoise + 6;
         ASSERT_GE(p.routes.size(), 3u);
-        EXPECT_EQ(p.routes[0].source, 5);
-        EXPECT_EQ(p.routes[0].destination, 2);
+        EXPECT_EQ(p.routes[0].source, S::env2);
+        EXPECT_EQ(p.routes[0].destination, D::aPitch);
         EXPECT_EQ(p.routes[0].amount, rangeValue(d[firstRoute], 0.2f, 1.0f));
         const std::size_t positionRoute = p.oscB.on ? 2 : 1;
         if (p.oscB.on)
         {
             ++on;
-            EXPECT_EQ(p.routes[1].source, 5);
-            EXPECT_EQ(p.routes[1].destination, 6);
+            EXPECT_EQ(p.routes[1].source, S::env2);
+            EXPECT_EQ(p.routes[1].destination, D::bPitch);
             EXPECT_EQ(p.routes[1].amount, rangeValue(d[firstRoute + 1], 0.2f, 1.0f));
         }
-        EXPECT_EQ(hasRoute(p, 5, 6), p.oscB.on);
-        EXPECT_EQ(p.routes[positionRoute].source, 5);
-        EXPECT_EQ(p.routes[positionRoute].destination, 0);
+        EXPECT_EQ(hasRoute(p, S::env2, D::bPitch), p.oscB.on);
+        EXPECT_EQ(p.routes[positionRoute].source, S::env2);
+        EXPECT_EQ(p.routes[positionRoute].destination, D::aPosition);
         EXPECT_EQ(p.routes[positionRoute].amount,
                   rangeValue(d[firstRoute + positionRoute], 0.1f, 0.5f));
     }
@@ -472,13 +487,13 @@ TEST(PatchGenerator, SekvensStartsWithSilentVolumeRouteThatTakesNoDraw)
         SCOPED_TRACE(k);
         const Patch p = generatePatch(4, bankSeed(k));
         ASSERT_GE(p.routes.size(), 2u);
-        EXPECT_EQ(p.routes[0].source, 0);
-        EXPECT_EQ(p.routes[0].destination, 13);
+        EXPECT_EQ(p.routes[0].source, S::lfo1);
+        EXPECT_EQ(p.routes[0].destination, D::volume);
         EXPECT_EQ(p.routes[0].amount, 0.0f);
         // Four head draws and sixteen recipe draws come before the next route's amount.
         const float r = drawStream(4, bankSeed(k), 21)[20];
-        EXPECT_EQ(p.routes[1].source, 0);
-        EXPECT_EQ(p.routes[1].destination, 10);
+        EXPECT_EQ(p.routes[1].source, S::lfo1);
+        EXPECT_EQ(p.routes[1].destination, D::cutoff);
         EXPECT_EQ(p.routes[1].amount, rangeValue(r, 0.3f, 0.6f));
     }
 }

@@ -224,11 +224,11 @@ TEST(Patch, CopyAllocatesNothing)
 {
     Patch source;
     for (int i = 0; i < 16; ++i)
-        source.addRoute(i % 18, 15 - i, 0.05f * static_cast<float>(i));
+        source.addRoute(choiceAt<ModSource>(i), choiceAt<ModDest>(15 - i), 0.05f * static_cast<float>(i));
     source.cutoff = 1234.0f;
 
     Patch target;
-    target.addRoute(1, 2, 0.5f);
+    target.addRoute(modSource::lfo2, modDest::aPitch, 0.5f);
     const auto* storage = target.routes.data();
 
     std::size_t allocations = 0;
@@ -242,7 +242,7 @@ TEST(Patch, CopyAllocatesNothing)
     ASSERT_EQ(target.routes.size(), 16u);
     for (int i = 0; i < 16; ++i)
     {
-        EXPECT_EQ(target.routes[i].source, i % 18);
+        EXPECT_EQ(target.routes[i].source, i);
         EXPECT_EQ(target.routes[i].destination, 15 - i);
         EXPECT_EQ(target.routes[i].amount, 0.05f * static_cast<float>(i));
     }
@@ -252,7 +252,7 @@ TEST(Patch, CopyAllocatesNothing)
 TEST(Patch, CopyOfEmptyRoutesEmptiesTheTarget)
 {
     Patch target;
-    target.addRoute(1, 2, 0.5f);
+    target.addRoute(modSource::lfo2, modDest::aPitch, 0.5f);
     target = Patch{};
     EXPECT_TRUE(target.routes.empty());
 }
@@ -260,13 +260,13 @@ TEST(Patch, CopyOfEmptyRoutesEmptiesTheTarget)
 TEST(Patch, SelfAssignmentChangesNothing)
 {
     Patch p;
-    p.addRoute(3, 4, -0.25f);
+    p.addRoute(modSource::lfo4, modDest::bPosition, -0.25f);
     p.glide = 0.1f;
     Patch& alias = p;
     p = alias;
     ASSERT_EQ(p.routes.size(), 1u);
-    EXPECT_EQ(p.routes[0].source, 3);
-    EXPECT_EQ(p.routes[0].destination, 4);
+    EXPECT_EQ(p.routes[0].source, modSource::lfo4);
+    EXPECT_EQ(p.routes[0].destination, modDest::bPosition);
     EXPECT_EQ(p.routes[0].amount, -0.25f);
     EXPECT_EQ(p.glide, 0.1f);
 }
@@ -274,9 +274,10 @@ TEST(Patch, SelfAssignmentChangesNothing)
 TEST(Patch, RoutesPastTheRoomAreDropped)
 {
     Patch p;
-    for (std::size_t i = 0; i < PatchRoutes::room; ++i)
-        p.addRoute(static_cast<int>(i % modSource::count), static_cast<int>(i / modSource::count), 0.5f);
-    p.addRoute(0, 0, -1.0f);
+    for (const ModDest destination : allChoices<ModDest>())
+        for (const ModSource source : allChoices<ModSource>())
+            p.addRoute(source, destination, 0.5f);
+    p.addRoute(modSource::lfo1, modDest::aPosition, -1.0f);
     ASSERT_EQ(p.routes.size(), PatchRoutes::room);
     EXPECT_EQ(p.routes[PatchRoutes::room - 1].amount, 0.5f);
 }
@@ -284,12 +285,12 @@ TEST(Patch, RoutesPastTheRoomAreDropped)
 TEST(Patch, AddRouteAppendsInCallOrderWithoutMerging)
 {
     Patch p;
-    p.addRoute(0, 10, 0.5f);
-    p.addRoute(0, 10, 0.5f);
-    p.addRoute(17, 15, -1.0f);
+    p.addRoute(modSource::lfo1, modDest::cutoff, 0.5f);
+    p.addRoute(modSource::lfo1, modDest::cutoff, 0.5f);
+    p.addRoute(modSource::lane3, modDest::fine, -1.0f);
     ASSERT_EQ(p.routes.size(), 3u);
-    EXPECT_EQ(p.routes[0].destination, 10);
-    EXPECT_EQ(p.routes[1].destination, 10);
-    EXPECT_EQ(p.routes[2].source, 17);
+    EXPECT_EQ(p.routes[0].destination, modDest::cutoff);
+    EXPECT_EQ(p.routes[1].destination, modDest::cutoff);
+    EXPECT_EQ(p.routes[2].source, modSource::lane3);
     EXPECT_EQ(p.routes[2].amount, -1.0f);
 }

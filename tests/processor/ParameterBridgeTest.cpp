@@ -89,9 +89,9 @@ Patch distinctPatch()
         l.decay = 0.05f * (i + 1);
     }
     p.magi = 0.61f;
-    p.addRoute(9, 8, 0.5f);
-    p.addRoute(17, 15, -0.25f);
-    p.addRoute(0, 0, 1.0f);
+    p.addRoute(modSource::wheel, modDest::sub, 0.5f);
+    p.addRoute(modSource::lane3, modDest::fine, -0.25f);
+    p.addRoute(modSource::lfo1, modDest::aPosition, 1.0f);
     for (int i = 0; i < 4; ++i)
         p.macros[i] = 0.71f + 0.01f * i;
     p.mono = true;
@@ -220,7 +220,7 @@ TEST(ParameterBridge, ReadConversionsAndMissingParameters)
 {
     FakeParameters params;
     Patch p;
-    p.addRoute(1, 2, 0.3f);
+    p.addRoute(modSource::lfo2, modDest::aPitch, 0.3f);
     readPatchFromParameters(p, params.getter());
     // Nothing there: switches off, numbers 0, at-least-1 fields 1, beat tables their first entry.
     EXPECT_FALSE(p.oscA.on);
@@ -269,11 +269,11 @@ TEST(ParameterBridge, RouteSlotsKeepTheirOrderAndLeaveNoGaps)
     Patch p;
     readPatchFromParameters(p, params.getter());
     ASSERT_EQ(p.routes.size(), 2u);
-    EXPECT_EQ(p.routes[0].source, 0);
-    EXPECT_EQ(p.routes[0].destination, 3);
+    EXPECT_EQ(p.routes[0].source, modSource::lfo1);
+    EXPECT_EQ(p.routes[0].destination, modDest::aLevel);
     EXPECT_EQ(p.routes[0].amount, 0.5f);
-    EXPECT_EQ(p.routes[1].source, 17);
-    EXPECT_EQ(p.routes[1].destination, 15);
+    EXPECT_EQ(p.routes[1].source, modSource::lane3);
+    EXPECT_EQ(p.routes[1].destination, modDest::fine);
     EXPECT_EQ(p.routes[1].amount, -1.0f);
 
     // Written back they fill slots 1 and 2; slot 3 and the rest are emptied.
@@ -288,15 +288,15 @@ TEST(ParameterBridge, RouteSlotsKeepTheirOrderAndLeaveNoGaps)
         EXPECT_EQ(params.values[id + "Amt"], 0.0f) << slot;
     }
 
-    // A route with no destination is written as an empty slot; routes past sixteen are dropped.
+    // Routes past sixteen are dropped.
     Patch many;
-    many.addRoute(4, modDest::count, 0.7f);
-    for (int i = 0; i < modSource::count; ++i)
-        many.addRoute(i, i % modDest::count, 0.1f);
+    for (const ModSource source : allChoices<ModSource>())
+        many.addRoute(source, choiceAt<ModDest>(choiceIndex(source) % modDest::count), 0.1f);
     writePatchToParameters(many, params.setter());
-    EXPECT_EQ(params.values["m1Src"], 0.0f);
-    EXPECT_EQ(params.values["m1Dst"], 10.0f);
-    EXPECT_EQ(params.values["m16Src"], 15.0f);
+    EXPECT_EQ(params.values["m1Src"], 1.0f);
+    EXPECT_EQ(params.values["m1Dst"], 0.0f);
+    EXPECT_EQ(params.values["m16Src"], 16.0f);
+    EXPECT_EQ(params.values["m16Dst"], 15.0f);
     EXPECT_EQ(params.values.count("m17Src"), 0u);
     EXPECT_EQ(params.values.size(), 161u);
 }

@@ -94,7 +94,8 @@ Patch coveragePatch(int k)
     p.revMix = k == 2 ? 0.0f : 0.35f;
     p.revSize = 0.1f * f;
     for (int r = 0; r < 12; ++r)
-        p.addRoute((r * 5 + k) % modSource::count, (r * 7 + k) % modDest::count, r % 2 == 0 ? 0.2f : -0.15f);
+        p.addRoute(choiceAt<ModSource>((r * 5 + k) % modSource::count), choiceAt<ModDest>((r * 7 + k) % modDest::count),
+                   r % 2 == 0 ? 0.2f : -0.15f);
     return p;
 }
 }
