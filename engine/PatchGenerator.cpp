@@ -110,7 +110,7 @@ void head(Draws& d, Patch& p)
     p.lfo[3].euSteps = d.pick({ 8, 16, 9, 11 });
 }
 
-void recipeBas(Draws& d, Patch& p)
+void recipeBass(Draws& d, Patch& p)
 {
     p.mono = true;
     p.env[0].attack = 0.003f;
@@ -193,7 +193,7 @@ void recipeLead(Draws& d, Patch& p)
     p.warmth = d.range(0.35f, 0.6f);
 }
 
-void recipePlock(Draws& d, Patch& p)
+void recipePluck(Draws& d, Patch& p)
 {
     p.env[0].attack = 0.003f;
     p.env[0].sustain = 0.0f;
@@ -229,7 +229,7 @@ void recipePlock(Draws& d, Patch& p)
     p.warmth = d.range(0.4f, 0.65f);
 }
 
-void recipeMatta(Draws& d, Patch& p)
+void recipePad(Draws& d, Patch& p)
 {
     p.oscB.on = true;
     p.oscB.detune = 0.2f;
@@ -267,7 +267,7 @@ void recipeMatta(Draws& d, Patch& p)
     p.warmth = d.range(0.4f, 0.7f);
 }
 
-void recipeSekvens(Draws& d, Patch& p)
+void recipeSequence(Draws& d, Patch& p)
 {
     p.env[0].attack = 0.01f;
     p.env[0].decay = 1.0f;
@@ -338,7 +338,7 @@ void recipeStab(Draws& d, Patch& p)
     p.warmth = d.range(0.45f, 0.7f);
 }
 
-void recipeMaskin(Draws& d, Patch& p)
+void recipeMachine(Draws& d, Patch& p)
 {
     p.oscB.on = true;
     p.env[0].decay = 1.0f;
@@ -375,7 +375,7 @@ void recipeMaskin(Draws& d, Patch& p)
     p.warmth = d.range(0.5f, 0.8f);
 }
 
-void recipeKlonk(Draws& d, Patch& p)
+void recipeClonk(Draws& d, Patch& p)
 {
     p.oscA.uni = 1;
     p.env[0].attack = 0.003f;
@@ -426,11 +426,11 @@ void rhythmLanes(Draws& d, Patch& p)
     }
 }
 
-// "BAS", "SEKVENS", "STAB" and "MASKIN" always route their lanes; every other value,
-// including those outside 0-7, takes a chance first.
-void laneRoutes(Draws& d, Patch& p, int category)
+// Bass, sequence, stab and machine sounds always route their lanes; the others take a chance first.
+void laneRoutes(Draws& d, Patch& p, SoundCategory recipe)
 {
-    const bool always = category == 0 || category == 4 || category == 5 || category == 6;
+    const bool always = recipe == SoundCategory::bass || recipe == SoundCategory::sequence
+                     || recipe == SoundCategory::stab || recipe == SoundCategory::machine;
     if (!always && !d.chance(0.35f))
         return;
 
@@ -451,27 +451,35 @@ void variationAndMacros(Draws& d, Patch& p)
     d.routeToPick(p, modSource::macro4, 0.2f, 0.5f, { modDest::bPosition, modDest::resonance, modDest::noise });
 }
 
+// The recipe of a category's number: the clonk recipe for a number outside the categories.
+SoundCategory recipeOf(int category)
+{
+    return category >= 0 && category < choiceCount<SoundCategory> ? choiceAt<SoundCategory>(category)
+                                                                   : SoundCategory::clonk;
+}
+
 } // namespace
 
 Patch generatePatch(int category, int seed)
 {
     Patch p;
     Draws d(mixSeed(category, seed));
+    const SoundCategory recipe = recipeOf(category);
 
     head(d, p);
-    switch (category)
+    switch (recipe)
     {
-        case 0: recipeBas(d, p); break;
-        case 1: recipeLead(d, p); break;
-        case 2: recipePlock(d, p); break;
-        case 3: recipeMatta(d, p); break;
-        case 4: recipeSekvens(d, p); break;
-        case 5: recipeStab(d, p); break;
-        case 6: recipeMaskin(d, p); break;
-        default: recipeKlonk(d, p); break;
+        case SoundCategory::bass: recipeBass(d, p); break;
+        case SoundCategory::lead: recipeLead(d, p); break;
+        case SoundCategory::pluck: recipePluck(d, p); break;
+        case SoundCategory::pad: recipePad(d, p); break;
+        case SoundCategory::sequence: recipeSequence(d, p); break;
+        case SoundCategory::stab: recipeStab(d, p); break;
+        case SoundCategory::machine: recipeMachine(d, p); break;
+        case SoundCategory::clonk: recipeClonk(d, p); break;
     }
     rhythmLanes(d, p);
-    laneRoutes(d, p, category);
+    laneRoutes(d, p, recipe);
     variationAndMacros(d, p);
     return p;
 }

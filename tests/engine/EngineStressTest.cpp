@@ -227,7 +227,7 @@ TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndInItsRanges)
 TEST(EngineStress, GeneratedSoundsStayFiniteAndInTheirRanges)
 {
     ScopedFlushDenormals ftz;
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         for (int seed : { 7, 7 + 31 * 61, 7 + 31 * 124 })
             EXPECT_EQ(playAndCheck(generatePatch(category, seed), 48000.0f, 126.0f), "") << category << "/" << seed;
 }

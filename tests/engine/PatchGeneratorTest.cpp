@@ -16,6 +16,12 @@ namespace
 namespace S = modSource;
 namespace D = modDest;
 
+// The categories' numbers, as generatePatch takes them, and two numbers outside them.
+constexpr int bass = choiceIndex(SoundCategory::bass), lead = choiceIndex(SoundCategory::lead),
+              pluck = choiceIndex(SoundCategory::pluck), pad = choiceIndex(SoundCategory::pad),
+              sequence = choiceIndex(SoundCategory::sequence), stab = choiceIndex(SoundCategory::stab),
+              machine = choiceIndex(SoundCategory::machine), clonk = choiceIndex(SoundCategory::clonk);
+constexpr int pastTheLast = choiceCount<SoundCategory>, beforeTheFirst = -1;
 
 constexpr uint32_t categoryFactor = 906844735u;
 constexpr uint32_t seedFactor = 776508287u;
@@ -223,27 +229,27 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
     const RouteList klonk = withZeroTail({ { S::env2, D::aPitch, 0.2f }, { S::env2, D::bPitch, 0.2f },
                                            { S::env2, D::aPosition, 0.1f }, { S::random, D::aPosition, 0.05f } });
     const Case cases[] = {
-        { 0, BankTable::analog, 140.0f, 0.7f,
+        { bass, BankTable::analog, 140.0f, 0.7f,
           withZeroTail({ { S::lfo1, D::cutoff, 0.08f }, { S::lfo2, D::cutoff, 0.05f }, { S::lfo3, D::aPosition, 0.1f },
                          { S::velocity, D::cutoff, 0.05f } }) },
-        { 1, BankTable::analog, 700.0f, 0.5f,
+        { lead, BankTable::analog, 700.0f, 0.5f,
           withZeroTail({ { S::lfo1, D::aPitch, 0.002f }, { S::lfo1, D::bPitch, 0.002f }, { S::lfo2, D::aPosition, 0.1f },
                          { S::wheel, D::aPosition, 0.2f } }) },
-        { 2, BankTable::glas, 600.0f, 0.55f,
+        { pluck, BankTable::glas, 600.0f, 0.55f,
           withZeroTail({ { S::lfo2, D::aPosition, 0.1f }, { S::env2, D::aPosition, 0.1f }, { S::random, D::pan, 0.2f } }) },
-        { 3, BankTable::kor, 500.0f, 0.4f,
+        { pad, BankTable::kor, 500.0f, 0.4f,
           withZeroTail({ { S::lfo1, D::aPosition, 0.15f }, { S::lfo2, D::cutoff, 0.1f }, { S::lfo3, D::bPosition, 0.1f },
                          { S::lfo2, D::pan, 0.1f } }) },
-        { 4, BankTable::analog, 300.0f, 0.5f,
+        { sequence, BankTable::analog, 300.0f, 0.5f,
           withZeroTail({ { S::lfo1, D::volume, 0.0f }, { S::lfo1, D::cutoff, 0.3f }, { S::lfo2, D::aPosition, 0.2f },
                          { S::lfo3, D::aWarp, 0.1f }, { S::lfo4, D::volume, -0.6f } }) },
-        { 5, BankTable::analog, 400.0f, 0.45f, withZeroTail({ { S::lfo2, D::cutoff, 0.1f } }) },
-        { 6, BankTable::metall, 300.0f, 0.45f,
+        { stab, BankTable::analog, 400.0f, 0.45f, withZeroTail({ { S::lfo2, D::cutoff, 0.1f } }) },
+        { machine, BankTable::metall, 300.0f, 0.45f,
           withZeroTail({ { S::lfo1, D::aPosition, 0.2f }, { S::lfo2, D::bPosition, 0.05f }, { S::lfo3, D::aWarp, 0.1f },
                          { S::lfo4, D::volume, -0.5f } }) },
-        { 7, BankTable::metall, 500.0f, 0.55f, klonk },
-        { 8, BankTable::metall, 500.0f, 0.55f, klonk },
-        { -1, BankTable::metall, 500.0f, 0.55f, klonk },
+        { clonk, BankTable::metall, 500.0f, 0.55f, klonk },
+        { pastTheLast, BankTable::metall, 500.0f, 0.55f, klonk },
+        { beforeTheFirst, BankTable::metall, 500.0f, 0.55f, klonk },
     };
 
     for (const auto& c : cases)
@@ -273,7 +279,7 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
         expectRoutes(p, c.routes);
     }
 
-    const Patch bas = generatePatch(0, seedForMixedState(0, 0u));
+    const Patch bas = generatePatch(bass, seedForMixedState(bass, 0u));
     EXPECT_EQ(bas.glide, 0.02f);
     EXPECT_TRUE(bas.mono);
     EXPECT_EQ(bas.oscB.semi, 0.0f);
@@ -283,10 +289,10 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
     EXPECT_EQ(bas.lfo[2].shape, LfoShape::bounce);
 
     // With an all-zero stream the three "KLONK" values draw the same, so they are one patch.
-    EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, 0u))),
-              fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
-    EXPECT_EQ(fingerprint(generatePatch(-1, seedForMixedState(-1, 0u))),
-              fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
+    EXPECT_EQ(fingerprint(generatePatch(pastTheLast, seedForMixedState(pastTheLast, 0u))),
+              fingerprint(generatePatch(clonk, seedForMixedState(clonk, 0u))));
+    EXPECT_EQ(fingerprint(generatePatch(beforeTheFirst, seedForMixedState(beforeTheFirst, 0u))),
+              fingerprint(generatePatch(clonk, seedForMixedState(clonk, 0u))));
 }
 
 TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
@@ -336,14 +342,14 @@ TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "draw " << c.position << " bits " << c.bits);
-        const int seed = seedForDraw(5, c.position, c.bits);
-        ASSERT_EQ(drawStream(5, seed, c.position + 1).back(),
+        const int seed = seedForDraw(stab, c.position, c.bits);
+        ASSERT_EQ(drawStream(stab, seed, c.position + 1).back(),
                   static_cast<float>(c.bits) / 16777216.0f);
-        EXPECT_EQ(c.field(generatePatch(5, seed)), c.expected);
+        EXPECT_EQ(c.field(generatePatch(stab, seed)), c.expected);
     }
 
     // The largest draw stays below the upper bound of a range.
-    const Patch p = generatePatch(5, seedForDraw(5, 32, largest));
+    const Patch p = generatePatch(stab, seedForDraw(stab, 32, largest));
     EXPECT_EQ(p.lanes[0].decay, rangeValue(16777215.0f / 16777216.0f, 0.05f, 0.3f));
     EXPECT_LT(p.lanes[0].decay, 0.3f);
 }
@@ -356,9 +362,9 @@ TEST(PatchGenerator, FailedGateTakesExactlyOneDraw)
     for (uint32_t bits : { 6710886u, 6710887u })
     {
         SCOPED_TRACE(bits);
-        const int seed = seedForDraw(0, 4, bits);
-        const std::vector<float> d = drawStream(0, seed, 7);
-        const Patch p = generatePatch(0, seed);
+        const int seed = seedForDraw(bass, 4, bits);
+        const std::vector<float> d = drawStream(bass, seed, 7);
+        const Patch p = generatePatch(bass, seed);
         if (bits == 6710886u)
         {
             ASSERT_LT(d[4], 0.4f);
@@ -381,14 +387,14 @@ TEST(PatchGenerator, RangeUsesTheSinglePrecisionSpan)
     bool found = false;
     for (int k = 0; k < bankSeedsPerCategory && !found; ++k)
     {
-        const std::vector<float> d = drawStream(0, bankSeed(k), 15);
+        const std::vector<float> d = drawStream(bass, bankSeed(k), 15);
         const float r = d[4] < 0.4f ? d[14] : d[13];
         const float exact = 0.2f + r * 0.40000004f;
         if (exact == 0.2f + r * 0.4f)
             continue;
         found = true;
         EXPECT_EQ(0.6f - 0.2f, 0.40000004f);
-        EXPECT_EQ(generatePatch(0, bankSeed(k)).oscB.level, exact);
+        EXPECT_EQ(generatePatch(bass, bankSeed(k)).oscB.level, exact);
     }
     EXPECT_TRUE(found);
 }
@@ -400,15 +406,15 @@ TEST(PatchGenerator, OutsideCategoriesUseKlonkRecipeWithTheirOwnStream)
     for (int i = 0; i < 200; ++i)
     {
         const uint32_t state = rng();
-        const uint64_t klonk = fingerprint(generatePatch(7, seedForMixedState(7, state)));
-        EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, state))), klonk);
-        EXPECT_EQ(fingerprint(generatePatch(-1, seedForMixedState(-1, state))), klonk);
+        const uint64_t klonk = fingerprint(generatePatch(clonk, seedForMixedState(clonk, state)));
+        EXPECT_EQ(fingerprint(generatePatch(pastTheLast, seedForMixedState(pastTheLast, state))), klonk);
+        EXPECT_EQ(fingerprint(generatePatch(beforeTheFirst, seedForMixedState(beforeTheFirst, state))), klonk);
     }
 
     for (int seed : { 7, 38, -5 })
     {
-        EXPECT_NE(fingerprint(generatePatch(8, seed)), fingerprint(generatePatch(7, seed)));
-        EXPECT_NE(fingerprint(generatePatch(-1, seed)), fingerprint(generatePatch(7, seed)));
+        EXPECT_NE(fingerprint(generatePatch(pastTheLast, seed)), fingerprint(generatePatch(clonk, seed)));
+        EXPECT_NE(fingerprint(generatePatch(beforeTheFirst, seed)), fingerprint(generatePatch(clonk, seed)));
     }
 }
 
@@ -419,8 +425,9 @@ TEST(PatchGenerator, LaneRoutesAlwaysOrByChancePerCategory)
         int category;
         bool always;
     };
-    const Case cases[] = { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, true },
-                           { 5, true }, { 6, true }, { 7, false }, { 8, false }, { -1, false } };
+    const Case cases[] = { { bass, true }, { lead, false }, { pluck, false }, { pad, false }, { sequence, true },
+                           { stab, true }, { machine, true }, { clonk, false }, { pastTheLast, false },
+                           { beforeTheFirst, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.category);
@@ -453,8 +460,8 @@ TEST(PatchGenerator, KlonkSecondPitchRouteOnlyWithOscillatorB)
     for (int k = 0; k < bankSeedsPerCategory; ++k)
     {
         SCOPED_TRACE(k);
-        const Patch p = generatePatch(7, bankSeed(k));
-        const std::vector<float> d = drawStream(7, bankSeed(k), 24);
+        const Patch p = generatePatch(clonk, bankSeed(k));
+        const std::vector<float> d = drawStream(clonk, bankSeed(k), 24);
         // Oscillator B's fields are drawn either way; the noise gate may take a second draw.
         const int afterNoise = d[12] < 0.3f ? 14 : 13;
         const int firstRoute = afterNoise + 6;
@@ -485,13 +492,13 @@ TEST(PatchGenerator, SekvensStartsWithSilentVolumeRouteThatTakesNoDraw)
     for (int k = 0; k < bankSeedsPerCategory; ++k)
     {
         SCOPED_TRACE(k);
-        const Patch p = generatePatch(4, bankSeed(k));
+        const Patch p = generatePatch(sequence, bankSeed(k));
         ASSERT_GE(p.routes.size(), 2u);
         EXPECT_EQ(p.routes[0].source, S::lfo1);
         EXPECT_EQ(p.routes[0].destination, D::volume);
         EXPECT_EQ(p.routes[0].amount, 0.0f);
         // Four head draws and sixteen recipe draws come before the next route's amount.
-        const float r = drawStream(4, bankSeed(k), 21)[20];
+        const float r = drawStream(sequence, bankSeed(k), 21)[20];
         EXPECT_EQ(p.routes[1].source, S::lfo1);
         EXPECT_EQ(p.routes[1].destination, D::cutoff);
         EXPECT_EQ(p.routes[1].amount, rangeValue(r, 0.3f, 0.6f));
@@ -505,8 +512,8 @@ TEST(PatchGenerator, RouteCountsOverTheBankSeeds)
         int category;
         std::size_t lo, hi;
     };
-    const Case cases[] = { { 0, 8, 11 }, { 1, 8, 11 }, { 2, 7, 10 }, { 3, 7, 11 },
-                           { 4, 11, 12 }, { 5, 7, 8 }, { 6, 10, 11 }, { 7, 7, 11 } };
+    const Case cases[] = { { bass, 8, 11 }, { lead, 8, 11 }, { pluck, 7, 10 }, { pad, 7, 11 },
+                           { sequence, 11, 12 }, { stab, 7, 8 }, { machine, 10, 11 }, { clonk, 7, 11 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.category);
@@ -552,7 +559,7 @@ TEST(PatchGenerator, KeepsEngineInvariants)
         ASSERT_TRUE(choiceIndex(p.filterType) >= 0 && choiceIndex(p.filterType) < choiceCount<FilterType>);
     };
 
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         for (int k = 0; k < bankSeedsPerCategory; ++k)
         {
             SCOPED_TRACE(testing::Message() << category << "/" << bankSeed(k));
@@ -576,13 +583,13 @@ TEST(PatchGenerator, KeepsOffGridValuesAsDrawn)
     bool echo375 = false, fractionalMaskin = false, fractionalKlonk = false;
     for (int k = 0; k < bankSeedsPerCategory; ++k)
     {
-        const Patch lead = generatePatch(1, bankSeed(k));
-        EXPECT_EQ(lead.lfo[0].beats, 0.2f);
-        EXPECT_FALSE(lead.lfo[0].sync);
-        echo375 |= generatePatch(2, bankSeed(k)).delayTime == 0.375f;
-        const float maskinSemi = generatePatch(6, bankSeed(k)).oscB.semi;
+        const Patch leadPatch = generatePatch(lead, bankSeed(k));
+        EXPECT_EQ(leadPatch.lfo[0].beats, 0.2f);
+        EXPECT_FALSE(leadPatch.lfo[0].sync);
+        echo375 |= generatePatch(pluck, bankSeed(k)).delayTime == 0.375f;
+        const float maskinSemi = generatePatch(machine, bankSeed(k)).oscB.semi;
         fractionalMaskin |= maskinSemi != static_cast<float>(static_cast<int>(maskinSemi));
-        const float klonkSemi = generatePatch(7, bankSeed(k)).oscB.semi;
+        const float klonkSemi = generatePatch(clonk, bankSeed(k)).oscB.semi;
         fractionalKlonk |= klonkSemi != static_cast<float>(static_cast<int>(klonkSemi));
     }
     EXPECT_TRUE(echo375);
@@ -593,7 +600,7 @@ TEST(PatchGenerator, KeepsOffGridValuesAsDrawn)
 TEST(PatchGenerator, BankPatchesMatchTheirFingerprint)
 {
     Fnv1a h;
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         for (int k = 0; k < bankSeedsPerCategory; ++k)
             addPatch(h, generatePatch(category, bankSeed(k)));
     EXPECT_EQ(h.hash, 0x0A05BE619D8C374Aull);

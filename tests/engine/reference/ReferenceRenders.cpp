@@ -107,7 +107,7 @@ std::vector<Case> cases()
     auto add = [&list](std::string name, const Patch& p, float rate) {
         list.push_back({ std::move(name), p, rate, framesFor(p, rate) });
     };
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         add("generated-" + std::to_string(category), generatePatch(category, 11 + 97 * category), rates[category % 2]);
     for (int k = 0; k < 7; ++k)
         add("coverage-" + std::to_string(k), coveragePatch(k), rates[(k + 1) % 3]);
