@@ -63,8 +63,8 @@ template <>
 inline constexpr int choiceCount<LaneRate> = choiceIndex(LaneRate::eighthTriplet) + 1;
 
 // Modulation sources (ModRoute::source). They index the voice's source values and the bits of
-// sourcesRead, so they turn into their numbers by themselves (a number becomes one only through
-// choiceAt). Their choice list puts "no source" first: source s is entry s + 1 of modSourceNames.
+// sourcesRead, so they convert to their numbers implicitly; a number becomes a source only through
+// choiceAt. Their choice list puts "no source" first: source s is entry s + 1 of modSourceNames.
 namespace modSource
 {
 enum Source : int

@@ -104,9 +104,9 @@ TypeValues typeValues(std::optional<FilterType> type, const VoiceChunk::FilterIn
         case FilterType::diode: return diodeValues(in.coef, in.res);
         case FilterType::scream:
         case FilterType::sweep: return stateVariableValues(in.coef, in.res);
-        case FilterType::comb: return combValues(in, sampleRate);
+        case FilterType::comb: break;
     }
-    return {};
+    return combValues(in, sampleRate);
 }
 
 // Per-lane values that stay the same between two modulation ticks of a voice, for `vectors`

@@ -13,9 +13,9 @@ constexpr double laneStepsPerBeatForRate(LaneRate rate)
         case LaneRate::eighth: return 2.0;
         case LaneRate::sixteenthTriplet: return 6.0;
         case LaneRate::thirtySecond: return 8.0;
-        case LaneRate::eighthTriplet: return 3.0;
+        case LaneRate::eighthTriplet: break;
     }
-    return 4.0;  // not reached: every rate returns above
+    return 3.0;
 }
 
 // Beat positions come from a host and can be of any size. One beyond +-2^24 beats is brought

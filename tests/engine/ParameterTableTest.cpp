@@ -103,7 +103,7 @@ TEST(ParameterTable, EachDestinationButPanMovesOneParameter)
     for (const auto& row : parameterTable())
         if (row.modDestination >= 0)
             destinations.insert(row.modDestination);
-    for (int d = 0; d < modDest::count; ++d)
+    for (const ModDest d : allChoices<ModDest>())
         EXPECT_EQ(destinations.count(d), d == modDest::pan ? 0u : 1u) << d;
 }
 
