@@ -12,13 +12,13 @@ inline Patch worstPatch()
         osc->on = true;
         osc->level = 0.7f;
         osc->uni = 8;
-        osc->warp = choiceIndex(WarpMode::sync);
+        osc->warp = WarpMode::sync;
         osc->warpAmt = 0.5f;
         osc->pos = 0.4f;
         osc->detune = 0.4f;
     }
-    p.oscB.table = choiceIndex(BankTable::metall);
-    p.filterType = choiceIndex(FilterType::ladder);
+    p.oscB.table = BankTable::metall;
+    p.filterType = FilterType::ladder;
     p.filterOn = true;
     p.sub = 0.3f;
     p.noise = 0.05f;
@@ -26,16 +26,16 @@ inline Patch worstPatch()
     p.chorus = 0.5f;
     p.delayMix = 0.3f;
     p.revMix = 0.3f;
-    p.lfo[1].shape = choiceIndex(LfoShape::triangle);
-    p.lfo[2].shape = choiceIndex(LfoShape::sampleHold);
-    p.lfo[3].shape = choiceIndex(LfoShape::chaos);
+    p.lfo[1].shape = LfoShape::triangle;
+    p.lfo[2].shape = LfoShape::sampleHold;
+    p.lfo[3].shape = LfoShape::chaos;
     p.lfo[3].sync = false;
     p.lfo[3].rate = 1.0f;
     using namespace modDest;
-    const int sources[] = { modSource::lfo1, modSource::lfo2, modSource::lfo3, modSource::lfo4,
-                            modSource::lane1, modSource::lane2, modSource::lane3 };
-    const int destinations[] = { aPosition, aWarp, aPitch, aLevel, bPosition, bWarp, bPitch, bLevel,
-                                 cutoff, resonance, drive, volume, pan, fine, aPosition, bPosition };
+    const ModSource sources[] = { modSource::lfo1,  modSource::lfo2,  modSource::lfo3, modSource::lfo4,
+                                  modSource::lane1, modSource::lane2, modSource::lane3 };
+    const ModDest destinations[] = { aPosition, aWarp, aPitch, aLevel, bPosition, bWarp, bPitch, bLevel,
+                                     cutoff, resonance, drive, volume, pan, fine, aPosition, bPosition };
     for (int r = 0; r < 16; ++r)
         p.addRoute(sources[r % 7], destinations[r], 0.1f);
     return p;
@@ -45,8 +45,8 @@ inline Patch worstPatch()
 inline Patch worstPatchWithWarp(WarpMode warp)
 {
     Patch p = worstPatch();
-    p.oscA.warp = choiceIndex(warp);
-    p.oscB.warp = choiceIndex(warp);
+    p.oscA.warp = warp;
+    p.oscB.warp = warp;
     return p;
 }
 

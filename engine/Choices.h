@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-// The choices a sound makes, by name. A sound stores each choice as a number: the index of the
-// choice's name in the list the parameters offer (wavetableNames, warpModeNames, ...).
+// The choices a sound makes, by name. A choice's index is the index of its name in the list the
+// parameters offer (wavetableNames, warpModeNames, ...); a Patch holds the choices themselves.
 
 template <typename Choice>
 constexpr int choiceIndex(Choice choice)
@@ -15,6 +15,16 @@ constexpr int choiceIndex(Choice choice)
 // How many choices of a kind there are; each kind below gives its own.
 template <typename Choice>
 inline constexpr int choiceCount = 0;
+
+// The choice at an index, as a choice parameter stores it; an index outside the kind's choices
+// takes the nearest end.
+template <typename Choice>
+constexpr Choice choiceAt(int index)
+{
+    static_assert(choiceCount<Choice> > 0, "each kind of choice gives its count");
+    const int last = choiceCount<Choice> - 1;
+    return static_cast<Choice>(index < 0 ? 0 : (index > last ? last : index));
+}
 
 // Every choice of a kind in stored order, to loop over: for (FilterType t : allChoices<FilterType>()).
 template <typename Choice>
@@ -47,12 +57,17 @@ enum class LfoShape : int { sine, triangle, saw, square, sampleHold, glide, boun
 template <>
 inline constexpr int choiceCount<LfoShape> = choiceIndex(LfoShape::euclid) + 1;
 
-// Modulation sources, as numbered in a ModRoute. They index the voice's source values and the
-// bits of sourcesRead, so they stay plain numbers. Their choice list puts "no source" first:
-// source s is entry s + 1 of modSourceNames.
+// Step rates of the rhythm lanes (LaneSettings::rate): "1/16", "1/8", "1/16T", "1/32", "1/8T".
+enum class LaneRate : int { sixteenth, eighth, sixteenthTriplet, thirtySecond, eighthTriplet };
+template <>
+inline constexpr int choiceCount<LaneRate> = choiceIndex(LaneRate::eighthTriplet) + 1;
+
+// Modulation sources (ModRoute::source). They index the voice's source values and the bits of
+// sourcesRead, so they convert to their numbers implicitly; a number becomes a source only through
+// choiceAt. Their choice list puts "no source" first: source s is entry s + 1 of modSourceNames.
 namespace modSource
 {
-enum : int
+enum Source : int
 {
     lfo1 = 0,          // "LFO 1-4": 0-3
     lfo2,
@@ -71,15 +86,19 @@ enum : int
     random = 14,       // "Slump"
     lane1 = 15,        // "Rytm 1-3": 15-17
     lane2,
-    lane3,
-    count = 18
+    lane3
 };
+inline constexpr int count = lane3 + 1;
 }
+using ModSource = modSource::Source;
+template <>
+inline constexpr int choiceCount<ModSource> = modSource::count;
 
-// Modulation destinations, as numbered in a ModRoute; they index the voice's destination values.
+// Modulation destinations (ModRoute::destination); like the sources they index the voice's
+// values as numbers.
 namespace modDest
 {
-enum : int
+enum Destination : int
 {
     aPosition,
     aWarp,
@@ -96,7 +115,10 @@ enum : int
     drive,
     volume,
     pan,
-    fine,  // adds to both pitches; no value of its own
-    count
+    fine  // adds to both pitches; no value of its own
 };
+inline constexpr int count = fine + 1;
 }
+using ModDest = modDest::Destination;
+template <>
+inline constexpr int choiceCount<ModDest> = modDest::count;

@@ -3,7 +3,7 @@
 #include "SynthEngine.h"
 
 #include <cstdint>
-#include <type_traits>
+#include <optional>
 
 // The drive stage, the five filter types and the warmth stage. The filter of every sounding voice
 // runs side by side with the others: each channel of each voice is one lane of an eight-lane
@@ -16,9 +16,6 @@
 namespace
 {
 constexpr int width = FilterLanes::count;  // lanes per vector
-
-// A stored type number that names no filter type: the signal reaches the warmth stage unfiltered.
-constexpr FilterType noFilterType = static_cast<FilterType>(-1);
 
 using Lanes = Simd<width>::Float;
 
@@ -41,7 +38,7 @@ int combDelay(float sampleRate, float cutoff)
     return q >= 2.0f ? static_cast<int>(q) : 2;
 }
 
-// The values a filter type takes from a voice's filter inputs; 0 where the type has none.
+// The values a filter type takes from a voice's filter inputs; 0 where the type, or no type, has none.
 struct TypeValues
 {
     float stages[4] = { 0.0f, 0.0f, 0.0f, 0.0f };  // one-pole coefficients
@@ -97,17 +94,19 @@ TypeValues combValues(const VoiceChunk::FilterInputs& in, float sampleRate)
     return t;
 }
 
-TypeValues typeValues(FilterType type, const VoiceChunk::FilterInputs& in, float sampleRate)
+TypeValues typeValues(std::optional<FilterType> type, const VoiceChunk::FilterInputs& in, float sampleRate)
 {
-    switch (type)
+    if (!type)
+        return {};
+    switch (*type)
     {
         case FilterType::ladder: return ladderValues(in.coef, in.res);
         case FilterType::diode: return diodeValues(in.coef, in.res);
         case FilterType::scream:
         case FilterType::sweep: return stateVariableValues(in.coef, in.res);
-        case FilterType::comb: return combValues(in, sampleRate);
-        default: return {};
+        case FilterType::comb: break;
     }
+    return combValues(in, sampleRate);
 }
 
 // Per-lane values that stay the same between two modulation ticks of a voice, for `vectors`
@@ -131,7 +130,8 @@ struct FilterCoefficients
     int combDelays[lanes];
 
     // Lanes first and first + 1 from the filter inputs of a voice.
-    void set(int first, FilterType type, const VoiceChunk::FilterInputs& in, float sampleRate, float warmthCoef)
+    void set(int first, std::optional<FilterType> type, const VoiceChunk::FilterInputs& in, float sampleRate,
+             float warmthCoef)
     {
         const TypeValues t = typeValues(type, in, sampleRate);
         for (int lane = first; lane < first + 2; ++lane)
@@ -239,43 +239,45 @@ VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
 }
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
-// from the driven input K; or warmth alone on `out` for the comb and the pass-through.
-VELMORAN_INLINE Lanes filterLanes(FilterType type, const LaneCoefficients& c, LaneState& f, Lanes K, Lanes out)
+// from the driven input K; or warmth alone on `out` for the comb and for no type.
+VELMORAN_INLINE Lanes filterLanes(std::optional<FilterType> type, const LaneCoefficients& c, LaneState& f, Lanes K,
+                                  Lanes out)
 {
-    switch (type)
-    {
-        case FilterType::ladder:
+    if (type)
+        switch (*type)
         {
-            out = c.outGain * ladderStages(c, f.s, saturate(K - c.feedback * f.s[3]));
-            break;
+            case FilterType::ladder:
+            {
+                out = c.outGain * ladderStages(c, f.s, saturate(K - c.feedback * f.s[3]));
+                break;
+            }
+            case FilterType::diode:
+            {
+                // The slow average of s3 is removed from the feedback.
+                f.dc = flushTinyLanes(f.dc + (f.s[3] - f.dc) * 0.004f);
+                // The stages in series: under its feedback the shorter form's rounding would grow.
+                Lanes y = saturate(1.3f * (K - c.feedback * (f.s[3] - f.dc)));
+                for (int n = 0; n < 4; ++n)
+                    y = onePole(y, f.s[n], c.stage[n]);
+                out = c.outGain * y;
+                break;
+            }
+            case FilterType::scream:
+            case FilterType::sweep:
+            {
+                // Two-pole state-variable filter in trapezoidal form; s0 band integrator, s1 low
+                // integrator. The saturating type returns the saturated low-pass, the other the band-pass.
+                const bool saturating = *type == FilterType::scream;
+                const Lanes e = K - f.s[1];
+                const Lanes band = c.a1 * f.s[0] + c.a2 * e;
+                const Lanes low = f.s[1] + c.a2 * f.s[0] + c.a3 * e;
+                f.s[0] = flushTinyLanes(2.0f * (saturating ? saturate(band) : band) - f.s[0]);
+                f.s[1] = flushTinyLanes(2.0f * low - f.s[1]);
+                out = saturating ? saturate(1.2f * low) : 1.3f * band;
+                break;
+            }
+            case FilterType::comb: break;
         }
-        case FilterType::diode:
-        {
-            // The slow average of s3 is removed from the feedback.
-            f.dc = flushTinyLanes(f.dc + (f.s[3] - f.dc) * 0.004f);
-            // The stages in series: under its feedback the shorter form's rounding would grow.
-            Lanes y = saturate(1.3f * (K - c.feedback * (f.s[3] - f.dc)));
-            for (int n = 0; n < 4; ++n)
-                y = onePole(y, f.s[n], c.stage[n]);
-            out = c.outGain * y;
-            break;
-        }
-        case FilterType::scream:
-        case FilterType::sweep:
-        {
-            // Two-pole state-variable filter in trapezoidal form; s0 band integrator, s1 low
-            // integrator. The saturating type returns the saturated low-pass, the other the band-pass.
-            const bool saturating = type == FilterType::scream;
-            const Lanes e = K - f.s[1];
-            const Lanes band = c.a1 * f.s[0] + c.a2 * e;
-            const Lanes low = f.s[1] + c.a2 * f.s[0] + c.a3 * e;
-            f.s[0] = flushTinyLanes(2.0f * (saturating ? saturate(band) : band) - f.s[0]);
-            f.s[1] = flushTinyLanes(2.0f * low - f.s[1]);
-            out = saturating ? saturate(1.2f * low) : 1.3f * band;
-            break;
-        }
-        default: break;
-    }
 
     // Warmth: two one-pole low-passes.
     f.w1 = flushTinyLanes(out + (f.w1 - out) * c.warmth);
@@ -283,22 +285,31 @@ VELMORAN_INLINE Lanes filterLanes(FilterType type, const LaneCoefficients& c, La
     return f.w2;
 }
 
+// A run's filter type as a constant: one of the types, or none (the drive and warmth stages alone).
 template <FilterType Type>
-using FilterTypeConstant = std::integral_constant<FilterType, Type>;
-
-// Calls visit with the filter type as a constant (any number that names no type as noFilterType),
-// so that a loop over samples is built for the one type it runs.
-template <typename Visit>
-VELMORAN_INLINE void withFilterType(FilterType type, Visit visit)
+struct RunType
 {
-    switch (type)
+    static constexpr std::optional<FilterType> type = Type;
+};
+struct RunWithoutType
+{
+    static constexpr std::optional<FilterType> type = std::nullopt;
+};
+
+// Calls visit with the filter type as a constant, so that a loop over samples is built for the one
+// type it runs.
+template <typename Visit>
+VELMORAN_INLINE void withFilterType(std::optional<FilterType> type, Visit visit)
+{
+    if (!type)
+        return visit(RunWithoutType{});
+    switch (*type)
     {
-        case FilterType::ladder: return visit(FilterTypeConstant<FilterType::ladder>{});
-        case FilterType::diode: return visit(FilterTypeConstant<FilterType::diode>{});
-        case FilterType::scream: return visit(FilterTypeConstant<FilterType::scream>{});
-        case FilterType::sweep: return visit(FilterTypeConstant<FilterType::sweep>{});
-        case FilterType::comb: return visit(FilterTypeConstant<FilterType::comb>{});
-        default: return visit(FilterTypeConstant<noFilterType>{});
+        case FilterType::ladder: return visit(RunType<FilterType::ladder>{});
+        case FilterType::diode: return visit(RunType<FilterType::diode>{});
+        case FilterType::scream: return visit(RunType<FilterType::scream>{});
+        case FilterType::sweep: return visit(RunType<FilterType::sweep>{});
+        case FilterType::comb: return visit(RunType<FilterType::comb>{});
     }
 }
 
@@ -405,14 +416,15 @@ struct ChunkVoices
     Voice* const* voices;
     VoiceChunk* chunks;
     int count;
-    FilterType type;
+    std::optional<FilterType> type;
     FilterCoefficients<Vectors> coefficients;
     float warmth[SynthEngine::numVoices];
     int next[SynthEngine::numVoices];  // each voice's next filter inputs
     unsigned playing;                  // bit k set while voice k has samples left
 
-    VELMORAN_INLINE ChunkVoices(Voice* const* v, VoiceChunk* c, int n, const Patch& patch)
-        : voices(v), chunks(c), count(n), type(static_cast<FilterType>(patch.filterType)), playing((1u << n) - 1u)
+    VELMORAN_INLINE ChunkVoices(Voice* const* v, VoiceChunk* c, int n, const Patch& patch,
+                                std::optional<FilterType> filterType)
+        : voices(v), chunks(c), count(n), type(filterType), playing((1u << n) - 1u)
     {
         // Every lane starts from voice 0's values, so that unused lanes compute harmless numbers.
         for (int k = 0; k < count; ++k)
@@ -482,7 +494,7 @@ VELMORAN_INLINE void driveRun(const LaneCoefficients (&c)[Vectors], float (*sign
 }
 
 // The filter type and warmth, sample by sample, on samples i to end - 1 of every lane, in place.
-template <FilterType Type, int Vectors>
+template <typename Run, int Vectors>
 VELMORAN_INLINE void filterRun(const ChunkVoices<Vectors>& side, const LaneCoefficients (&c)[Vectors],
                                LaneState (&state)[Vectors], float (*signal)[Vectors * width], int i, int end)
 {
@@ -491,16 +503,17 @@ VELMORAN_INLINE void filterRun(const ChunkVoices<Vectors>& side, const LaneCoeff
         {
             float* x = signal[i] + v * width;
             const Lanes K = simd::load<Lanes>(x);
-            const Lanes out = Type == FilterType::comb ? side.comb(v, K) : K;
-            simd::store(x, filterLanes(Type, c[v], state[v], K, out));
+            const Lanes out = Run::type == FilterType::comb ? side.comb(v, K) : K;
+            simd::store(x, filterLanes(Run::type, c[v], state[v], K, out));
         }
 }
 
 // The filters of `count` voices over their chunks, Vectors x 4 voices at most.
 template <int Vectors>
-VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                                  std::optional<FilterType> type)
 {
-    ChunkVoices<Vectors> side(voices, chunks, count, patch);
+    ChunkVoices<Vectors> side(voices, chunks, count, patch, type);
     const ChunkChanges changes(chunks, count);
 
     // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
@@ -525,9 +538,7 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
             break;
         const int end = changes.runEnd(i);
         driveRun<Vectors>(c, signal, i, end);
-        withFilterType(side.type, [&](auto kind) {
-            filterRun<decltype(kind)::value>(side, c, state, signal, i, end);
-        });
+        withFilterType(side.type, [&](auto run) { filterRun<decltype(run)>(side, c, state, signal, i, end); });
         i = end;
     }
 
@@ -535,20 +546,28 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
 }
 
 template <int Vectors>
-void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                          std::optional<FilterType> type)
 {
-    filterChunks<Vectors>(voices, chunks, count, patch);
+    filterChunks<Vectors>(voices, chunks, count, patch, type);
 }
 
 template <int Vectors>
-VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch)
+VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                                           std::optional<FilterType> type)
 {
-    filterChunks<Vectors>(voices, chunks, count, patch);
+    filterChunks<Vectors>(voices, chunks, count, patch, type);
 }
 }
 
 void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
                        VectorWidth vectorWidth)
+{
+    filterVoiceChunks(voices, chunks, count, patch, patch.filterType, vectorWidth);
+}
+
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                       std::optional<FilterType> type, VectorWidth vectorWidth)
 {
     if (count <= 0)
         return;
@@ -556,6 +575,6 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
     const bool oneVector = count <= width / 2;
     byVectorWidth(
         vectorWidth,
-        [&] { (oneVector ? filterChunksPortable<1> : filterChunksPortable<2>)(voices, chunks, count, patch); },
-        [&] { (oneVector ? filterChunksWide<1> : filterChunksWide<2>)(voices, chunks, count, patch); });
+        [&] { (oneVector ? filterChunksPortable<1> : filterChunksPortable<2>)(voices, chunks, count, patch, type); },
+        [&] { (oneVector ? filterChunksWide<1> : filterChunksWide<2>)(voices, chunks, count, patch, type); });
 }

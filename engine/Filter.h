@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Denormals.h"
+#include "Voice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // Rational saturator shared by the filter and the distortion, of a float or of every lane of a
 // vector. Clamps to -4..4 with std::clamp's comparisons (a NaN passes through); odd and never
@@ -18,3 +20,8 @@ VELMORAN_INLINE F saturate(F v)
     const F v2 = v * v;
     return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
 }
+
+// filterVoiceChunks (Voice.h) with the filter type given instead of the patch's; with no type the
+// voices pass the drive and warmth stages alone.
+void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
+                       std::optional<FilterType> type, VectorWidth vectorWidth);

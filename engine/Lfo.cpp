@@ -64,26 +64,24 @@ bool Lfo::advance(float rate, float sampleRate)
 float Lfo::shapeValue(const LfoSettings& s, float rate, const LfoClock& clock, bool newCycle, uint32_t& rng,
                       bool wanted)
 {
-    const LfoShape shape = static_cast<LfoShape>(s.shape);
-    switch (shape)
+    switch (s.shape)
     {
         case LfoShape::sine:
         case LfoShape::triangle:
         case LfoShape::saw:
         case LfoShape::square:
-            return wanted || s.smooth > 0.0f ? lfoPhaseShape(shape, phase) : 0.0f;
+            return wanted || s.smooth > 0.0f ? lfoPhaseShape(s.shape, phase) : 0.0f;
         case LfoShape::sampleHold:
         case LfoShape::glide:
-            return randomLevel(shape == LfoShape::glide, newCycle, rng);
+            return randomLevel(s.shape == LfoShape::glide, newCycle, rng);
         case LfoShape::bounce:
             return bounce(rate, clock.sampleRate, newCycle);
         case LfoShape::chaos:
             return chaos(rate, clock.sampleRate);
         case LfoShape::euclid:
-            return euclid(s, clock.beat, clock.sampleRate);
-        default:
-            return 0.0f;
+            break;
     }
+    return euclid(s, clock.beat, clock.sampleRate);
 }
 
 // Sample & hold keeps a level drawn at each new cycle; glide moves to it from the one before.

@@ -1,7 +1,6 @@
 #include "ParameterTable.h"
 
 #include "ParameterIds.h"
-#include "RhythmLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +14,11 @@ namespace
 {
 using FieldOf = PatchFieldRef (*)(Patch&, int);
 
-PatchFieldRef ref(float& f) { return { &f, nullptr, nullptr }; }
-PatchFieldRef ref(int& i) { return { nullptr, &i, nullptr }; }
-PatchFieldRef ref(bool& b) { return { nullptr, nullptr, &b }; }
+PatchFieldRef ref(float& f) { return { &f, nullptr, nullptr, {} }; }
+PatchFieldRef ref(int& i) { return { nullptr, &i, nullptr, {} }; }
+PatchFieldRef ref(bool& b) { return { nullptr, nullptr, &b, {} }; }
+template <typename Choice>
+PatchFieldRef ref(Choice& c) { return { nullptr, nullptr, nullptr, ChoiceFieldRef(c) }; }
 
 OscSettings& osc(Patch& p, int index)
 {
@@ -80,7 +81,7 @@ int choiceCountOf(ChoiceList list)
         case ChoiceList::filterTypes: return choiceCount<FilterType>;
         case ChoiceList::lfoShapes: return choiceCount<LfoShape>;
         case ChoiceList::lfoSync: return static_cast<int>(std::size(lfoBeatValues));
-        case ChoiceList::laneRates: return static_cast<int>(std::size(laneStepsPerBeat));
+        case ChoiceList::laneRates: return choiceCount<LaneRate>;
         case ChoiceList::delayTimes: return static_cast<int>(std::size(delayBeatValues));
         case ChoiceList::modSources: return 1 + modSource::count;
         case ChoiceList::modDestinations: return modDest::count;
@@ -124,7 +125,7 @@ struct RowBuilder
         row.choices = list;
         row.end = static_cast<float>(choiceCountOf(list) - 1);
         row.step = 1.0f;
-        row.conversion = FieldConversion::whole;
+        row.conversion = FieldConversion::choice;
         return row;
     }
 
@@ -438,6 +439,7 @@ float plainValueOf(const ParameterRow& row, const Patch& patch)
     switch (row.conversion)
     {
         case FieldConversion::toggle: return *field.flag ? 1.0f : 0.0f;
+        case FieldConversion::choice: return static_cast<float>(field.choice.index());
         case FieldConversion::whole:
         case FieldConversion::round:
         case FieldConversion::atLeastOne: return static_cast<float>(*field.whole);

@@ -65,6 +65,7 @@ enum class FieldConversion
 {
     copy,        // float as it is
     toggle,      // bool, on above 0.5
+    choice,      // the choice at the index toward zero, held to the choices (choiceAt)
     whole,       // int, toward zero
     round,       // int, halves away from zero
     atLeastOne,  // int, toward zero, at least 1
@@ -73,21 +74,50 @@ enum class FieldConversion
     delayBeats   // choice index to beats (delayBeatValues)
 };
 
-// The Patch field behind a parameter: exactly one pointer is set.
+// A choice field of any kind (BankTable, FilterType, ...), read and written as its choice's index.
+class ChoiceFieldRef
+{
+public:
+    ChoiceFieldRef() = default;
+
+    template <typename Choice>
+    explicit ChoiceFieldRef(Choice& field)
+        : address(&field),
+          read([](const void* f) { return choiceIndex(*static_cast<const Choice*>(f)); }),
+          write([](void* f, int index) { *static_cast<Choice*>(f) = choiceAt<Choice>(index); })
+    {
+    }
+
+    bool isSet() const { return address != nullptr; }
+    const void* field() const { return address; }
+    int index() const { return read(address); }
+    // An index outside the field's choices takes the nearest end.
+    void setIndex(int index) const { write(address, index); }
+
+private:
+    void* address = nullptr;
+    int (*read)(const void*) = nullptr;
+    void (*write)(void*, int) = nullptr;
+};
+
+// The Patch field behind a parameter: exactly one pointer or the choice is set.
 struct PatchFieldRef
 {
     float* number = nullptr;
     int* whole = nullptr;
     bool* flag = nullptr;
+    ChoiceFieldRef choice;
 
-    // Stores a value given in the field's own unit: an int takes it toward zero, a bool is on
-    // above 0.5.
+    // Stores a value given in the field's own unit: an int takes it toward zero, a choice the
+    // index toward zero, a bool is on above 0.5.
     void set(float value) const
     {
         if (number != nullptr)
             *number = value;
         else if (whole != nullptr)
             *whole = static_cast<int>(value);
+        else if (choice.isSet())
+            choice.setIndex(static_cast<int>(value));
         else
             *flag = value > 0.5f;
     }

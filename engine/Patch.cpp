@@ -1,6 +1,6 @@
 #include "Patch.h"
 
-void Patch::addRoute(int source, int destination, float amount)
+void Patch::addRoute(ModSource source, ModDest destination, float amount)
 {
     routes.push_back(ModRoute{ source, destination, amount });
 }

@@ -7,9 +7,9 @@
 // One wavetable oscillator of a sound.
 struct OscSettings
 {
-    int table = 0;         // BankTable, 0-11
+    BankTable table = BankTable::analog;
     float pos = 0.0f;      // frame position 0-1
-    int warp = 0;          // WarpMode, 0-6, 0 = none
+    WarpMode warp = WarpMode::none;
     float warpAmt = 0.0f;  // 0-1
     int oct = 0;           // -3..3
     float semi = 0.0f;     // -24..24
@@ -33,7 +33,7 @@ struct EnvSettings
 
 struct LfoSettings
 {
-    int shape = 0;        // LfoShape, 0-8
+    LfoShape shape = LfoShape::sine;
     float rate = 2.0f;    // Hz when not synced
     bool sync = true;
     float beats = 1.0f;   // cycle length in beats when synced
@@ -49,14 +49,14 @@ struct LaneSettings
     int steps = 16;       // 1-32
     int hits = 4;         // 0-32
     int rot = 0;          // 0-31
-    int rate = 0;         // step-rate choice 0-4
+    LaneRate rate = LaneRate::sixteenth;
     float decay = 0.15f;  // seconds, 0.01-1.5
 };
 
 struct ModRoute
 {
-    int source = 0;       // modSource, 0-17
-    int destination = 0;  // modDest, 0-15
+    ModSource source = modSource::lfo1;
+    ModDest destination = modDest::aPosition;
     float amount = 0.0f;  // -1..1
 };
 
@@ -103,15 +103,16 @@ private:
     std::size_t count = 0;
 };
 
-// The complete description of one sound: plain numbers plus the route list. The initialisers are
-// a new sound's values; the parameter table takes its host defaults from them.
+// The complete description of one sound: numbers, choices (Choices.h) and the route list. The
+// initialisers are a new sound's values; the parameter table takes its host defaults from them.
 struct Patch
 {
     OscSettings oscA;
-    OscSettings oscB = { 0, 0.0f, 0, 0.0f, 0, 0.0f, 7.0f, 0.0f, 1, 0.2f, 0.6f, 0.6f, true };  // silent, 7 cents up
+    OscSettings oscB = { BankTable::analog, 0.0f, WarpMode::none, 0.0f, 0, 0.0f, 7.0f, 0.0f, 1, 0.2f, 0.6f, 0.6f,
+                         true };  // silent, 7 cents up
     float sub = 0.0f;
     float noise = 0.0f;
-    int filterType = 0;  // FilterType
+    FilterType filterType = FilterType::ladder;
     float cutoff = 3000.0f;
     float res = 0.2f;
     float drive = 0.1f;
@@ -137,5 +138,5 @@ struct Patch
     float revSize = 0.6f;
 
     // Appends one route; no checks, no merging. Past the route list's room it is dropped.
-    void addRoute(int source, int destination, float amount);
+    void addRoute(ModSource source, ModDest destination, float amount);
 };

@@ -45,24 +45,17 @@ public:
         return entries.begin()[index(static_cast<float>(entries.size()))];
     }
 
-    // pick, as the number the sound stores for the choice.
-    template <typename Choice>
-    int choice(std::initializer_list<Choice> entries)
-    {
-        return choiceIndex(pick(entries));
-    }
-
     bool chance(float p) { return unit() < p; }
 
     // Amount first, then destination.
-    void routeToPick(Patch& p, int source, float lo, float hi, std::initializer_list<int> destinations)
+    void routeToPick(Patch& p, ModSource source, float lo, float hi, std::initializer_list<ModDest> destinations)
     {
         const float amount = range(lo, hi);
-        const int destination = pick(destinations);
+        const ModDest destination = pick(destinations);
         p.addRoute(source, destination, amount);
     }
 
-    void route(Patch& p, int source, int destination, float lo, float hi)
+    void route(Patch& p, ModSource source, ModDest destination, float lo, float hi)
     {
         const float amount = range(lo, hi);
         p.addRoute(source, destination, amount);
@@ -81,7 +74,7 @@ uint32_t mixSeed(int category, int seed)
 void setSynced(LfoSettings& lfo, LfoShape shape, float beats)
 {
     lfo.sync = true;
-    lfo.shape = choiceIndex(shape);
+    lfo.shape = shape;
     lfo.beats = beats;
     lfo.rate = 1.0f / beats;
 }
@@ -89,7 +82,7 @@ void setSynced(LfoSettings& lfo, LfoShape shape, float beats)
 void setFree(LfoSettings& lfo, LfoShape shape, float beats, float rate)
 {
     lfo.sync = false;
-    lfo.shape = choiceIndex(shape);
+    lfo.shape = shape;
     lfo.beats = beats;
     lfo.rate = rate;
 }
@@ -117,7 +110,7 @@ void head(Draws& d, Patch& p)
     p.lfo[3].euSteps = d.pick({ 8, 16, 9, 11 });
 }
 
-void recipeBas(Draws& d, Patch& p)
+void recipeBass(Draws& d, Patch& p)
 {
     p.mono = true;
     p.env[0].attack = 0.003f;
@@ -127,22 +120,22 @@ void recipeBas(Draws& d, Patch& p)
     setSynced(p.lfo[0], LfoShape::euclid, 1.0f);
 
     p.glide = d.chance(0.4f) ? d.range(0.02f, 0.08f) : 0.0f;
-    p.oscA.table = d.choice({ BankTable::analog, BankTable::analog, BankTable::fm, BankTable::korpask, BankTable::vikt,
-                              BankTable::bit, BankTable::additiv, BankTable::sync });
+    p.oscA.table = d.pick({ BankTable::analog, BankTable::analog, BankTable::fm, BankTable::korpask, BankTable::vikt,
+                            BankTable::bit, BankTable::additiv, BankTable::sync });
     p.oscA.pos = d.range(0.0f, 0.5f);
     p.oscA.uni = d.pick({ 1, 1, 2, 3 });
     p.oscA.detune = d.range(0.05f, 0.25f);
-    p.oscA.warp = d.choice({ WarpMode::none, WarpMode::none, WarpMode::bend, WarpMode::fold, WarpMode::fm,
-                             WarpMode::sync });
+    p.oscA.warp = d.pick({ WarpMode::none, WarpMode::none, WarpMode::bend, WarpMode::fold, WarpMode::fm,
+                           WarpMode::sync });
     p.oscA.warpAmt = d.range(0.0f, 0.5f);
     p.oscB.on = d.chance(0.6f);
-    p.oscB.table = d.choice({ BankTable::analog, BankTable::fm, BankTable::vikt, BankTable::korpask });
+    p.oscB.table = d.pick({ BankTable::analog, BankTable::fm, BankTable::vikt, BankTable::korpask });
     p.oscB.level = d.range(0.2f, 0.6f);
     p.oscB.oct = d.pick({ -1, 0, 0, 1 });
     p.oscB.semi = static_cast<float>(d.pick({ 0, 0, 7, 12 }));
     p.oscB.fine = d.range(-12.0f, 12.0f);
     p.sub = d.range(0.25f, 0.7f);
-    p.filterType = d.choice({ FilterType::ladder, FilterType::ladder, FilterType::diode, FilterType::scream });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::ladder, FilterType::diode, FilterType::scream });
     p.cutoff = d.range(140.0f, 600.0f);
     p.res = d.range(0.05f, 0.5f);
     p.drive = d.range(0.1f, 0.6f);
@@ -168,19 +161,19 @@ void recipeLead(Draws& d, Patch& p)
     p.level = 0.5f;
 
     p.glide = d.range(0.02f, 0.08f);
-    p.oscA.table = d.choice({ BankTable::analog, BankTable::vokal, BankTable::fm, BankTable::sync, BankTable::vikt,
-                              BankTable::metall, BankTable::additiv, BankTable::kor });
+    p.oscA.table = d.pick({ BankTable::analog, BankTable::vokal, BankTable::fm, BankTable::sync, BankTable::vikt,
+                            BankTable::metall, BankTable::additiv, BankTable::kor });
     p.oscA.pos = d.range(0.1f, 0.7f);
     p.oscA.uni = d.pick({ 1, 3, 5, 7 });
     p.oscA.detune = d.range(0.08f, 0.3f);
-    p.oscA.warp = d.choice({ WarpMode::none, WarpMode::bend, WarpMode::sync, WarpMode::mirror, WarpMode::fm });
+    p.oscA.warp = d.pick({ WarpMode::none, WarpMode::bend, WarpMode::sync, WarpMode::mirror, WarpMode::fm });
     p.oscA.warpAmt = d.range(0.0f, 0.4f);
     p.oscB.on = d.chance(0.7f);
-    p.oscB.table = d.choice({ BankTable::analog, BankTable::vokal, BankTable::fm, BankTable::glas });
+    p.oscB.table = d.pick({ BankTable::analog, BankTable::vokal, BankTable::fm, BankTable::glas });
     p.oscB.level = d.range(0.3f, 0.7f);
     p.oscB.semi = static_cast<float>(d.pick({ 0, 7, 12, -12, 5 }));
     p.oscB.fine = d.range(-10.0f, 10.0f);
-    p.filterType = d.choice({ FilterType::ladder, FilterType::sweep, FilterType::scream });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::sweep, FilterType::scream });
     p.cutoff = d.range(700.0f, 2500.0f);
     p.res = d.range(0.1f, 0.45f);
     p.fenvAmt = d.range(0.0f, 0.3f);
@@ -200,7 +193,7 @@ void recipeLead(Draws& d, Patch& p)
     p.warmth = d.range(0.35f, 0.6f);
 }
 
-void recipePlock(Draws& d, Patch& p)
+void recipePluck(Draws& d, Patch& p)
 {
     p.env[0].attack = 0.003f;
     p.env[0].sustain = 0.0f;
@@ -209,17 +202,17 @@ void recipePlock(Draws& d, Patch& p)
     p.env[1].release = 0.1f;
     p.level = 0.55f;
 
-    p.oscA.table = d.choice({ BankTable::glas, BankTable::fm, BankTable::metall, BankTable::vokal, BankTable::additiv,
-                              BankTable::analog, BankTable::orgel });
+    p.oscA.table = d.pick({ BankTable::glas, BankTable::fm, BankTable::metall, BankTable::vokal, BankTable::additiv,
+                            BankTable::analog, BankTable::orgel });
     p.oscA.pos = d.range(0.0f, 0.8f);
     p.oscA.uni = d.pick({ 1, 2, 3 });
-    p.oscA.warp = d.choice({ WarpMode::none, WarpMode::bend, WarpMode::fm, WarpMode::mirror });
+    p.oscA.warp = d.pick({ WarpMode::none, WarpMode::bend, WarpMode::fm, WarpMode::mirror });
     p.oscA.warpAmt = d.range(0.0f, 0.4f);
     p.oscB.on = d.chance(0.5f);
-    p.oscB.table = d.choice({ BankTable::glas, BankTable::fm, BankTable::analog });
+    p.oscB.table = d.pick({ BankTable::glas, BankTable::fm, BankTable::analog });
     p.oscB.level = d.range(0.2f, 0.5f);
     p.oscB.semi = static_cast<float>(d.pick({ 12, 19, 7, 24 }));
-    p.filterType = d.choice({ FilterType::ladder, FilterType::sweep, FilterType::comb });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::sweep, FilterType::comb });
     p.cutoff = d.range(600.0f, 2400.0f);
     p.res = d.range(0.1f, 0.5f);
     p.fenvAmt = d.range(0.2f, 0.6f);
@@ -236,7 +229,7 @@ void recipePlock(Draws& d, Patch& p)
     p.warmth = d.range(0.4f, 0.65f);
 }
 
-void recipeMatta(Draws& d, Patch& p)
+void recipePad(Draws& d, Patch& p)
 {
     p.oscB.on = true;
     p.oscB.detune = 0.2f;
@@ -244,17 +237,17 @@ void recipeMatta(Draws& d, Patch& p)
     clearRetrig(p);
     p.level = 0.4f;
 
-    p.oscA.table = d.choice({ BankTable::kor, BankTable::vokal, BankTable::additiv, BankTable::analog, BankTable::orgel,
-                              BankTable::fm });
+    p.oscA.table = d.pick({ BankTable::kor, BankTable::vokal, BankTable::additiv, BankTable::analog, BankTable::orgel,
+                            BankTable::fm });
     p.oscA.pos = d.range(0.1f, 0.8f);
     p.oscA.uni = d.pick({ 4, 5, 6, 7, 8 });
     p.oscA.detune = d.range(0.15f, 0.4f);
     p.oscA.width = d.range(0.6f, 1.0f);
-    p.oscB.table = d.choice({ BankTable::kor, BankTable::vokal, BankTable::additiv, BankTable::analog });
+    p.oscB.table = d.pick({ BankTable::kor, BankTable::vokal, BankTable::additiv, BankTable::analog });
     p.oscB.level = d.range(0.3f, 0.6f);
     p.oscB.semi = static_cast<float>(d.pick({ 0, 12, 7, -12 }));
     p.oscB.uni = d.pick({ 2, 3, 4 });
-    p.filterType = d.choice({ FilterType::ladder, FilterType::sweep });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::sweep });
     p.cutoff = d.range(500.0f, 1800.0f);
     p.res = d.range(0.05f, 0.35f);
     p.env[0].attack = d.range(0.3f, 1.5f);
@@ -274,7 +267,7 @@ void recipeMatta(Draws& d, Patch& p)
     p.warmth = d.range(0.4f, 0.7f);
 }
 
-void recipeSekvens(Draws& d, Patch& p)
+void recipeSequence(Draws& d, Patch& p)
 {
     p.env[0].attack = 0.01f;
     p.env[0].decay = 1.0f;
@@ -284,17 +277,17 @@ void recipeSekvens(Draws& d, Patch& p)
     clearRetrig(p);
     p.level = 0.5f;
 
-    p.oscA.table = d.choice({ BankTable::analog, BankTable::fm, BankTable::metall, BankTable::sync, BankTable::vikt,
-                              BankTable::bit, BankTable::vokal });
+    p.oscA.table = d.pick({ BankTable::analog, BankTable::fm, BankTable::metall, BankTable::sync, BankTable::vikt,
+                            BankTable::bit, BankTable::vokal });
     p.oscA.pos = d.range(0.0f, 0.6f);
     p.oscA.uni = d.pick({ 1, 3, 5 });
-    p.oscA.warp = d.choice({ WarpMode::none, WarpMode::sync, WarpMode::fold, WarpMode::bend });
+    p.oscA.warp = d.pick({ WarpMode::none, WarpMode::sync, WarpMode::fold, WarpMode::bend });
     p.oscA.warpAmt = d.range(0.0f, 0.3f);
     p.oscB.on = d.chance(0.6f);
-    p.oscB.table = d.choice({ BankTable::analog, BankTable::korpask, BankTable::fm });
+    p.oscB.table = d.pick({ BankTable::analog, BankTable::korpask, BankTable::fm });
     p.oscB.level = d.range(0.2f, 0.5f);
     p.oscB.semi = static_cast<float>(d.pick({ 0, 7, 12 }));
-    p.filterType = d.choice({ FilterType::ladder, FilterType::diode, FilterType::sweep });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::diode, FilterType::sweep });
     p.cutoff = d.range(300.0f, 1200.0f);
     p.res = d.range(0.2f, 0.6f);
     p.env[0].release = d.range(0.2f, 0.5f);
@@ -320,16 +313,16 @@ void recipeStab(Draws& d, Patch& p)
     p.env[1].release = 0.15f;
     p.level = 0.45f;
 
-    p.oscA.table = d.choice({ BankTable::analog, BankTable::orgel, BankTable::vokal, BankTable::kor, BankTable::fm,
-                              BankTable::additiv });
+    p.oscA.table = d.pick({ BankTable::analog, BankTable::orgel, BankTable::vokal, BankTable::kor, BankTable::fm,
+                            BankTable::additiv });
     p.oscA.pos = d.range(0.1f, 0.6f);
     p.oscA.uni = d.pick({ 2, 3, 4, 5 });
     p.oscA.detune = d.range(0.1f, 0.3f);
     p.oscB.on = d.chance(0.6f);
-    p.oscB.table = d.choice({ BankTable::analog, BankTable::orgel, BankTable::kor });
+    p.oscB.table = d.pick({ BankTable::analog, BankTable::orgel, BankTable::kor });
     p.oscB.level = d.range(0.3f, 0.6f);
     p.oscB.semi = static_cast<float>(d.pick({ 0, 12, 7 }));
-    p.filterType = d.choice({ FilterType::ladder, FilterType::sweep, FilterType::diode });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::sweep, FilterType::diode });
     p.cutoff = d.range(400.0f, 1400.0f);
     p.res = d.range(0.1f, 0.45f);
     p.fenvAmt = d.range(0.2f, 0.5f);
@@ -345,7 +338,7 @@ void recipeStab(Draws& d, Patch& p)
     p.warmth = d.range(0.45f, 0.7f);
 }
 
-void recipeMaskin(Draws& d, Patch& p)
+void recipeMachine(Draws& d, Patch& p)
 {
     p.oscB.on = true;
     p.env[0].decay = 1.0f;
@@ -354,18 +347,18 @@ void recipeMaskin(Draws& d, Patch& p)
     clearRetrig(p);
     p.level = 0.45f;
 
-    p.oscA.table = d.choice({ BankTable::metall, BankTable::korpask, BankTable::bit, BankTable::vikt, BankTable::sync,
-                              BankTable::fm });
+    p.oscA.table = d.pick({ BankTable::metall, BankTable::korpask, BankTable::bit, BankTable::vikt, BankTable::sync,
+                            BankTable::fm });
     p.oscA.pos = d.range(0.0f, 1.0f);
     p.oscA.uni = d.pick({ 1, 2, 4 });
-    p.oscA.warp = d.choice({ WarpMode::fold, WarpMode::crush, WarpMode::sync, WarpMode::fm, WarpMode::bend });
+    p.oscA.warp = d.pick({ WarpMode::fold, WarpMode::crush, WarpMode::sync, WarpMode::fm, WarpMode::bend });
     p.oscA.warpAmt = d.range(0.2f, 0.7f);
-    p.oscB.table = d.choice({ BankTable::metall, BankTable::korpask, BankTable::fm });
+    p.oscB.table = d.pick({ BankTable::metall, BankTable::korpask, BankTable::fm });
     p.oscB.level = d.range(0.3f, 0.7f);
     p.oscB.semi = d.range(-12.0f, 19.0f);
     p.oscB.oct = d.pick({ -1, 0 });
     p.noise = d.chance(0.4f) ? d.range(0.05f, 0.3f) : 0.0f;
-    p.filterType = d.choice({ FilterType::comb, FilterType::sweep, FilterType::scream, FilterType::ladder });
+    p.filterType = d.pick({ FilterType::comb, FilterType::sweep, FilterType::scream, FilterType::ladder });
     p.cutoff = d.range(300.0f, 1800.0f);
     p.res = d.range(0.3f, 0.75f);
     p.env[0].attack = d.range(0.01f, 0.3f);
@@ -382,7 +375,7 @@ void recipeMaskin(Draws& d, Patch& p)
     p.warmth = d.range(0.5f, 0.8f);
 }
 
-void recipeKlonk(Draws& d, Patch& p)
+void recipeClonk(Draws& d, Patch& p)
 {
     p.oscA.uni = 1;
     p.env[0].attack = 0.003f;
@@ -392,17 +385,17 @@ void recipeKlonk(Draws& d, Patch& p)
     p.env[1].release = 0.05f;
     p.level = 0.55f;
 
-    p.oscA.table = d.choice({ BankTable::metall, BankTable::fm, BankTable::glas, BankTable::bit, BankTable::korpask,
-                              BankTable::analog });
+    p.oscA.table = d.pick({ BankTable::metall, BankTable::fm, BankTable::glas, BankTable::bit, BankTable::korpask,
+                            BankTable::analog });
     p.oscA.pos = d.range(0.0f, 0.8f);
-    p.oscA.warp = d.choice({ WarpMode::none, WarpMode::fm, WarpMode::fold, WarpMode::crush });
+    p.oscA.warp = d.pick({ WarpMode::none, WarpMode::fm, WarpMode::fold, WarpMode::crush });
     p.oscA.warpAmt = d.range(0.0f, 0.5f);
     p.oscB.on = d.chance(0.5f);
-    p.oscB.table = d.choice({ BankTable::metall, BankTable::fm });
+    p.oscB.table = d.pick({ BankTable::metall, BankTable::fm });
     p.oscB.level = d.range(0.2f, 0.6f);
     p.oscB.semi = d.range(5.0f, 19.0f);
     p.noise = d.chance(0.3f) ? d.range(0.05f, 0.25f) : 0.0f;
-    p.filterType = d.choice({ FilterType::ladder, FilterType::sweep, FilterType::comb });
+    p.filterType = d.pick({ FilterType::ladder, FilterType::sweep, FilterType::comb });
     p.cutoff = d.range(500.0f, 2000.0f);
     p.res = d.range(0.1f, 0.5f);
     p.env[0].decay = d.range(0.06f, 0.25f);
@@ -427,16 +420,17 @@ void rhythmLanes(Draws& d, Patch& p)
         const int hits = 2 + d.index(static_cast<float>(lane.steps / 2));
         lane.hits = std::max(std::min(hits, lane.steps - 1), 1);
         lane.rot = d.index(static_cast<float>(lane.steps));
-        lane.rate = d.pick({ 0, 0, 0, 1, 2, 3 });
+        lane.rate = d.pick({ LaneRate::sixteenth, LaneRate::sixteenth, LaneRate::sixteenth, LaneRate::eighth,
+                           LaneRate::sixteenthTriplet, LaneRate::thirtySecond });
         lane.decay = d.range(0.05f, 0.3f);
     }
 }
 
-// "BAS", "SEKVENS", "STAB" and "MASKIN" always route their lanes; every other value,
-// including those outside 0-7, takes a chance first.
-void laneRoutes(Draws& d, Patch& p, int category)
+// Bass, sequence, stab and machine sounds always route their lanes; the others take a chance first.
+void laneRoutes(Draws& d, Patch& p, SoundCategory recipe)
 {
-    const bool always = category == 0 || category == 4 || category == 5 || category == 6;
+    const bool always = recipe == SoundCategory::bass || recipe == SoundCategory::sequence
+                     || recipe == SoundCategory::stab || recipe == SoundCategory::machine;
     if (!always && !d.chance(0.35f))
         return;
 
@@ -457,27 +451,35 @@ void variationAndMacros(Draws& d, Patch& p)
     d.routeToPick(p, modSource::macro4, 0.2f, 0.5f, { modDest::bPosition, modDest::resonance, modDest::noise });
 }
 
+// The recipe of a category's number: the clonk recipe for a number outside the categories.
+SoundCategory recipeOf(int category)
+{
+    return category >= 0 && category < choiceCount<SoundCategory> ? choiceAt<SoundCategory>(category)
+                                                                   : SoundCategory::clonk;
+}
+
 } // namespace
 
 Patch generatePatch(int category, int seed)
 {
     Patch p;
     Draws d(mixSeed(category, seed));
+    const SoundCategory recipe = recipeOf(category);
 
     head(d, p);
-    switch (category)
+    switch (recipe)
     {
-        case 0: recipeBas(d, p); break;
-        case 1: recipeLead(d, p); break;
-        case 2: recipePlock(d, p); break;
-        case 3: recipeMatta(d, p); break;
-        case 4: recipeSekvens(d, p); break;
-        case 5: recipeStab(d, p); break;
-        case 6: recipeMaskin(d, p); break;
-        default: recipeKlonk(d, p); break;
+        case SoundCategory::bass: recipeBass(d, p); break;
+        case SoundCategory::lead: recipeLead(d, p); break;
+        case SoundCategory::pluck: recipePluck(d, p); break;
+        case SoundCategory::pad: recipePad(d, p); break;
+        case SoundCategory::sequence: recipeSequence(d, p); break;
+        case SoundCategory::stab: recipeStab(d, p); break;
+        case SoundCategory::machine: recipeMachine(d, p); break;
+        case SoundCategory::clonk: recipeClonk(d, p); break;
     }
     rhythmLanes(d, p);
-    laneRoutes(d, p, category);
+    laneRoutes(d, p, recipe);
     variationAndMacros(d, p);
     return p;
 }

@@ -149,7 +149,7 @@ float laneValue(const LaneSettings& lane, int laneIndex, double beat, float bpm,
     const double r = laneStepsPerBeatForRate(lane.rate);
     const double pos = stepPosition(lane, beat, r);
     const int s = static_cast<int>(std::floor(pos));
-    const int32_t key[LaneHitCache::keyWords] = { s, lane.steps, lane.hits, lane.rot, lane.rate,
+    const int32_t key[LaneHitCache::keyWords] = { s, lane.steps, lane.hits, lane.rot, choiceIndex(lane.rate),
                                                   static_cast<int32_t>(magiBits) };
     if (!cache.valid || std::memcmp(key, cache.key, sizeof key) != 0)
     {

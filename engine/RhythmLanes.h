@@ -4,13 +4,18 @@
 
 #include <cstdint>
 
-// Steps per beat of each lane rate choice: "1/16", "1/8", "1/16T", "1/32", "1/8T".
-inline constexpr double laneStepsPerBeat[5] = { 4.0, 2.0, 6.0, 8.0, 3.0 };
-
-// Steps per beat of a rate choice; choices outside 0-4 take the nearest end.
-inline double laneStepsPerBeatForRate(int rate)
+// Steps per beat of a lane rate.
+constexpr double laneStepsPerBeatForRate(LaneRate rate)
 {
-    return laneStepsPerBeat[rate < 0 ? 0 : (rate > 4 ? 4 : rate)];
+    switch (rate)
+    {
+        case LaneRate::sixteenth: return 4.0;
+        case LaneRate::eighth: return 2.0;
+        case LaneRate::sixteenthTriplet: return 6.0;
+        case LaneRate::thirtySecond: return 8.0;
+        case LaneRate::eighthTriplet: break;
+    }
+    return 3.0;
 }
 
 // Beat positions come from a host and can be of any size. One beyond +-2^24 beats is brought
@@ -71,7 +76,8 @@ struct LaneHitCache
     // pattern settings and the lane index.
     uint64_t beatBits = 0;
     uint32_t bpmBits = 0, magiBits = 0, decayBits = 0;
-    int steps = 0, hits = 0, rot = 0, rate = 0, laneIndex = 0;
+    int steps = 0, hits = 0, rot = 0, laneIndex = 0;
+    LaneRate rate = LaneRate::sixteenth;
     float value = 0.0f;
     bool valueValid = false;
 };

@@ -203,7 +203,7 @@ struct CrushWarp : NoWarp
     }
 };
 
-// Calls visit with the warp type of a mode (any other mode number is "Ingen").
+// Calls visit with the warp type of a mode.
 template <typename Visit>
 VELMORAN_INLINE void withWarp(WarpMode mode, Visit visit)
 {
@@ -215,7 +215,7 @@ VELMORAN_INLINE void withWarp(WarpMode mode, Visit visit)
         case WarpMode::fm: return visit(FmWarp{});
         case WarpMode::fold: return visit(FoldWarp{});
         case WarpMode::crush: return visit(CrushWarp{});
-        default: return visit(NoWarp{});
+        case WarpMode::none: return visit(NoWarp{});
     }
 }
 
@@ -258,8 +258,7 @@ void rebuildInputs(OscillatorCache& c, const OscSettings& osc, float position, f
         c.unisonValid = true;
     }
 
-    const WarpMode mode = static_cast<WarpMode>(osc.warp);
-    c.mode = mode == WarpMode::fm && isB ? WarpMode::none : mode;
+    c.mode = osc.warp == WarpMode::fm && isB ? WarpMode::none : osc.warp;
     WarpCoefficients w;
     withWarp(c.mode, [&](auto warp) { w = decltype(warp)::coefficients(clampUnit(warpAmount)); });
     c.warpA = w.a;
@@ -675,12 +674,13 @@ float finishRun(VectorWidth width, const OscillatorCache& c, const float* table,
     return value[(count - 1) * L];
 }
 
-// The table's samples, or nullptr when the bank is empty or the table is short.
-const float* tableSamples(const WavetableBank& bank, int table)
+// The table's samples (the bank's last where it holds fewer), or nullptr when the bank is empty or
+// the table is short.
+const float* tableSamples(const WavetableBank& bank, BankTable table)
 {
     if (bank.empty())
         return nullptr;
-    const auto& data = bank[static_cast<size_t>(std::clamp(table, 0, static_cast<int>(bank.size()) - 1))].data;
+    const auto& data = bank[std::min(static_cast<size_t>(choiceIndex(table)), bank.size() - 1)].data;
     return data.size() >= static_cast<size_t>(Wavetable::totalSize) ? data.data() : nullptr;
 }
 
@@ -789,7 +789,7 @@ void OscillatorState::render(const Patch& patch, const WavetableBank& bank, cons
 {
     const float* tableA = playingTable(patch.oscA, bank, destValue[modDest::aLevel]);
     const float* tableB = playingTable(patch.oscB, bank, destValue[modDest::bLevel]);
-    const bool aUsesFm = tableA != nullptr && patch.oscA.warp == choiceIndex(WarpMode::fm);
+    const bool aUsesFm = tableA != nullptr && patch.oscA.warp == WarpMode::fm;
     const bool aHearsB = aUsesFm && tableB != nullptr;
     for (int start = 0; start < count; start += modulationTick)
     {

@@ -23,3 +23,10 @@ const juce::StringArray& choiceListNames(ChoiceList list);
 // A stored number as an int, toward zero, as choices, steps and hits are read: a value that is no
 // number reads 0, huge ones are held within +-1e9.
 int truncatedToInt(double value);
+
+// The choice a choice parameter's plain value names, read toward zero (choiceAt).
+template <typename Choice>
+Choice choiceOf(double plain)
+{
+    return choiceAt<Choice>(truncatedToInt(plain));
+}

@@ -7,8 +7,7 @@
 
 namespace
 {
-constexpr int numDestinations = modDest::count;
-constexpr int emptySlotDestination = modDest::cutoff;
+constexpr ModDest emptySlotDestination = modDest::cutoff;
 constexpr int rowsPerSlot = memberCount<RouteParam>;  // source, destination, amount
 
 // Rounds halves away from zero.
@@ -31,6 +30,7 @@ void readField(const ParameterRow& row, Patch& patch, float value)
     {
         case FieldConversion::copy: *field.number = value; break;
         case FieldConversion::toggle: *field.flag = value > 0.5f; break;
+        case FieldConversion::choice: field.choice.setIndex(truncatedToInt(value)); break;
         case FieldConversion::whole: *field.whole = truncatedToInt(value); break;
         case FieldConversion::round: *field.whole = rounded(value); break;
         case FieldConversion::atLeastOne: *field.whole = std::max(1, truncatedToInt(value)); break;
@@ -46,8 +46,7 @@ float routeSlotValue(const Patch& patch, size_t row)
 {
     const auto slot = static_cast<size_t>((static_cast<int>(row) - firstRouteRow) / rowsPerSlot);
     const int part = (static_cast<int>(row) - firstRouteRow) % rowsPerSlot;
-    const bool used = slot < patch.routes.size() && patch.routes[slot].destination < numDestinations;
-    if (!used)
+    if (slot >= patch.routes.size())
         return part == 1 ? static_cast<float>(emptySlotDestination) : 0.0f;
     const ModRoute& route = patch.routes[slot];
     return part == 0 ? static_cast<float>(route.source + 1) : part == 1 ? static_cast<float>(route.destination) : route.amount;
@@ -76,9 +75,9 @@ void readPatchFromValues(Patch& patch, const float* values)
     for (int slot = 0; slot < routeSlotCount; ++slot)
     {
         const float* triple = values + firstRouteRow + rowsPerSlot * slot;
-        const int source = truncatedToInt(triple[0]);
+        const int source = truncatedToInt(triple[0]);  // 0: no source
         if (source > 0)
-            patch.addRoute(source - 1, truncatedToInt(triple[1]), triple[2]);
+            patch.addRoute(choiceAt<ModSource>(source - 1), choiceOf<ModDest>(triple[1]), triple[2]);
     }
 }
 

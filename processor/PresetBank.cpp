@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <iterator>
 
-const char* const categoryNames[8] = { "BAS", "LEAD", "PLOCK", "MATTA", "SEKVENS", "STAB", "MASKIN", "KLONK" };
+const char* const categoryNames[choiceCount<SoundCategory>] = {
+    "BAS", "LEAD", "PLOCK", "MATTA", "SEKVENS", "STAB", "MASKIN", "KLONK"
+};
 
 namespace
 {

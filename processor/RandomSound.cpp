@@ -19,7 +19,7 @@ constexpr double never = std::numeric_limits<double>::infinity();
 
 int clampedCategory(int category)
 {
-    return std::clamp(category, 0, 7);
+    return std::clamp(category, 0, choiceCount<SoundCategory> - 1);
 }
 
 // The smallest and the largest gain of the bank's sounds of a category.

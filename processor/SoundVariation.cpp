@@ -51,7 +51,7 @@ juce::String variedName(const juce::String& name)
 
 juce::String randomSoundName(int category)
 {
-    return juce::String(randomSoundPrefix) + " " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, 7, category)]);
+    return juce::String(randomSoundPrefix) + " " + juce::String::fromUTF8(categoryNames[juce::jlimit(0, choiceCount<SoundCategory> - 1, category)]);
 }
 
 bool isRandomSoundName(const juce::String& name)

@@ -88,7 +88,7 @@ void LfoPanel::refresh()
     lfoView.repaintIfChanged();
 
     const ShownSettings now { syncValue.get() > 0.5f,
-                              truncatedToInt(shapeValue.get()) == choiceIndex(LfoShape::euclid) };
+                              choiceOf<LfoShape>(shapeValue.get()) == LfoShape::euclid };
     if (!shown.update(now))
         return;
 

@@ -1,7 +1,5 @@
 #include "FilterCurve.h"
 
-#include "Choices.h"
-
 #include <cmath>
 
 float filterCurveLevel(const FilterCurveSettings& s, float frequency)
@@ -14,7 +12,7 @@ float filterCurveLevel(const FilterCurveSettings& s, float frequency)
     const float peak = 22.0f * r * r;
     const float bump = peak / (30.0f * (x - 1.0f) * (x - 1.0f) + 1.0f);
 
-    switch (static_cast<FilterType>(s.type))
+    switch (s.type)
     {
         case FilterType::ladder:
             return bump - 10.0f * std::log10(1.0f + std::pow(x, 8.0f));
@@ -28,9 +26,9 @@ float filterCurveLevel(const FilterCurveSettings& s, float frequency)
         case FilterType::sweep:
             return bump - 6.0f * std::abs(std::log2(x)) * (1.0f - 0.5f * r);
         case FilterType::comb:
-        default:
-            return 12.0f * r * std::cos(6.2831f * x) - 6.0f - 3.0f * std::log10(x + 1.0f);
+            break;
     }
+    return 12.0f * r * std::cos(6.2831f * x) - 6.0f - 3.0f * std::log10(x + 1.0f);
 }
 
 float filterCurveFrequency(int index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Choices.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -8,7 +10,7 @@
 struct FilterCurveSettings
 {
     bool on = true;
-    int type = 0;           // FilterType; any other number draws the comb shape
+    FilterType type = FilterType::ladder;
     float cutoff = 1000.0f; // Hz
     float resonance = 0.0f; // 0-1
     float drive = 0.0f;     // 0-1

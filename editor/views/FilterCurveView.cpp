@@ -22,7 +22,7 @@ FilterCurveSettings FilterCurveView::currentSettings() const
 {
     FilterCurveSettings s;
     s.on = on.get() > 0.5f;
-    s.type = truncatedToInt(type.get());
+    s.type = choiceOf<FilterType>(type.get());
     s.cutoff = cutoff.get();
     s.resonance = resonance.get();
     s.drive = drive.get();

@@ -25,7 +25,7 @@ LanePattern lanePatternForBar(const LaneParameterValues& values, int laneIndex, 
 
 LaneDisplay laneDisplayAt(const LaneParameterValues& values, int laneIndex, double ppqPosition, bool running)
 {
-    const double r = laneStepsPerBeatForRate(truncatedToInt(values.rate));
+    const double r = laneStepsPerBeatForRate(choiceOf<LaneRate>(values.rate));
     const int step = truncatedToInt(std::floor(ppqPosition * r));
     const int bar = running ? truncatedToInt(std::floor(step / (4.0 * r))) : 0;
 

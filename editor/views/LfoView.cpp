@@ -49,17 +49,16 @@ float lfoViewHash(int k, uint32_t salt)
     return (float) (x & 0xFFFFu) / 32767.5f - 1.0f;
 }
 
-float lfoViewRawValue(int shape, int hits, int steps, float t)
+float lfoViewRawValue(LfoShape shape, int hits, int steps, float t)
 {
     const float p = t - std::floor(t);
-    const LfoShape kind = static_cast<LfoShape>(shape);
-    switch (kind)
+    switch (shape)
     {
         case LfoShape::sine:
         case LfoShape::triangle:
         case LfoShape::saw:
         case LfoShape::square:
-            return lfoPhaseShape(kind, p);
+            return lfoPhaseShape(shape, p);
         case LfoShape::sampleHold:
             return lfoViewHash((int) (4.0f * t), 0x53929F28u);
         case LfoShape::glide:
@@ -73,12 +72,12 @@ float lfoViewRawValue(int shape, int hits, int steps, float t)
         case LfoShape::chaos:
             return chaos(t);
         case LfoShape::euclid:
-        default:
-            return euclidPulse(hits, steps, t);
+            break;
     }
+    return euclidPulse(hits, steps, t);
 }
 
-void computeLfoViewCurve(int shape, int hits, int steps, float smooth, LfoViewCurve& values)
+void computeLfoViewCurve(LfoShape shape, int hits, int steps, float smooth, LfoViewCurve& values)
 {
     const float follow = 1.0f - 0.93f * smooth;
     float s = 0.0f;
@@ -111,7 +110,7 @@ LfoView::Shape LfoView::currentShape() const
     Shape s;
     s.lfo = juce::jlimit(0, (int) lfoParameters.size() - 1, lfoIndex);
     const auto& p = lfoParameters[(size_t) s.lfo];
-    s.shape = truncatedToInt(p.shape.get());
+    s.shape = choiceOf<LfoShape>(p.shape.get());
     s.hits = truncatedToInt(p.hits.get());
     s.steps = juce::jmax(1, truncatedToInt(p.steps.get()));
     const float smooth = p.smooth.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Choices.h"
 #include "DrawnState.h"
 #include "RawParameter.h"
 
@@ -20,10 +21,10 @@ float lfoViewHash(int k, uint32_t salt);
 // The plotted shape before smoothing at phase t (0..2, two cycles). Sine, triangle, saw and square
 // are the voices' own shapes; the random, bouncing and chaotic shapes are fixed stand-ins for
 // movements that the voices run in time; "Euklid" shows one whole pattern across the two cycles.
-float lfoViewRawValue(int shape, int hits, int steps, float t);
+float lfoViewRawValue(LfoShape shape, int hits, int steps, float t);
 
 // The 161 smoothed values of the plot.
-void computeLfoViewCurve(int shape, int hits, int steps, float smooth, LfoViewCurve& values);
+void computeLfoViewCurve(LfoShape shape, int hits, int steps, float smooth, LfoViewCurve& values);
 
 // The plot of one LFO's shape. The content's timer asks it to repaint only when the shown LFO
 // or its shape settings changed.
@@ -46,7 +47,7 @@ private:
     struct Shape
     {
         int lfo = 0;
-        int shape = 0;
+        LfoShape shape = LfoShape::sine;
         int hits = 0;
         int steps = 1;
         float smooth = 0.0f;

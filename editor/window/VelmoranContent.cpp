@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int numCategories = 8;
+constexpr int numCategories = choiceCount<SoundCategory>;
 constexpr int timerIntervalMs = 33;
 const float windowScales[] = { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f };
 

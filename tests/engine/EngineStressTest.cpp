@@ -40,9 +40,9 @@ struct Draw
 
 void randomOsc(Draw& d, OscSettings& o)
 {
-    o.table = d.integer(0, choiceCount<BankTable> - 1);
+    o.table = choiceAt<BankTable>(d.integer(0, choiceCount<BankTable> - 1));
     o.pos = d.edgy(0, 1);
-    o.warp = d.integer(0, choiceCount<WarpMode> - 1);
+    o.warp = choiceAt<WarpMode>(d.integer(0, choiceCount<WarpMode> - 1));
     o.warpAmt = d.edgy(0, 1);
     o.oct = d.integer(-3, 3);
     o.semi = static_cast<float>(d.integer(-24, 24));
@@ -64,7 +64,7 @@ Patch randomPatch(Draw& d)
     randomOsc(d, p.oscB);
     p.sub = d.edgy(0, 1);
     p.noise = d.edgy(0, 1);
-    p.filterType = d.integer(0, choiceCount<FilterType> - 1);
+    p.filterType = choiceAt<FilterType>(d.integer(0, choiceCount<FilterType> - 1));
     p.cutoff = d.edgy(20, 16000);
     p.res = d.edgy(0, 0.98f);
     p.drive = d.edgy(0, 1);
@@ -75,7 +75,7 @@ Patch randomPatch(Draw& d)
         e = EnvSettings{ d.edgy(0.001f, 5), d.edgy(0.005f, 5), d.edgy(0, 1), d.edgy(0.005f, 5) };
     for (auto& l : p.lfo)
     {
-        l.shape = d.integer(0, choiceCount<LfoShape> - 1);
+        l.shape = choiceAt<LfoShape>(d.integer(0, choiceCount<LfoShape> - 1));
         l.rate = d.edgy(0.02f, 30);
         l.sync = d.coin();
         l.beats = beats[d.integer(0, 8)];
@@ -87,7 +87,8 @@ Patch randomPatch(Draw& d)
     for (auto& m : p.macros)
         m = d.edgy(0, 1);
     for (auto& l : p.lanes)
-        l = LaneSettings{ d.coin(), d.integer(1, 32), d.integer(0, 32), d.integer(0, 31), d.integer(0, 4), d.edgy(0.01f, 1.5f) };
+        l = LaneSettings{ d.coin(), d.integer(1, 32), d.integer(0, 32), d.integer(0, 31),
+                          choiceAt<LaneRate>(d.integer(0, choiceCount<LaneRate> - 1)), d.edgy(0.01f, 1.5f) };
     p.magi = d.edgy(0, 1);
     p.mono = d.integer(0, 4) == 0;
     p.glide = d.edgy(0, 0.5f);
@@ -109,8 +110,8 @@ void addEveryRoute(Patch& p, Routing routing, Draw& d)
 {
     if (routing == Routing::none)
         return;
-    for (int s = 0; s < modSource::count; ++s)
-        for (int dst = 0; dst < modDest::count; ++dst)
+    for (const ModSource s : allChoices<ModSource>())
+        for (const ModDest dst : allChoices<ModDest>())
         {
             const float amount = routing == Routing::allPlus ? 1.0f
                                : routing == Routing::allMinus ? -1.0f
@@ -229,7 +230,7 @@ TEST(EngineStress, EveryPatchInRangeWithEveryRouteStaysFiniteAndInItsRanges)
 TEST(EngineStress, GeneratedSoundsStayFiniteAndInTheirRanges)
 {
     ScopedFlushDenormals ftz;
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         for (int seed : { 7, 7 + 31 * 61, 7 + 31 * 124 })
             EXPECT_EQ(playAndCheck(generatePatch(category, seed), 48000.0f, 126.0f), "") << category << "/" << seed;
 }

@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
 {
-// A stored number that names no filter type.
-constexpr FilterType passThrough = static_cast<FilterType>(choiceCount<FilterType>);
+// No filter type: the drive and warmth stages alone.
+constexpr std::optional<FilterType> passThrough = std::nullopt;
 
 // A voice whose modulated filter inputs are set directly, as the modulation tick would leave them.
 Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
@@ -26,16 +27,27 @@ Voice filterVoice(float sampleRate, float cutoff, float res, float drive)
     return v;
 }
 
-Patch filterPatch(FilterType type, float warmth = 0.0f)
+// A filter type, or none, and the patch that carries the warmth.
+struct FilterSetup
 {
-    Patch p;
-    p.filterType = choiceIndex(type);
-    p.warmth = warmth;
-    return p;
+    std::optional<FilterType> type;
+    Patch patch;
+};
+
+FilterSetup filterSetup(std::optional<FilterType> type, float warmth = 0.0f)
+{
+    FilterSetup s{ type, {} };
+    s.patch.warmth = warmth;
+    return s;
+}
+
+float filterSample(Voice& v, const FilterSetup& s, float x, int channel)
+{
+    return ::filterSample(v, s.patch, s.type, x, channel);
 }
 
 // Feeds a constant and returns the last output.
-float settle(Voice& v, const Patch& p, float x, int samples)
+float settle(Voice& v, const FilterSetup& p, float x, int samples)
 {
     float y = 0.0f;
     for (int i = 0; i < samples; ++i)
@@ -95,11 +107,10 @@ TEST(Saturate, ValuesClampAndShape)
 
 TEST(Filter, ZeroInGivesExactlyZeroForEveryTypeWhileTheOtherChannelIsLoud)
 {
-    for (FilterType type : { FilterType::ladder, FilterType::diode, FilterType::scream, FilterType::sweep,
-                             FilterType::comb, passThrough, static_cast<FilterType>(-1) })
+    for (const std::optional<FilterType> type : filterTypesAndNone())
     {
         Voice v = filterVoice(48000.0f, 1500.0f, 0.98f, 1.0f);
-        const Patch p = filterPatch(type, 0.35f);
+        const FilterSetup p = filterSetup(type, 0.35f);
         uint32_t rng = 1;
         for (int i = 0; i < 5000; ++i)
         {
@@ -124,7 +135,7 @@ TEST(Filter, DriveStageSaturatesBeforeEveryType)
     for (const auto& c : cases)
     {
         Voice v = filterVoice(48000.0f, 1000.0f, 0.0f, c.drive);
-        EXPECT_NEAR(settle(v, filterPatch(passThrough), c.in, 2000), c.driven, 1e-6f) << c.drive << " " << c.in;
+        EXPECT_NEAR(settle(v, filterSetup(passThrough), c.in, 2000), c.driven, 1e-6f) << c.drive << " " << c.in;
     }
 }
 
@@ -135,11 +146,11 @@ TEST(Filter, WarmthIsTwoOnePolesAtItsCorner)
     for (const auto& c : cases)
     {
         Voice v = filterVoice(c.rate, 1000.0f, 0.0f, 0.0f);
-        filterSample(v, filterPatch(passThrough, 0.7f), 0.0f, 0);  // a coefficient for another amount first
+        filterSample(v, filterSetup(passThrough, 0.7f), 0.0f, 0);  // a coefficient for another amount first
 
         const double corner = 14000.0 * std::pow(2.0, -2.6 * c.warmth);
         const double a = std::exp(-2.0 * M_PI * corner / c.rate);
-        const Patch p = filterPatch(passThrough, c.warmth);
+        const FilterSetup p = filterSetup(passThrough, c.warmth);
         // Input 3 drives to exactly 1; from zero state the first stage gives 1 - a, then 1 - a^2.
         const double first = (1 - a) * (1 - a);
         const double stage1 = 1 - a * a;
@@ -150,14 +161,14 @@ TEST(Filter, WarmthIsTwoOnePolesAtItsCorner)
     // About 2.3 kHz at full warmth: the first output lies within one hertz of the corner's.
     Voice v = filterVoice(48000.0f, 1000.0f, 0.0f, 0.0f);
     const double a = std::exp(-2.0 * M_PI * 2309.0 / 48000.0);
-    EXPECT_NEAR(filterSample(v, filterPatch(passThrough, 1.0f), 3.0f, 0), (1 - a) * (1 - a), 5e-5);
+    EXPECT_NEAR(filterSample(v, filterSetup(passThrough, 1.0f), 3.0f, 0), (1 - a) * (1 - a), 5e-5);
 }
 
 TEST(Filter, DcResponseOfEachType)
 {
     // Drive 0 and input 0.5 give k = saturate(0.5) into the filter; warmth passes DC unchanged.
     const float k = saturate(0.5f);
-    struct Case { FilterType type; float res, out; };
+    struct Case { std::optional<FilterType> type; float res, out; };
     const Case cases[] = {
         { FilterType::ladder, 0.0f, saturate(k) },  // unity ladder gain after the input saturator
         { FilterType::diode, 0.0f, saturate(1.3f * k) },
@@ -173,7 +184,7 @@ TEST(Filter, DcResponseOfEachType)
     for (const auto& c : cases)
     {
         Voice v = filterVoice(48000.0f, 1000.0f, c.res, 0.0f);
-        EXPECT_NEAR(settle(v, filterPatch(c.type), 0.5f, 100000), c.out, 2e-4f * std::max(1.0f, c.out))
+        EXPECT_NEAR(settle(v, filterSetup(c.type), 0.5f, 100000), c.out, 2e-4f * std::max(1.0f, c.out))
             << "type " << c.type << " res " << c.res;
     }
 }
@@ -184,7 +195,7 @@ TEST(Filter, LowPassTypesRejectHighFrequencies)
     for (FilterType type : { FilterType::ladder, FilterType::diode, FilterType::scream, FilterType::sweep })
     {
         Voice v = filterVoice(48000.0f, 200.0f, 0.2f, 0.0f);
-        const Patch p = filterPatch(type);
+        const FilterSetup p = filterSetup(type);
         const float tone[4] = { 0.0f, 0.5f, 0.0f, -0.5f };
         float peak = 0.0f;
         for (int i = 0; i < 48000; ++i)
@@ -205,7 +216,7 @@ TEST(Filter, ResonantTypesRingNearTheCutoff)
         for (float cutoff : { 500.0f, 1000.0f, 4000.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.9f, 0.0f);
-            const Patch p = filterPatch(type);
+            const FilterSetup p = filterSetup(type);
             const int start = static_cast<int>(3 * 48000 / cutoff);
             float previous = 0.0f;
             int first = -1, last = -1, crossings = 0;
@@ -236,7 +247,7 @@ TEST(Filter, SkrikSaturatesItsBandIntegrator)
     for (int k = 0; k < 2; ++k)
     {
         Voice v = filterVoice(48000.0f, 1000.0f, 0.98f, 0.0f);
-        const Patch p = filterPatch(types[k]);
+        const FilterSetup p = filterSetup(types[k]);
         for (int i = 0; i < 48000; ++i)
         {
             filterSample(v, p, std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f), 0);
@@ -256,7 +267,7 @@ TEST(Filter, ResonanceScalesLadderOutput)
     {
         Voice plain = filterVoice(48000.0f, 5000.0f, 0.0f, 0.0f);
         Voice resonant = filterVoice(48000.0f, 5000.0f, 0.98f, 0.0f);
-        const Patch p = filterPatch(c.type);
+        const FilterSetup p = filterSetup(c.type);
         const float a = filterSample(plain, p, 0.3f, 0);
         const float b = filterSample(resonant, p, 0.3f, 0);
         ASSERT_NE(a, 0.0f);
@@ -278,7 +289,7 @@ TEST(Filter, LadderStagesHaveTheirCoefficients)
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.0f, 0.0f);
             const float g = VoiceProbe::filterCoef(v);
-            filterSample(v, filterPatch(c.type), 0.01f, 0);
+            filterSample(v, filterSetup(c.type), 0.01f, 0);
             // Drive 0 and no feedback: the ladder's input is saturate(inputGain x saturate(x)).
             double y = saturate(c.inputGain * saturate(0.01f));
             for (int n = 0; n < 4; ++n)
@@ -316,8 +327,8 @@ TEST(Filter, CombDelayFollowsCutoff)
         VoiceProbe::filterCoef(comb) = 0.1f;  // the delay comes from the cutoff, not the coefficient
         combWrite(comb)[0] = 2040;  // wraps around the line end
         Voice reference = comb;
-        const Patch combPatch = filterPatch(FilterType::comb);
-        const Patch plainPatch = filterPatch(passThrough);
+        const FilterSetup combPatch = filterSetup(FilterType::comb);
+        const FilterSetup plainPatch = filterSetup(passThrough);
         int arrival = -1;
         for (int i = 0; i < 2100 && arrival < 0; ++i)
         {
@@ -334,15 +345,15 @@ TEST(Filter, CombDelayFollowsCutoff)
 TEST(Filter, TypeChangeKeepsSharedState)
 {
     Voice v = filterVoice(48000.0f, 800.0f, 0.3f, 0.2f);
-    settle(v, filterPatch(FilterType::ladder), 0.7f, 300);
+    settle(v, filterSetup(FilterType::ladder), 0.7f, 300);
     ASSERT_NE(filterStages(v)[0][0], 0.0f);
     ASSERT_NE(filterStages(v)[0][1], 0.0f);
 
     Voice cleared = v;
     for (float& s : filterStages(cleared)[0])
         s = 0.0f;
-    const float carried = filterSample(v, filterPatch(FilterType::sweep), 0.7f, 0);
-    const float fresh = filterSample(cleared, filterPatch(FilterType::sweep), 0.7f, 0);
+    const float carried = filterSample(v, filterSetup(FilterType::sweep), 0.7f, 0);
+    const float fresh = filterSample(cleared, filterSetup(FilterType::sweep), 0.7f, 0);
     EXPECT_GT(std::fabs(carried - fresh), 1e-4f);
 }
 
@@ -355,7 +366,7 @@ TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
         for (float cutoff : { 20.0f, 300.0f, 3000.0f, 21600.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.98f, 1.0f);
-            const Patch p = filterPatch(type, 1.0f);
+            const FilterSetup p = filterSetup(type, 1.0f);
             uint32_t rng = 7;
             for (int i = 0; i < 96000; ++i)
             {
@@ -372,7 +383,7 @@ TEST(Filter, LoudInputStaysFiniteAndBoundedAndSilenceDecaysToZero)
         for (float cutoff : { 300.0f, 3000.0f })
         {
             Voice v = filterVoice(48000.0f, cutoff, 0.5f, 1.0f);
-            const Patch p = filterPatch(type, 0.5f);
+            const FilterSetup p = filterSetup(type, 0.5f);
             uint32_t rng = 7;
             for (int i = 0; i < 48000; ++i)
                 filterSample(v, p, 8.0f * (2.0f * nextUnit(rng) - 1.0f), 0);

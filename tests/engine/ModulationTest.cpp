@@ -17,15 +17,11 @@
 
 namespace
 {
-// Numbers that name no LFO shape.
-constexpr LfoShape shapeAfterLast = static_cast<LfoShape>(choiceCount<LfoShape>);
-constexpr LfoShape shapeBeforeFirst = static_cast<LfoShape>(-1);
-
 // An LFO that stands still (unsynced, rate 0), so the output is the shape at the stored phase.
 LfoSettings stillLfo(LfoShape shape)
 {
     LfoSettings s;
-    s.shape = choiceIndex(shape);
+    s.shape = shape;
     s.sync = false;
     s.rate = 0.0f;
     return s;
@@ -90,9 +86,14 @@ TEST(Modulation, WithoutRoutesEveryDestinationTakesItsBase)
     updateModulation(*v, p, 120.0f, 0.0, 0.7f);
 
     const float expected[15] = { 0.3f, 0.2f, 0.0f, 0.8f, 0.6f, 0.1f, 0.0f, 0.5f, 0.25f, 0.125f,
-                                 VoiceProbe::destValue(*v)[10], 0.4f, 0.3f, 1.0f, 0.0f };
-    for (int d = 0; d < 15; ++d)
-        EXPECT_EQ(VoiceProbe::destValue(*v)[d], expected[d]) << "destination " << d;
+                                 VoiceProbe::destValue(*v)[modDest::cutoff], 0.4f, 0.3f, 1.0f, 0.0f };
+    for (const ModDest d : allChoices<ModDest>())
+    {
+        if (d != modDest::fine)  // no value of its own
+        {
+            EXPECT_EQ(VoiceProbe::destValue(*v)[d], expected[d]) << "destination " << d;
+        }
+    }
 }
 
 TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
@@ -130,33 +131,39 @@ TEST(Modulation, SourcesAreNumberedAsRoutesExpectThem)
     EXPECT_GT(expected[17], 0.0f);
     EXPECT_LT(expected[17], 1.0f);
 
-    for (int s = 0; s < modSource::count; ++s)
+    for (const ModSource s : allChoices<ModSource>())
     {
         Patch routed = p;
-        routed.addRoute(s, 14, -0.5f);  // pan is unclamped: it shows the route sum itself
+        routed.addRoute(s, modDest::pan, -0.5f);  // pan is unclamped: it shows the route sum itself
         auto v = prepared();
         updateModulation(*v, routed, 120.0f, beat, wheel);
-        EXPECT_NEAR(VoiceProbe::destValue(*v)[14], -0.5f * expected[s], 1e-6f) << "source " << s;
+        EXPECT_NEAR(VoiceProbe::destValue(*v)[modDest::pan], -0.5f * expected[s], 1e-6f) << "source " << s;
     }
 }
 
 TEST(Modulation, RoutesSumPerDestinationAndClamp)
 {
-    struct Case { const char* what; std::vector<ModRoute> routes; int dest; float expected; };
-    // Macro sources 10-13 hold 1, 0.5, 0.25, 0; bases: A position 0.1, B position 0.4, A level 0.8, res 0.2.
+    namespace S = modSource;
+    namespace D = modDest;
+    struct Case { const char* what; std::vector<ModRoute> routes; ModDest dest; float expected; };
+    // The macro sources hold 1, 0.5, 0.25, 0; bases: A position 0.1, B position 0.4, A level 0.8, res 0.2.
     const Case cases[] = {
-        { "two routes add", { { 10, 0, 0.2f }, { 11, 0, 0.4f } }, 0, 0.5f },
-        { "opposite amounts cancel", { { 10, 4, 0.6f }, { 10, 4, -0.6f } }, 4, 0.4f },
-        { "position floor", { { 10, 0, -1.0f } }, 0, 0.0f },
-        { "level ceiling 1.5", { { 10, 3, 1.0f } }, 3, 1.5f },
-        { "resonance ceiling 0.98", { { 10, 11, 1.0f } }, 11, 0.98f },
-        { "volume floor 0", { { 10, 13, -1.0f }, { 11, 13, -1.0f } }, 13, 0.0f },
-        { "volume ceiling 2", { { 10, 13, 1.0f }, { 10, 13, 1.0f } }, 13, 2.0f },
-        { "pitch 24 semitones per unit", { { 11, 2, 1.0f } }, 2, 12.0f },
-        { "fine adds half a semitone to A", { { 10, 15, 1.0f }, { 12, 6, 1.0f } }, 2, 0.5f },
-        { "fine adds half a semitone to B", { { 10, 15, 1.0f }, { 12, 6, 1.0f } }, 6, 6.5f },
-        { "pan unclamped", { { 10, 14, 1.0f }, { 10, 14, 1.0f } }, 14, 2.0f },
-        { "zero source adds nothing", { { 13, 8, 1.0f } }, 8, 0.0f },
+        { "two routes add", { { S::macro1, D::aPosition, 0.2f }, { S::macro2, D::aPosition, 0.4f } },
+          D::aPosition, 0.5f },
+        { "opposite amounts cancel", { { S::macro1, D::bPosition, 0.6f }, { S::macro1, D::bPosition, -0.6f } },
+          D::bPosition, 0.4f },
+        { "position floor", { { S::macro1, D::aPosition, -1.0f } }, D::aPosition, 0.0f },
+        { "level ceiling 1.5", { { S::macro1, D::aLevel, 1.0f } }, D::aLevel, 1.5f },
+        { "resonance ceiling 0.98", { { S::macro1, D::resonance, 1.0f } }, D::resonance, 0.98f },
+        { "volume floor 0", { { S::macro1, D::volume, -1.0f }, { S::macro2, D::volume, -1.0f } }, D::volume, 0.0f },
+        { "volume ceiling 2", { { S::macro1, D::volume, 1.0f }, { S::macro1, D::volume, 1.0f } }, D::volume, 2.0f },
+        { "pitch 24 semitones per unit", { { S::macro2, D::aPitch, 1.0f } }, D::aPitch, 12.0f },
+        { "fine adds half a semitone to A", { { S::macro1, D::fine, 1.0f }, { S::macro3, D::bPitch, 1.0f } },
+          D::aPitch, 0.5f },
+        { "fine adds half a semitone to B", { { S::macro1, D::fine, 1.0f }, { S::macro3, D::bPitch, 1.0f } },
+          D::bPitch, 6.5f },
+        { "pan unclamped", { { S::macro1, D::pan, 1.0f }, { S::macro1, D::pan, 1.0f } }, D::pan, 2.0f },
+        { "zero source adds nothing", { { S::macro4, D::sub, 1.0f } }, D::sub, 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -175,11 +182,13 @@ TEST(Modulation, RoutesSumPerDestinationAndClamp)
 // Each clamped destination a hundredth inside and a hundredth outside each of its bounds.
 TEST(Modulation, EveryDestinationClampOnBothSidesOfBothBounds)
 {
-    struct Case { int dest; float base, lo, hi; };
+    namespace D = modDest;
+    struct Case { ModDest dest; float base, lo, hi; };
     const Case cases[] = {
-        { 0, 0.3f, 0.0f, 1.0f }, { 1, 0.2f, 0.0f, 1.0f }, { 3, 0.8f, 0.0f, 1.5f }, { 4, 0.6f, 0.0f, 1.0f },
-        { 5, 0.1f, 0.0f, 1.0f }, { 7, 0.5f, 0.0f, 1.5f }, { 8, 0.25f, 0.0f, 1.0f }, { 9, 0.125f, 0.0f, 1.0f },
-        { 11, 0.4f, 0.0f, 0.98f }, { 12, 0.3f, 0.0f, 1.0f }, { 13, 1.0f, 0.0f, 2.0f },
+        { D::aPosition, 0.3f, 0.0f, 1.0f }, { D::aWarp, 0.2f, 0.0f, 1.0f },    { D::aLevel, 0.8f, 0.0f, 1.5f },
+        { D::bPosition, 0.6f, 0.0f, 1.0f }, { D::bWarp, 0.1f, 0.0f, 1.0f },    { D::bLevel, 0.5f, 0.0f, 1.5f },
+        { D::sub, 0.25f, 0.0f, 1.0f },      { D::noise, 0.125f, 0.0f, 1.0f },  { D::resonance, 0.4f, 0.0f, 0.98f },
+        { D::drive, 0.3f, 0.0f, 1.0f },     { D::volume, 1.0f, 0.0f, 2.0f },
     };
     for (const auto& c : cases)
         for (float target : { c.lo - 0.01f, c.lo + 0.01f, c.hi - 0.01f, c.hi + 0.01f })
@@ -221,13 +230,14 @@ TEST(Modulation, CutoffFollowsKeyEnvelopeAndRoutesWithinBounds)
         p.cutoff = c.cutoff;
         p.keytrack = c.keytrack;
         p.fenvAmt = c.fenvAmt;
-        p.addRoute(10, 10, c.route);
+        p.addRoute(modSource::macro1, modDest::cutoff, c.route);
         auto v = makeVoice(c.rate);
         VoiceProbe::frequency(*v) = c.frequency;
         EnvelopeProbe::seedValue(envelopeOf(*v, 1), c.env2);
         updateModulation(*v, p, 120.0f, 0.0, 0.0f);
-        EXPECT_NEAR(VoiceProbe::destValue(*v)[10], c.expected, c.expected * 2e-6f) << c.what;
-        EXPECT_FLOAT_EQ(VoiceProbe::filterCoef(*v), std::tan(VoiceProbe::destValue(*v)[10] * 3.14159274f / c.rate))
+        EXPECT_NEAR(VoiceProbe::destValue(*v)[modDest::cutoff], c.expected, c.expected * 2e-6f) << c.what;
+        EXPECT_FLOAT_EQ(VoiceProbe::filterCoef(*v),
+                        std::tan(VoiceProbe::destValue(*v)[modDest::cutoff] * 3.14159274f / c.rate))
             << c.what;
     }
 }
@@ -275,14 +285,13 @@ TEST(Modulation, DeterministicShapesAtKnownPhases)
         { LfoShape::square, 0.0f, 1.0f }, { LfoShape::square, 0.4999f, 1.0f }, { LfoShape::square, 0.5f, -1.0f },
         { LfoShape::square, 0.99f, -1.0f },
         { LfoShape::square, 1.0f, 1.0f },  // a full cycle wraps to phase 0
-        { shapeAfterLast, 0.3f, 0.0f }, { shapeBeforeFirst, 0.3f, 0.0f },
     };
     for (const auto& c : cases)
     {
         auto v = makeVoice();
         LfoProbe::phase(lfoOf(*v, 1)) = c.phase;
         const float out = lfoValue(*v, stillLfo(c.shape), 1, 120.0f, 0.0);
-        if (c.shape == LfoShape::square || c.shape == shapeAfterLast || c.shape == shapeBeforeFirst)
+        if (c.shape == LfoShape::square)
             EXPECT_EQ(out, c.expected) << "shape " << c.shape << " phase " << c.phase;
         else
             EXPECT_NEAR(out, c.expected, 1e-6f) << "shape " << c.shape << " phase " << c.phase;
@@ -293,7 +302,7 @@ TEST(Modulation, SmoothingFollowsTheRawOutput)
 {
     struct Case { LfoShape shape; float smooth, start, expected; };
     const Case cases[] = {
-        { shapeAfterLast, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // an unknown shape gives 0, then smoothing applies
+        { LfoShape::sine, 0.5f, 0.8f, 0.8f - 0.51f * 0.8f },  // the sine gives 0 at phase 0, then smoothing applies
         { LfoShape::square, 1.0f, 0.0f, 1.0f - 0.98f },       // smooth 1 moves 2 % of the way per tick
         { LfoShape::square, 0.001f, 0.5f, 0.5f + (1.0f - 0.98f * 0.001f) * 0.5f },  // the least smoothing
         { LfoShape::square, 0.0f, 0.5f, 1.0f },               // no smoothing: raw output, state untouched
@@ -327,7 +336,7 @@ TEST(Modulation, RandomShapesDrawOnlyAtANewCycle)
     EXPECT_EQ(VoiceProbe::rngState(*v), rng);
 
     // "Mjuk" glides from the previous held value to a new one with a raised cosine.
-    s.shape = choiceIndex(LfoShape::glide);
+    s.shape = LfoShape::glide;
     LfoProbe::phase(lfoOf(*v, 1)) = 0.9f;
     LfoProbe::held(lfoOf(*v, 1)) = 0.6f;
     const float next = 2.0f * nextUnit(rng) - 1.0f;
@@ -490,7 +499,7 @@ TEST(Modulation, ChaosStaysFiniteAtEveryRate)
     for (const auto& c : cases)
     {
         LfoSettings s;
-        s.shape = choiceIndex(LfoShape::chaos);
+        s.shape = LfoShape::chaos;
         s.sync = c.sync;
         s.rate = c.rate;
         s.beats = c.beats;
@@ -571,23 +580,24 @@ TEST(Modulation, SourcesNoRouteReadsAdvanceAsWhenRead)
     const LfoShape shapes[] = { LfoShape::triangle, LfoShape::square, LfoShape::bounce, LfoShape::sine };
     for (int n = 0; n < 4; ++n)
     {
-        unread.lfo[n].shape = choiceIndex(shapes[n]);
+        unread.lfo[n].shape = shapes[n];
         unread.lfo[n].sync = false;
         unread.lfo[n].rate = 3.0f + static_cast<float>(n);
     }
     unread.lfo[3].smooth = 0.4f;
     Patch read = unread;
     for (int n = 0; n < 4; ++n)
-        read.addRoute(modSource::lfo1 + n, modDest::volume, 0.0f);  // read, but moving nothing
+        read.addRoute(choiceAt<ModSource>(modSource::lfo1 + n), modDest::volume, 0.0f);  // read, but moving nothing
     for (int n = 0; n < 3; ++n)
-        read.addRoute(modSource::lane1 + n, modDest::volume, 0.0f);
+        read.addRoute(choiceAt<ModSource>(modSource::lane1 + n), modDest::volume, 0.0f);
 
+    const LfoShape drawingShapes[] = { LfoShape::sampleHold, LfoShape::glide, LfoShape::bounce, LfoShape::chaos };
     for (int shapeSet = 0; shapeSet < 2; ++shapeSet)
     {
         if (shapeSet == 1)
             for (Patch* p : { &unread, &read })
                 for (int n = 0; n < 4; ++n)
-                    p->lfo[n].shape = choiceIndex(LfoShape::sampleHold) + n;  // and glide, bounce, chaos
+                    p->lfo[n].shape = drawingShapes[n];
         auto quiet = makeVoice();
         auto heard = makeVoice();
         for (int t = 0; t < 500; ++t)
@@ -675,10 +685,11 @@ TEST(Modulation, TickAllocatesNothing)
 {
     Patch p = macroPatch();
     for (int i = 0; i < 16; ++i)
-        p.addRoute(i % modSource::count, i, 0.1f);
+        p.addRoute(choiceAt<ModSource>(i % modSource::count), choiceAt<ModDest>(i), 0.1f);
     p.magi = 0.7f;
+    const LfoShape shapes[] = { LfoShape::sampleHold, LfoShape::glide, LfoShape::bounce, LfoShape::chaos };
     for (int n = 0; n < 4; ++n)
-        p.lfo[n].shape = choiceIndex(LfoShape::sampleHold) + n;
+        p.lfo[n].shape = shapes[n];
     auto v = makeVoice();
     alloccount::Scope scope;
     for (int t = 0; t < 1000; ++t)

@@ -13,6 +13,8 @@ float fieldValue(const PatchFieldRef& field)
         return *field.flag ? 1.0f : 0.0f;
     if (field.whole != nullptr)
         return static_cast<float>(*field.whole);
+    if (field.choice.isSet())
+        return static_cast<float>(field.choice.index());
     return *field.number;
 }
 
@@ -42,10 +44,14 @@ TEST(ParameterTable, EveryRowButRoutesAndTempoNamesOneDistinctPatchField)
         if (row.field == nullptr)
             continue;
         const PatchFieldRef field = row.fieldOf(patch);
-        EXPECT_EQ((field.number != nullptr) + (field.whole != nullptr) + (field.flag != nullptr), 1) << row.id;
-        const void* address = field.number != nullptr ? static_cast<void*>(field.number)
-                              : field.whole != nullptr ? static_cast<void*>(field.whole)
-                                                       : static_cast<void*>(field.flag);
+        EXPECT_EQ((field.number != nullptr) + (field.whole != nullptr) + (field.flag != nullptr)
+                      + field.choice.isSet(),
+                  1)
+            << row.id;
+        const void* address = field.number != nullptr ? static_cast<const void*>(field.number)
+                              : field.whole != nullptr ? static_cast<const void*>(field.whole)
+                              : field.flag != nullptr  ? static_cast<const void*>(field.flag)
+                                                       : field.choice.field();
         EXPECT_TRUE(fields.insert(address).second) << row.id;
         EXPECT_TRUE(fieldNames.insert(row.fieldName).second) << row.fieldName;
     }
@@ -97,7 +103,7 @@ TEST(ParameterTable, EachDestinationButPanMovesOneParameter)
     for (const auto& row : parameterTable())
         if (row.modDestination >= 0)
             destinations.insert(row.modDestination);
-    for (int d = 0; d < modDest::count; ++d)
+    for (const ModDest d : allChoices<ModDest>())
         EXPECT_EQ(destinations.count(d), d == modDest::pan ? 0u : 1u) << d;
 }
 

@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "PatchGenerator.h"
 #include "Random.h"
 
@@ -7,10 +8,20 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
+namespace S = modSource;
+namespace D = modDest;
+
+// The categories' numbers, as generatePatch takes them, and two numbers outside them.
+constexpr int bass = choiceIndex(SoundCategory::bass), lead = choiceIndex(SoundCategory::lead),
+              pluck = choiceIndex(SoundCategory::pluck), pad = choiceIndex(SoundCategory::pad),
+              sequence = choiceIndex(SoundCategory::sequence), stab = choiceIndex(SoundCategory::stab),
+              machine = choiceIndex(SoundCategory::machine), clonk = choiceIndex(SoundCategory::clonk);
+constexpr int pastTheLast = choiceCount<SoundCategory>, beforeTheFirst = -1;
 
 constexpr uint32_t categoryFactor = 906844735u;
 constexpr uint32_t seedFactor = 776508287u;
@@ -103,6 +114,12 @@ public:
     }
     void add(int v) { add(static_cast<uint32_t>(v)); }
     void add(bool v) { add(v ? 1u : 0u); }
+    // A choice as its index.
+    template <typename Choice, typename = std::enable_if_t<std::is_enum_v<Choice>>>
+    void add(Choice v)
+    {
+        add(choiceIndex(v));
+    }
     void add(float v)
     {
         uint32_t bits;
@@ -158,14 +175,14 @@ uint64_t fingerprint(const Patch& p)
     return h.hash;
 }
 
-bool hasRoute(const Patch& p, int source, int destination)
+bool hasRoute(const Patch& p, ModSource source, ModDest destination)
 {
     return std::any_of(p.routes.begin(), p.routes.end(), [&](const ModRoute& r) {
         return r.source == source && r.destination == destination;
     });
 }
 
-bool hasSource(const Patch& p, int source)
+bool hasSource(const Patch& p, ModSource source)
 {
     return std::any_of(p.routes.begin(), p.routes.end(), [&](const ModRoute& r) { return r.source == source; });
 }
@@ -186,8 +203,9 @@ void expectRoutes(const Patch& p, const RouteList& expected)
 
 // Lane and macro routes when every draw is 0.
 const RouteList zeroTail = {
-    { 15, 10, 0.15f }, { 16, 10, 0.1f }, { 17, 10, 0.1f },
-    { 10, 10, 0.3f }, { 11, 0, 0.3f }, { 12, 12, 0.3f }, { 13, 4, 0.2f },
+    { S::lane1, D::cutoff, 0.15f },  { S::lane2, D::cutoff, 0.1f },     { S::lane3, D::cutoff, 0.1f },
+    { S::macro1, D::cutoff, 0.3f },  { S::macro2, D::aPosition, 0.3f }, { S::macro3, D::drive, 0.3f },
+    { S::macro4, D::bPosition, 0.2f },
 };
 
 RouteList withZeroTail(RouteList head)
@@ -203,24 +221,35 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
     struct Case
     {
         int category;
-        int table;
+        BankTable table;
         float cutoff;
         float level;
         RouteList routes;
     };
-    const RouteList klonk = withZeroTail({ { 5, 2, 0.2f }, { 5, 6, 0.2f }, { 5, 0, 0.1f }, { 14, 0, 0.05f } });
+    const RouteList klonk = withZeroTail({ { S::env2, D::aPitch, 0.2f }, { S::env2, D::bPitch, 0.2f },
+                                           { S::env2, D::aPosition, 0.1f }, { S::random, D::aPosition, 0.05f } });
     const Case cases[] = {
-        { 0, 0, 140.0f, 0.7f, withZeroTail({ { 0, 10, 0.08f }, { 1, 10, 0.05f }, { 2, 0, 0.1f }, { 7, 10, 0.05f } }) },
-        { 1, 0, 700.0f, 0.5f, withZeroTail({ { 0, 2, 0.002f }, { 0, 6, 0.002f }, { 1, 0, 0.1f }, { 9, 0, 0.2f } }) },
-        { 2, 9, 600.0f, 0.55f, withZeroTail({ { 1, 0, 0.1f }, { 5, 0, 0.1f }, { 14, 14, 0.2f } }) },
-        { 3, 10, 500.0f, 0.4f, withZeroTail({ { 0, 0, 0.15f }, { 1, 10, 0.1f }, { 2, 4, 0.1f }, { 1, 14, 0.1f } }) },
-        { 4, 0, 300.0f, 0.5f,
-          withZeroTail({ { 0, 13, 0.0f }, { 0, 10, 0.3f }, { 1, 0, 0.2f }, { 2, 1, 0.1f }, { 3, 13, -0.6f } }) },
-        { 5, 0, 400.0f, 0.45f, withZeroTail({ { 1, 10, 0.1f } }) },
-        { 6, 3, 300.0f, 0.45f, withZeroTail({ { 0, 0, 0.2f }, { 1, 4, 0.05f }, { 2, 1, 0.1f }, { 3, 13, -0.5f } }) },
-        { 7, 3, 500.0f, 0.55f, klonk },
-        { 8, 3, 500.0f, 0.55f, klonk },
-        { -1, 3, 500.0f, 0.55f, klonk },
+        { bass, BankTable::analog, 140.0f, 0.7f,
+          withZeroTail({ { S::lfo1, D::cutoff, 0.08f }, { S::lfo2, D::cutoff, 0.05f }, { S::lfo3, D::aPosition, 0.1f },
+                         { S::velocity, D::cutoff, 0.05f } }) },
+        { lead, BankTable::analog, 700.0f, 0.5f,
+          withZeroTail({ { S::lfo1, D::aPitch, 0.002f }, { S::lfo1, D::bPitch, 0.002f }, { S::lfo2, D::aPosition, 0.1f },
+                         { S::wheel, D::aPosition, 0.2f } }) },
+        { pluck, BankTable::glas, 600.0f, 0.55f,
+          withZeroTail({ { S::lfo2, D::aPosition, 0.1f }, { S::env2, D::aPosition, 0.1f }, { S::random, D::pan, 0.2f } }) },
+        { pad, BankTable::kor, 500.0f, 0.4f,
+          withZeroTail({ { S::lfo1, D::aPosition, 0.15f }, { S::lfo2, D::cutoff, 0.1f }, { S::lfo3, D::bPosition, 0.1f },
+                         { S::lfo2, D::pan, 0.1f } }) },
+        { sequence, BankTable::analog, 300.0f, 0.5f,
+          withZeroTail({ { S::lfo1, D::volume, 0.0f }, { S::lfo1, D::cutoff, 0.3f }, { S::lfo2, D::aPosition, 0.2f },
+                         { S::lfo3, D::aWarp, 0.1f }, { S::lfo4, D::volume, -0.6f } }) },
+        { stab, BankTable::analog, 400.0f, 0.45f, withZeroTail({ { S::lfo2, D::cutoff, 0.1f } }) },
+        { machine, BankTable::metall, 300.0f, 0.45f,
+          withZeroTail({ { S::lfo1, D::aPosition, 0.2f }, { S::lfo2, D::bPosition, 0.05f }, { S::lfo3, D::aWarp, 0.1f },
+                         { S::lfo4, D::volume, -0.5f } }) },
+        { clonk, BankTable::metall, 500.0f, 0.55f, klonk },
+        { pastTheLast, BankTable::metall, 500.0f, 0.55f, klonk },
+        { beforeTheFirst, BankTable::metall, 500.0f, 0.55f, klonk },
     };
 
     for (const auto& c : cases)
@@ -243,27 +272,27 @@ TEST(PatchGenerator, ZeroStateTakesFirstEntriesLowerBoundsAndTrueChances)
             EXPECT_EQ(lane.steps, 16);
             EXPECT_EQ(lane.hits, 2);
             EXPECT_EQ(lane.rot, 0);
-            EXPECT_EQ(lane.rate, 0);
+            EXPECT_EQ(lane.rate, LaneRate::sixteenth);
             EXPECT_EQ(lane.decay, 0.05f);
         }
         EXPECT_EQ(p.magi, 0.1f);
         expectRoutes(p, c.routes);
     }
 
-    const Patch bas = generatePatch(0, seedForMixedState(0, 0u));
+    const Patch bas = generatePatch(bass, seedForMixedState(bass, 0u));
     EXPECT_EQ(bas.glide, 0.02f);
     EXPECT_TRUE(bas.mono);
     EXPECT_EQ(bas.oscB.semi, 0.0f);
     EXPECT_EQ(bas.oscB.oct, -1);
     EXPECT_EQ(bas.lfo[1].beats, 2.0f);
     EXPECT_EQ(bas.lfo[1].rate, 0.5f);
-    EXPECT_EQ(bas.lfo[2].shape, choiceIndex(LfoShape::bounce));
+    EXPECT_EQ(bas.lfo[2].shape, LfoShape::bounce);
 
     // With an all-zero stream the three "KLONK" values draw the same, so they are one patch.
-    EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, 0u))),
-              fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
-    EXPECT_EQ(fingerprint(generatePatch(-1, seedForMixedState(-1, 0u))),
-              fingerprint(generatePatch(7, seedForMixedState(7, 0u))));
+    EXPECT_EQ(fingerprint(generatePatch(pastTheLast, seedForMixedState(pastTheLast, 0u))),
+              fingerprint(generatePatch(clonk, seedForMixedState(clonk, 0u))));
+    EXPECT_EQ(fingerprint(generatePatch(beforeTheFirst, seedForMixedState(beforeTheFirst, 0u))),
+              fingerprint(generatePatch(clonk, seedForMixedState(clonk, 0u))));
 }
 
 TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
@@ -284,7 +313,7 @@ TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
     auto steps = [](const Patch& p) { return p.lanes[0].steps; };
     auto hitsBelowMax = [](const Patch& p) { return p.lanes[0].steps / 2 + 1 - p.lanes[0].hits; };
     auto rotBelowMax = [](const Patch& p) { return p.lanes[0].steps - 1 - p.lanes[0].rot; };
-    auto laneRate = [](const Patch& p) { return p.lanes[0].rate; };
+    auto laneRate = [](const Patch& p) { return choiceIndex(p.lanes[0].rate); };
     auto oscBOn = [](const Patch& p) { return p.oscB.on ? 1 : 0; };  // chance 0.6 at draw 8
     const Case cases[] = {
         { 0, largest, euHits0, 7 },
@@ -313,14 +342,14 @@ TEST(PatchGenerator, PickAndChanceRulesAtBoundaryDraws)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "draw " << c.position << " bits " << c.bits);
-        const int seed = seedForDraw(5, c.position, c.bits);
-        ASSERT_EQ(drawStream(5, seed, c.position + 1).back(),
+        const int seed = seedForDraw(stab, c.position, c.bits);
+        ASSERT_EQ(drawStream(stab, seed, c.position + 1).back(),
                   static_cast<float>(c.bits) / 16777216.0f);
-        EXPECT_EQ(c.field(generatePatch(5, seed)), c.expected);
+        EXPECT_EQ(c.field(generatePatch(stab, seed)), c.expected);
     }
 
     // The largest draw stays below the upper bound of a range.
-    const Patch p = generatePatch(5, seedForDraw(5, 32, largest));
+    const Patch p = generatePatch(stab, seedForDraw(stab, 32, largest));
     EXPECT_EQ(p.lanes[0].decay, rangeValue(16777215.0f / 16777216.0f, 0.05f, 0.3f));
     EXPECT_LT(p.lanes[0].decay, 0.3f);
 }
@@ -333,20 +362,20 @@ TEST(PatchGenerator, FailedGateTakesExactlyOneDraw)
     for (uint32_t bits : { 6710886u, 6710887u })
     {
         SCOPED_TRACE(bits);
-        const int seed = seedForDraw(0, 4, bits);
-        const std::vector<float> d = drawStream(0, seed, 7);
-        const Patch p = generatePatch(0, seed);
+        const int seed = seedForDraw(bass, 4, bits);
+        const std::vector<float> d = drawStream(bass, seed, 7);
+        const Patch p = generatePatch(bass, seed);
         if (bits == 6710886u)
         {
             ASSERT_LT(d[4], 0.4f);
             EXPECT_EQ(p.glide, rangeValue(d[5], 0.02f, 0.08f));
-            EXPECT_EQ(p.oscA.table, choiceIndex(bassTables[pickIndex(d[6], 8)]));
+            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[6], 8)]);
         }
         else
         {
             ASSERT_GE(d[4], 0.4f);
             EXPECT_EQ(p.glide, 0.0f);
-            EXPECT_EQ(p.oscA.table, choiceIndex(bassTables[pickIndex(d[5], 8)]));
+            EXPECT_EQ(p.oscA.table, bassTables[pickIndex(d[5], 8)]);
         }
     }
 }
@@ -358,14 +387,14 @@ TEST(PatchGenerator, RangeUsesTheSinglePrecisionSpan)
     bool found = false;
     for (int k = 0; k < bankSeedsPerCategory && !found; ++k)
     {
-        const std::vector<float> d = drawStream(0, bankSeed(k), 15);
+        const std::vector<float> d = drawStream(bass, bankSeed(k), 15);
         const float r = d[4] < 0.4f ? d[14] : d[13];
         const float exact = 0.2f + r * 0.40000004f;
         if (exact == 0.2f + r * 0.4f)
             continue;
         found = true;
         EXPECT_EQ(0.6f - 0.2f, 0.40000004f);
-        EXPECT_EQ(generatePatch(0, bankSeed(k)).oscB.level, exact);
+        EXPECT_EQ(generatePatch(bass, bankSeed(k)).oscB.level, exact);
     }
     EXPECT_TRUE(found);
 }
@@ -377,15 +406,15 @@ TEST(PatchGenerator, OutsideCategoriesUseKlonkRecipeWithTheirOwnStream)
     for (int i = 0; i < 200; ++i)
     {
         const uint32_t state = rng();
-        const uint64_t klonk = fingerprint(generatePatch(7, seedForMixedState(7, state)));
-        EXPECT_EQ(fingerprint(generatePatch(8, seedForMixedState(8, state))), klonk);
-        EXPECT_EQ(fingerprint(generatePatch(-1, seedForMixedState(-1, state))), klonk);
+        const uint64_t klonk = fingerprint(generatePatch(clonk, seedForMixedState(clonk, state)));
+        EXPECT_EQ(fingerprint(generatePatch(pastTheLast, seedForMixedState(pastTheLast, state))), klonk);
+        EXPECT_EQ(fingerprint(generatePatch(beforeTheFirst, seedForMixedState(beforeTheFirst, state))), klonk);
     }
 
     for (int seed : { 7, 38, -5 })
     {
-        EXPECT_NE(fingerprint(generatePatch(8, seed)), fingerprint(generatePatch(7, seed)));
-        EXPECT_NE(fingerprint(generatePatch(-1, seed)), fingerprint(generatePatch(7, seed)));
+        EXPECT_NE(fingerprint(generatePatch(pastTheLast, seed)), fingerprint(generatePatch(clonk, seed)));
+        EXPECT_NE(fingerprint(generatePatch(beforeTheFirst, seed)), fingerprint(generatePatch(clonk, seed)));
     }
 }
 
@@ -396,8 +425,9 @@ TEST(PatchGenerator, LaneRoutesAlwaysOrByChancePerCategory)
         int category;
         bool always;
     };
-    const Case cases[] = { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, true },
-                           { 5, true }, { 6, true }, { 7, false }, { 8, false }, { -1, false } };
+    const Case cases[] = { { bass, true }, { lead, false }, { pluck, false }, { pad, false }, { sequence, true },
+                           { stab, true }, { machine, true }, { clonk, false }, { pastTheLast, false },
+                           { beforeTheFirst, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.category);
@@ -405,12 +435,12 @@ TEST(PatchGenerator, LaneRoutesAlwaysOrByChancePerCategory)
         for (int k = 0; k < bankSeedsPerCategory; ++k)
         {
             const Patch p = generatePatch(c.category, bankSeed(k));
-            const bool lane1 = hasRoute(p, 15, 10);
+            const bool lane1 = hasRoute(p, S::lane1, D::cutoff);
             withLanes += lane1 ? 1 : 0;
-            EXPECT_EQ(hasSource(p, 16), lane1);
+            EXPECT_EQ(hasSource(p, S::lane2), lane1);
             if (!lane1)
             {
-                EXPECT_FALSE(hasSource(p, 17));
+                EXPECT_FALSE(hasSource(p, S::lane3));
             }
         }
         if (c.always)
@@ -430,26 +460,26 @@ TEST(PatchGenerator, KlonkSecondPitchRouteOnlyWithOscillatorB)
     for (int k = 0; k < bankSeedsPerCategory; ++k)
     {
         SCOPED_TRACE(k);
-        const Patch p = generatePatch(7, bankSeed(k));
-        const std::vector<float> d = drawStream(7, bankSeed(k), 24);
+        const Patch p = generatePatch(clonk, bankSeed(k));
+        const std::vector<float> d = drawStream(clonk, bankSeed(k), 24);
         // Oscillator B's fields are drawn either way; the noise gate may take a second draw.
         const int afterNoise = d[12] < 0.3f ? 14 : 13;
         const int firstRoute = afterNoise + 6;
         ASSERT_GE(p.routes.size(), 3u);
-        EXPECT_EQ(p.routes[0].source, 5);
-        EXPECT_EQ(p.routes[0].destination, 2);
+        EXPECT_EQ(p.routes[0].source, S::env2);
+        EXPECT_EQ(p.routes[0].destination, D::aPitch);
         EXPECT_EQ(p.routes[0].amount, rangeValue(d[firstRoute], 0.2f, 1.0f));
         const std::size_t positionRoute = p.oscB.on ? 2 : 1;
         if (p.oscB.on)
         {
             ++on;
-            EXPECT_EQ(p.routes[1].source, 5);
-            EXPECT_EQ(p.routes[1].destination, 6);
+            EXPECT_EQ(p.routes[1].source, S::env2);
+            EXPECT_EQ(p.routes[1].destination, D::bPitch);
             EXPECT_EQ(p.routes[1].amount, rangeValue(d[firstRoute + 1], 0.2f, 1.0f));
         }
-        EXPECT_EQ(hasRoute(p, 5, 6), p.oscB.on);
-        EXPECT_EQ(p.routes[positionRoute].source, 5);
-        EXPECT_EQ(p.routes[positionRoute].destination, 0);
+        EXPECT_EQ(hasRoute(p, S::env2, D::bPitch), p.oscB.on);
+        EXPECT_EQ(p.routes[positionRoute].source, S::env2);
+        EXPECT_EQ(p.routes[positionRoute].destination, D::aPosition);
         EXPECT_EQ(p.routes[positionRoute].amount,
                   rangeValue(d[firstRoute + positionRoute], 0.1f, 0.5f));
     }
@@ -462,15 +492,15 @@ TEST(PatchGenerator, SekvensStartsWithSilentVolumeRouteThatTakesNoDraw)
     for (int k = 0; k < bankSeedsPerCategory; ++k)
     {
         SCOPED_TRACE(k);
-        const Patch p = generatePatch(4, bankSeed(k));
+        const Patch p = generatePatch(sequence, bankSeed(k));
         ASSERT_GE(p.routes.size(), 2u);
-        EXPECT_EQ(p.routes[0].source, 0);
-        EXPECT_EQ(p.routes[0].destination, 13);
+        EXPECT_EQ(p.routes[0].source, S::lfo1);
+        EXPECT_EQ(p.routes[0].destination, D::volume);
         EXPECT_EQ(p.routes[0].amount, 0.0f);
         // Four head draws and sixteen recipe draws come before the next route's amount.
-        const float r = drawStream(4, bankSeed(k), 21)[20];
-        EXPECT_EQ(p.routes[1].source, 0);
-        EXPECT_EQ(p.routes[1].destination, 10);
+        const float r = drawStream(sequence, bankSeed(k), 21)[20];
+        EXPECT_EQ(p.routes[1].source, S::lfo1);
+        EXPECT_EQ(p.routes[1].destination, D::cutoff);
         EXPECT_EQ(p.routes[1].amount, rangeValue(r, 0.3f, 0.6f));
     }
 }
@@ -482,8 +512,8 @@ TEST(PatchGenerator, RouteCountsOverTheBankSeeds)
         int category;
         std::size_t lo, hi;
     };
-    const Case cases[] = { { 0, 8, 11 }, { 1, 8, 11 }, { 2, 7, 10 }, { 3, 7, 11 },
-                           { 4, 11, 12 }, { 5, 7, 8 }, { 6, 10, 11 }, { 7, 7, 11 } };
+    const Case cases[] = { { bass, 8, 11 }, { lead, 8, 11 }, { pluck, 7, 10 }, { pad, 7, 11 },
+                           { sequence, 11, 12 }, { stab, 7, 8 }, { machine, 10, 11 }, { clonk, 7, 11 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.category);
@@ -517,19 +547,19 @@ TEST(PatchGenerator, KeepsEngineInvariants)
             ASSERT_GE(l.hits, 2);
             ASSERT_LE(l.hits, l.steps / 2 + 1);
             ASSERT_TRUE(l.rot >= 0 && l.rot < l.steps);
-            ASSERT_TRUE(l.rate >= 0 && l.rate <= 3);
+            ASSERT_NE(l.rate, LaneRate::eighthTriplet);
         }
         for (const auto& l : p.lfo)
         {
             ASSERT_GE(l.euSteps, 1);
-            ASSERT_TRUE(l.shape >= 0 && l.shape < choiceCount<LfoShape>);
+            ASSERT_TRUE(choiceIndex(l.shape) >= 0 && choiceIndex(l.shape) < choiceCount<LfoShape>);
         }
-        ASSERT_TRUE(p.oscA.table >= 0 && p.oscA.table < choiceCount<BankTable>);
-        ASSERT_TRUE(p.oscB.table >= 0 && p.oscB.table < choiceCount<BankTable>);
-        ASSERT_TRUE(p.filterType >= 0 && p.filterType < choiceCount<FilterType>);
+        for (const BankTable table : { p.oscA.table, p.oscB.table })
+            ASSERT_TRUE(choiceIndex(table) >= 0 && choiceIndex(table) < choiceCount<BankTable>);
+        ASSERT_TRUE(choiceIndex(p.filterType) >= 0 && choiceIndex(p.filterType) < choiceCount<FilterType>);
     };
 
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         for (int k = 0; k < bankSeedsPerCategory; ++k)
         {
             SCOPED_TRACE(testing::Message() << category << "/" << bankSeed(k));
@@ -553,13 +583,13 @@ TEST(PatchGenerator, KeepsOffGridValuesAsDrawn)
     bool echo375 = false, fractionalMaskin = false, fractionalKlonk = false;
     for (int k = 0; k < bankSeedsPerCategory; ++k)
     {
-        const Patch lead = generatePatch(1, bankSeed(k));
-        EXPECT_EQ(lead.lfo[0].beats, 0.2f);
-        EXPECT_FALSE(lead.lfo[0].sync);
-        echo375 |= generatePatch(2, bankSeed(k)).delayTime == 0.375f;
-        const float maskinSemi = generatePatch(6, bankSeed(k)).oscB.semi;
+        const Patch leadPatch = generatePatch(lead, bankSeed(k));
+        EXPECT_EQ(leadPatch.lfo[0].beats, 0.2f);
+        EXPECT_FALSE(leadPatch.lfo[0].sync);
+        echo375 |= generatePatch(pluck, bankSeed(k)).delayTime == 0.375f;
+        const float maskinSemi = generatePatch(machine, bankSeed(k)).oscB.semi;
         fractionalMaskin |= maskinSemi != static_cast<float>(static_cast<int>(maskinSemi));
-        const float klonkSemi = generatePatch(7, bankSeed(k)).oscB.semi;
+        const float klonkSemi = generatePatch(clonk, bankSeed(k)).oscB.semi;
         fractionalKlonk |= klonkSemi != static_cast<float>(static_cast<int>(klonkSemi));
     }
     EXPECT_TRUE(echo375);
@@ -570,7 +600,7 @@ TEST(PatchGenerator, KeepsOffGridValuesAsDrawn)
 TEST(PatchGenerator, BankPatchesMatchTheirFingerprint)
 {
     Fnv1a h;
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         for (int k = 0; k < bankSeedsPerCategory; ++k)
             addPatch(h, generatePatch(category, bankSeed(k)));
     EXPECT_EQ(h.hash, 0x0A05BE619D8C374Aull);

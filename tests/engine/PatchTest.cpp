@@ -10,28 +10,40 @@
 
 namespace
 {
-// One number of a Patch, by name.
+// One number or choice of a Patch, by name.
 struct Field
 {
     std::string name;
     float* real = nullptr;
     int* whole = nullptr;
     bool* flag = nullptr;
+    ChoiceFieldRef choice;
+
+    const void* address() const
+    {
+        return real != nullptr ? static_cast<const void*>(real)
+               : whole != nullptr ? static_cast<const void*>(whole)
+               : flag != nullptr ? static_cast<const void*>(flag)
+                                 : choice.field();
+    }
 };
 
-// Every number of a Patch (the route list aside), in the order of the record.
+// Every number and choice of a Patch (the route list aside), in the order of the record.
 std::vector<Field> fieldsOf(Patch& p)
 {
     std::vector<Field> f;
-    auto real = [&f](const std::string& name, float& x) { f.push_back({ name, &x, nullptr, nullptr }); };
-    auto whole = [&f](const std::string& name, int& x) { f.push_back({ name, nullptr, &x, nullptr }); };
-    auto flag = [&f](const std::string& name, bool& x) { f.push_back({ name, nullptr, nullptr, &x }); };
+    auto real = [&f](const std::string& name, float& x) { f.push_back({ name, &x, nullptr, nullptr, {} }); };
+    auto whole = [&f](const std::string& name, int& x) { f.push_back({ name, nullptr, &x, nullptr, {} }); };
+    auto flag = [&f](const std::string& name, bool& x) { f.push_back({ name, nullptr, nullptr, &x, {} }); };
+    auto choice = [&f](const std::string& name, auto& x) {
+        f.push_back({ name, nullptr, nullptr, nullptr, ChoiceFieldRef(x) });
+    };
     for (auto [name, o] : { std::pair<const char*, OscSettings*>{ "oscA.", &p.oscA }, { "oscB.", &p.oscB } })
     {
         const std::string n = name;
-        whole(n + "table", o->table);
+        choice(n + "table", o->table);
         real(n + "pos", o->pos);
-        whole(n + "warp", o->warp);
+        choice(n + "warp", o->warp);
         real(n + "warpAmt", o->warpAmt);
         whole(n + "oct", o->oct);
         real(n + "semi", o->semi);
@@ -45,7 +57,7 @@ std::vector<Field> fieldsOf(Patch& p)
     }
     real("sub", p.sub);
     real("noise", p.noise);
-    whole("filterType", p.filterType);
+    choice("filterType", p.filterType);
     real("cutoff", p.cutoff);
     real("res", p.res);
     real("drive", p.drive);
@@ -63,7 +75,7 @@ std::vector<Field> fieldsOf(Patch& p)
     for (int i = 0; i < 4; ++i)
     {
         const std::string n = "lfo" + std::to_string(i) + ".";
-        whole(n + "shape", p.lfo[i].shape);
+        choice(n + "shape", p.lfo[i].shape);
         real(n + "rate", p.lfo[i].rate);
         flag(n + "sync", p.lfo[i].sync);
         real(n + "beats", p.lfo[i].beats);
@@ -81,7 +93,7 @@ std::vector<Field> fieldsOf(Patch& p)
         whole(n + "steps", p.lanes[i].steps);
         whole(n + "hits", p.lanes[i].hits);
         whole(n + "rot", p.lanes[i].rot);
-        whole(n + "rate", p.lanes[i].rate);
+        choice(n + "rate", p.lanes[i].rate);
         real(n + "decay", p.lanes[i].decay);
     }
     real("magi", p.magi);
@@ -159,17 +171,10 @@ TEST(Patch, EveryFieldHasARowOfTheParameterTable)
         if (row.field == nullptr)
             continue;
         const PatchFieldRef f = row.fieldOf(p);
-        fromRows.insert(f.number != nullptr ? static_cast<void*>(f.number)
-                        : f.whole != nullptr ? static_cast<void*>(f.whole)
-                                             : static_cast<void*>(f.flag));
+        fromRows.insert(Field{ "", f.number, f.whole, f.flag, f.choice }.address());
     }
     for (const Field& f : fieldsOf(p))
-    {
-        const void* address = f.real != nullptr ? static_cast<void*>(f.real)
-                              : f.whole != nullptr ? static_cast<void*>(f.whole)
-                                                   : static_cast<void*>(f.flag);
-        EXPECT_EQ(fromRows.count(address), 1u) << f.name;
-    }
+        EXPECT_EQ(fromRows.count(f.address()), 1u) << f.name;
 }
 
 // Copy assignment copies every field: each one set to a value of its own in the source, every one
@@ -186,6 +191,8 @@ TEST(Patch, CopyAssignmentCopiesEveryField)
             *from[i].whole = 1000 + static_cast<int>(i);
         if (from[i].flag != nullptr)
             *from[i].flag = !*from[i].flag;
+        if (from[i].choice.isSet())
+            from[i].choice.setIndex(from[i].choice.index() + 1);
     }
     source.addRoute(modSource::lane1, modDest::pan, 0.5f);
 
@@ -197,7 +204,8 @@ TEST(Patch, CopyAssignmentCopiesEveryField)
     {
         const bool same = to[i].real != nullptr    ? *to[i].real == *from[i].real
                           : to[i].whole != nullptr ? *to[i].whole == *from[i].whole
-                                                   : *to[i].flag == *from[i].flag;
+                          : to[i].flag != nullptr  ? *to[i].flag == *from[i].flag
+                                                   : to[i].choice.index() == from[i].choice.index();
         EXPECT_TRUE(same) << to[i].name << " was not copied";
     }
     ASSERT_EQ(target.routes.size(), 1u);
@@ -216,11 +224,11 @@ TEST(Patch, CopyAllocatesNothing)
 {
     Patch source;
     for (int i = 0; i < 16; ++i)
-        source.addRoute(i % 18, 15 - i, 0.05f * static_cast<float>(i));
+        source.addRoute(choiceAt<ModSource>(i), choiceAt<ModDest>(15 - i), 0.05f * static_cast<float>(i));
     source.cutoff = 1234.0f;
 
     Patch target;
-    target.addRoute(1, 2, 0.5f);
+    target.addRoute(modSource::lfo2, modDest::aPitch, 0.5f);
     const auto* storage = target.routes.data();
 
     std::size_t allocations = 0;
@@ -234,7 +242,7 @@ TEST(Patch, CopyAllocatesNothing)
     ASSERT_EQ(target.routes.size(), 16u);
     for (int i = 0; i < 16; ++i)
     {
-        EXPECT_EQ(target.routes[i].source, i % 18);
+        EXPECT_EQ(target.routes[i].source, i);
         EXPECT_EQ(target.routes[i].destination, 15 - i);
         EXPECT_EQ(target.routes[i].amount, 0.05f * static_cast<float>(i));
     }
@@ -244,7 +252,7 @@ TEST(Patch, CopyAllocatesNothing)
 TEST(Patch, CopyOfEmptyRoutesEmptiesTheTarget)
 {
     Patch target;
-    target.addRoute(1, 2, 0.5f);
+    target.addRoute(modSource::lfo2, modDest::aPitch, 0.5f);
     target = Patch{};
     EXPECT_TRUE(target.routes.empty());
 }
@@ -252,13 +260,13 @@ TEST(Patch, CopyOfEmptyRoutesEmptiesTheTarget)
 TEST(Patch, SelfAssignmentChangesNothing)
 {
     Patch p;
-    p.addRoute(3, 4, -0.25f);
+    p.addRoute(modSource::lfo4, modDest::bPosition, -0.25f);
     p.glide = 0.1f;
     Patch& alias = p;
     p = alias;
     ASSERT_EQ(p.routes.size(), 1u);
-    EXPECT_EQ(p.routes[0].source, 3);
-    EXPECT_EQ(p.routes[0].destination, 4);
+    EXPECT_EQ(p.routes[0].source, modSource::lfo4);
+    EXPECT_EQ(p.routes[0].destination, modDest::bPosition);
     EXPECT_EQ(p.routes[0].amount, -0.25f);
     EXPECT_EQ(p.glide, 0.1f);
 }
@@ -266,9 +274,10 @@ TEST(Patch, SelfAssignmentChangesNothing)
 TEST(Patch, RoutesPastTheRoomAreDropped)
 {
     Patch p;
-    for (std::size_t i = 0; i < PatchRoutes::room; ++i)
-        p.addRoute(static_cast<int>(i % modSource::count), static_cast<int>(i / modSource::count), 0.5f);
-    p.addRoute(0, 0, -1.0f);
+    for (const ModDest destination : allChoices<ModDest>())
+        for (const ModSource source : allChoices<ModSource>())
+            p.addRoute(source, destination, 0.5f);
+    p.addRoute(modSource::lfo1, modDest::aPosition, -1.0f);
     ASSERT_EQ(p.routes.size(), PatchRoutes::room);
     EXPECT_EQ(p.routes[PatchRoutes::room - 1].amount, 0.5f);
 }
@@ -276,12 +285,12 @@ TEST(Patch, RoutesPastTheRoomAreDropped)
 TEST(Patch, AddRouteAppendsInCallOrderWithoutMerging)
 {
     Patch p;
-    p.addRoute(0, 10, 0.5f);
-    p.addRoute(0, 10, 0.5f);
-    p.addRoute(17, 15, -1.0f);
+    p.addRoute(modSource::lfo1, modDest::cutoff, 0.5f);
+    p.addRoute(modSource::lfo1, modDest::cutoff, 0.5f);
+    p.addRoute(modSource::lane3, modDest::fine, -1.0f);
     ASSERT_EQ(p.routes.size(), 3u);
-    EXPECT_EQ(p.routes[0].destination, 10);
-    EXPECT_EQ(p.routes[1].destination, 10);
-    EXPECT_EQ(p.routes[2].source, 17);
+    EXPECT_EQ(p.routes[0].destination, modDest::cutoff);
+    EXPECT_EQ(p.routes[1].destination, modDest::cutoff);
+    EXPECT_EQ(p.routes[2].source, modSource::lane3);
     EXPECT_EQ(p.routes[2].amount, -1.0f);
 }

@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "Random.h"
 #include "RhythmLanes.h"
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-LaneSettings lane(int steps, int hits, int rot, int rate = 0, float decay = 0.15f)
+LaneSettings lane(int steps, int hits, int rot, LaneRate rate = LaneRate::sixteenth, float decay = 0.15f)
 {
     LaneSettings l;
     l.steps = steps;
@@ -150,7 +151,7 @@ TEST(RhythmLanes, DecaysInRealTimeSinceTheLastHit)
 
     // Decay below 0.01 s counts as 0.01 s: 0.001 beats into a hit step at 120 bpm is 0.5 ms.
     for (float decay : { 0.001f, 0.0099f, 0.01f, 0.0101f, 0.02f })
-        EXPECT_FLOAT_EQ(laneValue(lane(16, 4, 0, 0, decay), 0, 0.001, 120.0f, 0.0f),
+        EXPECT_FLOAT_EQ(laneValue(lane(16, 4, 0, LaneRate::sixteenth, decay), 0, 0.001, 120.0f, 0.0f),
                         static_cast<float>(std::exp(-0.0005 / static_cast<double>(std::max(decay, 0.01f)))))
             << decay;
 
@@ -161,9 +162,11 @@ TEST(RhythmLanes, DecaysInRealTimeSinceTheLastHit)
 
 TEST(RhythmLanes, RatesOffAndNegativeBeats)
 {
-    // Rate choices give their steps per beat; choices outside 0-4 take the nearest end.
-    struct Case { int rate; double stepsPerBeat; };
-    const Case cases[] = { { -3, 4.0 }, { 0, 4.0 }, { 1, 2.0 }, { 2, 6.0 }, { 3, 8.0 }, { 4, 3.0 }, { 9, 3.0 } };
+    // Rates give their steps per beat.
+    struct Case { LaneRate rate; double stepsPerBeat; };
+    const Case cases[] = { { LaneRate::sixteenth, 4.0 },        { LaneRate::eighth, 2.0 },
+                           { LaneRate::sixteenthTriplet, 6.0 }, { LaneRate::thirtySecond, 8.0 },
+                           { LaneRate::eighthTriplet, 3.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "rate " << c.rate);
@@ -184,7 +187,7 @@ TEST(RhythmLanes, RatesOffAndNegativeBeats)
 // Hits above the pattern length count as the length, up to it as themselves.
 TEST(RhythmLanes, LookBackWindowAndHitClampOnBothSides)
 {
-    const LaneSettings lone = lane(100, 1, 0, 0, 10.0f);
+    const LaneSettings lone = lane(100, 1, 0, LaneRate::sixteenth, 10.0f);
     for (int step : { 62, 63, 64, 65 })
     {
         const double seconds = step / 4.0 * 0.5;
@@ -217,7 +220,7 @@ TEST(RhythmLanes, VariedBarsUseTheirOwnPattern)
 TEST(RhythmLanes, BarWithoutHitsLooksBackIntoEarlierBars)
 {
     // Lane 1, bar 1 (gate 0.53371) loses its only hit at magi 0.55; bar 0 varies without change.
-    const LaneSettings l = lane(16, 1, 0, 0, 1.5f);
+    const LaneSettings l = lane(16, 1, 0, LaneRate::sixteenth, 1.5f);
     EXPECT_EQ(laneValue(l, 1, 4.0, 120.0f, 0.5f), 1.0f);
     // From step 16 the last hit is step 0, 16 steps (2 s) earlier; from step 31 it is 3.875 s.
     EXPECT_EQ(laneValue(l, 1, 4.0, 120.0f, 0.55f), static_cast<float>(std::exp(-2.0 / 1.5)));
@@ -229,8 +232,11 @@ TEST(RhythmLanes, BarWithoutHitsLooksBackIntoEarlierBars)
 // gives 0; nothing overflows (the sanitizer build checks the conversions).
 TEST(RhythmLanes, HugeBeatPositionsKeepThePattern)
 {
-    struct Case { int steps, hits, rot, rate; };
-    const Case cases[] = { { 16, 5, 3, 0 }, { 7, 3, 1, 3 }, { 12, 5, 0, 2 }, { 13, 4, 6, 4 } };
+    struct Case { int steps, hits, rot; LaneRate rate; };
+    const Case cases[] = { { 16, 5, 3, LaneRate::sixteenth },
+                           { 7, 3, 1, LaneRate::thirtySecond },
+                           { 12, 5, 0, LaneRate::sixteenthTriplet },
+                           { 13, 4, 6, LaneRate::eighthTriplet } };
     for (const double from : { 1e12, 4503599627370496.0 / 1024.0, 16777216.0, 123456789.5 })
         for (const Case& c : cases)
         {
@@ -260,7 +266,7 @@ TEST(RhythmLanes, HugeBeatPositionsKeepThePattern)
 // theirs) gives what the lane gives without one: every argument reaches the cached value.
 TEST(RhythmLanes, SharedCacheFollowsEveryArgument)
 {
-    const LaneSettings base = lane(16, 5, 1, 0, 0.2f);
+    const LaneSettings base = lane(16, 5, 1, LaneRate::sixteenth, 0.2f);
     struct Call
     {
         LaneSettings settings;
@@ -279,7 +285,7 @@ TEST(RhythmLanes, SharedCacheFollowsEveryArgument)
             case 3: c.magi = 0.9f; break;
             case 4: c.settings.hits = 7; break;
             case 5: c.settings.rot = 3; break;
-            case 6: c.settings.rate = 2; break;
+            case 6: c.settings.rate = LaneRate::sixteenthTriplet; break;
             case 7: c.index = 2; break;
             default: break;
         }

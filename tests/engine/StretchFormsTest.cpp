@@ -6,6 +6,7 @@
 #include "FilterStateProbe.h"
 #include "OscillatorStateProbe.h"
 #include "PerSampleForms.h"
+#include "ChoicePrinting.h"
 #include "Filter.h"
 #include "Random.h"
 #include "SynthEngine.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -143,11 +145,12 @@ struct WrittenOutFilter
         return y;
     }
 
-    float process(int type, float warmth, float sampleRate, float cutoff, float res, float drive, float g, float x)
+    float process(std::optional<FilterType> type, float warmth, float sampleRate, float cutoff, float res,
+                  float drive, float g, float x)
     {
         const float K = saturate((1.0f + 3.0f * drive) * x) / (1.0f + drive);
         float out = K;
-        if (type == 0)
+        if (type == FilterType::ladder)
         {
             const float G = g / (1.0f + g);
             float v = saturate(K - 4.0f * res * s[3]);
@@ -155,7 +158,7 @@ struct WrittenOutFilter
                 v = onePole(G, v, state);
             out = (1.0f + 2.0f * res) * v;
         }
-        else if (type == 1)
+        else if (type == FilterType::diode)
         {
             dc = dc + (s[3] - dc) * 0.004f;
             float v = saturate(1.3f * (K - (3.6f * res) * (s[3] - dc)));
@@ -167,7 +170,7 @@ struct WrittenOutFilter
             }
             out = (1.0f + 0.35f * (3.6f * res)) * v;
         }
-        else if (type == 2 || type == 3)
+        else if (type == FilterType::scream || type == FilterType::sweep)
         {
             const float k = 2.0f - 1.96f * res;
             const float a1 = 1.0f / (1.0f + g * (g + k));
@@ -175,11 +178,12 @@ struct WrittenOutFilter
             const float e = K - s[1];
             const float band = a1 * s[0] + a2 * e;
             const float low = s[1] + a2 * s[0] + a3 * e;
-            s[0] = 2.0f * (type == 2 ? saturate(band) : band) - s[0];
+            const bool saturating = type == FilterType::scream;
+            s[0] = 2.0f * (saturating ? saturate(band) : band) - s[0];
             s[1] = 2.0f * low - s[1];
-            out = type == 2 ? saturate(1.2f * low) : 1.3f * band;
+            out = saturating ? saturate(1.2f * low) : 1.3f * band;
         }
-        else if (type == 4)
+        else if (type == FilterType::comb)
         {
             const int d = std::clamp(static_cast<int>(sampleRate / std::max(cutoff, 40.0f)), 2, 2047);
             const float y = line[(write - d) & 2047];
@@ -214,7 +218,7 @@ std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 {
     for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
-        for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
+        for (const WarpMode mode : allChoices<WarpMode>())
             for (const int uni : { 1, 3, 8 })
             {
                 SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
@@ -223,13 +227,14 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 patch.oscA.warp = mode;
                 patch.oscA.uni = uni;
                 patch.oscA.detune = 0.5f;
-                patch.oscB.warp = (mode + 3) % choiceCount<WarpMode>;
+                patch.oscB.warp = choiceAt<WarpMode>((choiceIndex(mode) + 3) % choiceCount<WarpMode>);
                 patch.oscB.uni = 9 - uni;
-                patch.oscB.table = 1;
+                patch.oscB.table = BankTable::vokal;
                 patch.oscB.level = 0.6f;
 
-                auto stretched = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
-                auto reference = oscillatorVoice(0xBEEF00u + static_cast<uint32_t>(mode * 8 + uni));
+                const uint32_t seed = 0xBEEF00u + static_cast<uint32_t>(choiceIndex(mode) * 8 + uni);
+                auto stretched = oscillatorVoice(seed);
+                auto reference = oscillatorVoice(seed);
                 uint32_t rng = 0x5EEDu;
                 float frequency = 180.0f;
                 bool exact = true;
@@ -237,7 +242,7 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
                 {
                     const bool glide = stretch % 10 >= 6;
                     // The bend needs phases within a cycle.
-                    const bool high = stretch % 17 == 5 && mode != choiceIndex(WarpMode::bend);
+                    const bool high = stretch % 17 == 5 && mode != WarpMode::bend;
                     float inputs[8];
                     for (int d = 0; d < 8; ++d)
                         inputs[d] = nextUnit(rng);
@@ -277,21 +282,21 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 }
 
 // One to eight voices with filter inputs that change at different samples, voices that end early,
-// every filter type with warmth: filterVoiceChunks and processFilter against the filter written
-// out plainly, left then right, sample by sample, voice by voice.
+// every filter type and none with warmth: filterVoiceChunks and filterSample against the filter
+// written out plainly, left then right, sample by sample, voice by voice.
 TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
 {
     for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
-        for (int type = 0; type <= choiceCount<FilterType>; ++type)
+        for (const std::optional<FilterType> type : filterTypesAndNone())
             for (const int voices : { 1, 3, 5, 8 })
             {
                 SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
                                                 << " type " << type << " voices " << voices);
                 Patch patch;
-                patch.filterType = type;
                 patch.warmth = 0.4f;
 
-                uint32_t rng = 0xF117u + static_cast<uint32_t>(type * 16 + voices);
+                const int typeNumber = type ? choiceIndex(*type) : choiceCount<FilterType>;
+                uint32_t rng = 0xF117u + static_cast<uint32_t>(typeNumber * 16 + voices);
                 std::vector<std::unique_ptr<Voice>> side, alone;
                 std::vector<VoiceChunk> chunks(voices);
                 std::vector<Voice*> pointers;
@@ -324,7 +329,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                     }
                 }
                 std::vector<VoiceChunk> inputs = chunks;
-                filterVoiceChunks(pointers.data(), chunks.data(), voices, patch, width);
+                filterVoiceChunks(pointers.data(), chunks.data(), voices, patch, type, width);
 
                 for (int k = 0; k < voices; ++k)
                 {
@@ -355,7 +360,7 @@ TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
                             const float expected = written[ch].process(type, patch.warmth, VoiceProbe::sampleRate(v),
                                                                        f.cutoff, f.res, f.drive, f.coef, x[ch]);
                             const float tolerance = 1e-5f * std::max(1.0f, std::fabs(expected));
-                            const float single = filterSample(v, patch, x[ch], ch, width);
+                            const float single = filterSample(v, patch, type, x[ch], ch, width);
                             close = close && std::fabs(side[ch] - expected) <= tolerance
                                  && std::fabs(single - expected) <= tolerance;
                             EXPECT_NEAR(side[ch], expected, tolerance) << "voice " << k << " sample " << j;

@@ -6,6 +6,7 @@
 #include "SynthEngineProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
+#include "ChoicePrinting.h"
 #include "SynthEngine.h"
 
 #include <gtest/gtest.h>
@@ -402,7 +403,7 @@ std::string firstSubnormal(const Voice& v)
 TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
 {
     ASSERT_EQ(_mm_getcsr() & 0x8040u, 0u) << "flush-to-zero must be off for this test";
-    for (int type = 0; type < choiceCount<FilterType>; ++type)
+    for (FilterType type : allChoices<FilterType>())
     {
         Patch p = subOnlyPatch();
         p.filterOn = true;
@@ -413,7 +414,7 @@ TEST(Voice, HeldNotesAtSustainZeroLeaveNoSubnormals)
         const LfoShape shapes[] = { LfoShape::euclid, LfoShape::euclid, LfoShape::bounce, LfoShape::chaos };
         for (int n = 0; n < 4; ++n)
         {
-            p.lfo[n].shape = choiceIndex(shapes[n]);
+            p.lfo[n].shape = shapes[n];
             p.lfo[n].smooth = n == 1 ? 0.7f : 0.0f;
         }
         p.addRoute(modSource::env2, modDest::cutoff, 0.5f);
@@ -559,7 +560,7 @@ TEST(Voice, ModulationTicksEverySixteenSamplesAtTheirBeatPosition)
         Patch p = steadyPatch();
         p.lfo[0].sync = false;
         p.lfo[0].rate = 1.0f;
-        p.lanes[0] = LaneSettings{ true, 16, 16, 0, 0, 0.05f };
+        p.lanes[0] = LaneSettings{ true, 16, 16, 0, LaneRate::sixteenth, 0.05f };
         p.addRoute(modSource::lane1, modDest::pan, 1.0f);
         Voice v = steadyVoice(p, 60, 1.0f, c.rate);
         VoiceProbe::sampleCounter(v) = c.counter;

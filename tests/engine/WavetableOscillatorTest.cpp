@@ -1,6 +1,7 @@
 #include "OscillatorStateProbe.h"
 #include "PerSampleForms.h"
 #include "AllocationCounter.h"
+#include "ChoicePrinting.h"
 #include "Random.h"
 #include "SynthEngine.h"
 #include "SyntheticWaveBank.h"
@@ -46,10 +47,10 @@ void referenceOscillator(const OscSettings& osc, const WavetableBank& bank, floa
 {
     if (!osc.on || level <= 0.001f)
         return;
-    const Wavetable& table = bank[std::clamp(osc.table, 0, static_cast<int>(bank.size()) - 1)];
+    const Wavetable& table = bank[std::min(static_cast<size_t>(choiceIndex(osc.table)), bank.size() - 1)];
     const float f0 = frequency * std::exp2(((osc.fine * 0.01f + osc.semi) + pitch) / 12.0f + static_cast<float>(osc.oct));
     const int n = std::clamp(osc.uni, 1, 8);
-    const WarpMode warp = static_cast<WarpMode>(osc.warp);
+    const WarpMode warp = osc.warp;
     const float x = 31.0f * position;
     const int c = std::min(static_cast<int>(x), 30);
     const float fr = x - static_cast<float>(c);
@@ -137,12 +138,11 @@ std::pair<float, float> renderOnce(Voice& voice, const OscSettings& osc, const W
 }
 
 // Both oscillators of a voice, sample by sample as the voice calls them, against the written-out
-// reference: every warp mode (and an unknown one), several unison counts, modulated values that
-// move every 16 samples over frame edges, mip levels and levels up to 1.5, a glide, steps of more
-// than a cycle and a change of settings midway. The arithmetic is the same, so results are exact,
-// except for the sine of "Vik" and the power of "Böj", which the oscillator approximates within a
-// few units in the last place: there the outputs agree within 1e-5. The phases are exact in every
-// mode.
+// reference: every warp mode, several unison counts, modulated values that move every 16 samples
+// over frame edges, mip levels and levels up to 1.5, a glide, steps of more than a cycle and a
+// change of settings midway. The arithmetic is the same, so results are exact, except for the sine
+// of "Vik" and the power of "Böj", which the oscillator approximates within a few units in the last
+// place: there the outputs agree within 1e-5. The phases are exact in every mode.
 TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
 {
     const float positions[] = { 0.0f, 1.0f, 0.5f, 1.0f / 31.0f, 30.0f / 31.0f, 0.123f, 0.999f, 0.75f };
@@ -152,7 +152,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
     const int uniCounts[] = { 1, 2, 5, 8 };
 
     for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
-        for (int mode = 0; mode <= choiceCount<WarpMode>; ++mode)
+        for (const WarpMode mode : allChoices<WarpMode>())
             for (const int uni : uniCounts)
             {
                 SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
@@ -167,14 +167,14 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 a.semi = 5.0f;
                 a.fine = 13.0f;
                 OscSettings b = a;
-                b.table = 1;
+                b.table = BankTable::vokal;
                 b.uni = 9 - uni;
                 b.oct = 1;
                 b.fine = -40.0f;
 
                 auto voice = makeVoice(110.0f);
                 float refA[8], refB[8];
-                uint32_t seed = 0x1234567u + static_cast<uint32_t>(mode * 31 + uni);
+                uint32_t seed = 0x1234567u + static_cast<uint32_t>(choiceIndex(mode) * 31 + uni);
                 for (int i = 0; i < 8; ++i)
                 {
                     phasesA(*voice)[i] = refA[i] = nextUnit(seed);
@@ -182,7 +182,7 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                 }
                 float refFm = 0.0f;
                 float frequency = 110.0f;
-                const bool approximated = mode == choiceIndex(WarpMode::bend) || mode == choiceIndex(WarpMode::fold);
+                const bool approximated = mode == WarpMode::bend || mode == WarpMode::fold;
                 const float tolerance = approximated ? 1e-5f : 0.0f;
                 auto near = [tolerance](float x, float y) {
                     return std::fabs(x - y) <= tolerance * std::max(1.0f, std::fabs(y));
@@ -196,13 +196,13 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
                     {
                         a.uni = 9 - uni;  // settings changed right after steps beyond a cycle
                         a.detune = 1.0f;
-                        b.table = 0;
+                        b.table = BankTable::analog;
                         b.width = 0.0f;
                     }
                     if (s >= 400 && s < 700)
                         frequency += (330.0f - frequency) * 0.01f;  // glide: a new frequency every sample
                     float pitch = pitches[tick % 8];
-                    if (mode == choiceIndex(WarpMode::bend) && pitch > 40.0f)
+                    if (mode == WarpMode::bend && pitch > 40.0f)
                         pitch = 20.0f;  // the bend's formula needs phases within one cycle
                     const float posA = positions[tick % 8];
                     const float posB = positions[(tick + 3) % 8];
@@ -322,24 +322,22 @@ TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
 // The marked bank shows which table, level and frame a single copy read.
 TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
 {
-    struct Case { int table; float position; float frequency; WarpMode warp; float amount; float expected; };
+    struct Case { BankTable table; float position; float frequency; WarpMode warp; float amount; float expected; };
     const Case cases[] = {
-        { 3, 0.0f, 30.0f, WarpMode::none, 0.0f, 3000.0f },  // position 0: frame 0 alone
-        { 3, 1.0f, 30.0f, WarpMode::none, 0.0f, 3031.0f },  // position 1: frame 31 alone
-        { 12, 0.0f, 30.0f, WarpMode::none, 0.0f, 11000.0f },  // a table number above the bank plays the last table
-        { -1, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },      // and below it the first
-        { 0, 0.0f, 39.9f, WarpMode::none, 0.0f, 0.0f },       // below 40 Hz: level 0
-        { 0, 0.0f, 40.0f, WarpMode::none, 0.0f, 100.0f },     // 40 Hz up to just below 80 Hz: level 1
-        { 0, 0.0f, 79.99f, WarpMode::none, 0.0f, 100.0f },
-        { 0, 0.0f, 80.0f, WarpMode::none, 0.0f, 200.0f },
-        { 0, 0.0f, 5119.0f, WarpMode::none, 0.0f, 700.0f },
-        { 0, 0.0f, 5120.0f, WarpMode::none, 0.0f, 800.0f },   // a single sine from 5120 Hz on
-        { 0, 0.0f, 10240.0f, WarpMode::none, 0.0f, 900.0f },
-        { 0, 0.0f, 20000.0f, WarpMode::none, 0.0f, 900.0f },
-        { 0, 0.0f, 30000.0f, WarpMode::none, 0.0f, 900.0f },  // level 10 by the rule, at most 9
-        { 11, 0.0f, 30.0f, WarpMode::none, 0.0f, 11000.0f },  // the last and first tables are their own
-        { 0, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },
-        { 0, 0.0f, 40.0f, WarpMode::sync, 1.0f, 400.0f },    // "Sync" at 1 chooses the level for 8 x F
+        { BankTable::metall, 0.0f, 30.0f, WarpMode::none, 0.0f, 3000.0f },    // position 0: frame 0 alone
+        { BankTable::metall, 1.0f, 30.0f, WarpMode::none, 0.0f, 3031.0f },    // position 1: frame 31 alone
+        { BankTable::analog, 0.0f, 39.9f, WarpMode::none, 0.0f, 0.0f },       // below 40 Hz: level 0
+        { BankTable::analog, 0.0f, 40.0f, WarpMode::none, 0.0f, 100.0f },     // 40 Hz up to just below 80 Hz: level 1
+        { BankTable::analog, 0.0f, 79.99f, WarpMode::none, 0.0f, 100.0f },
+        { BankTable::analog, 0.0f, 80.0f, WarpMode::none, 0.0f, 200.0f },
+        { BankTable::analog, 0.0f, 5119.0f, WarpMode::none, 0.0f, 700.0f },
+        { BankTable::analog, 0.0f, 5120.0f, WarpMode::none, 0.0f, 800.0f },   // a single sine from 5120 Hz on
+        { BankTable::analog, 0.0f, 10240.0f, WarpMode::none, 0.0f, 900.0f },
+        { BankTable::analog, 0.0f, 20000.0f, WarpMode::none, 0.0f, 900.0f },
+        { BankTable::analog, 0.0f, 30000.0f, WarpMode::none, 0.0f, 900.0f },  // level 10 by the rule, at most 9
+        { BankTable::bit, 0.0f, 30.0f, WarpMode::none, 0.0f, 11000.0f },      // the last and first tables are their own
+        { BankTable::analog, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },
+        { BankTable::analog, 0.0f, 40.0f, WarpMode::sync, 1.0f, 400.0f },     // "Sync" at 1 chooses the level for 8 x F
     };
     for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
         for (const Case& c : cases)
@@ -348,7 +346,7 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
                                             << " table " << c.table << " frequency " << c.frequency);
             OscSettings osc;
             osc.table = c.table;
-            osc.warp = choiceIndex(c.warp);
+            osc.warp = c.warp;
             auto voice = makeVoice(c.frequency);
             const float s = renderOnce(*voice, osc, markedBank(), c.position, c.amount, 0.0f, 1.0f, false, width).first;
             EXPECT_EQ(std::floor(s), c.expected);
@@ -359,7 +357,7 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
 TEST(WavetableOscillator, FmWarpReadsOnlyWhatOscillatorBStored)
 {
     OscSettings fm, plain;
-    fm.warp = choiceIndex(WarpMode::fm);
+    fm.warp = WarpMode::fm;
     fm.uni = plain.uni = 3;
     auto withFm = makeVoice(150.0f);
     auto without = makeVoice(150.0f);
@@ -410,7 +408,7 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
         { 440.0f, 1.5f, 2.0f, 0.0f, 3.0f, 7.5f },          // and above
     };
     for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
-        for (int mode = 0; mode < choiceCount<WarpMode>; ++mode)
+        for (const WarpMode mode : allChoices<WarpMode>())
             for (const Case& c : cases)
             {
                 SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
@@ -441,9 +439,9 @@ TEST(WavetableOscillator, RendersWithoutAllocating)
 {
     OscSettings a, b;
     a.uni = 8;
-    a.warp = choiceIndex(WarpMode::sync);
+    a.warp = WarpMode::sync;
     b.uni = 5;
-    b.warp = choiceIndex(WarpMode::crush);
+    b.warp = WarpMode::crush;
     auto voice = makeVoice(220.0f);
     const WavetableBank& bank = waveBank();  // built before counting
     alloccount::Scope scope;

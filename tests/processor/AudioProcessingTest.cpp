@@ -339,7 +339,7 @@ TEST_F(ProcessorFixture, ProcessBlockAllocatesNothingAfterTheFirstBlock)
 {
     Patch p = subSinePatch();
     for (int i = 0; i < 16; ++i)
-        p.addRoute(i % modSource::count, i, 0.1f);
+        p.addRoute(choiceAt<ModSource>(i % modSource::count), choiceAt<ModDest>(i), 0.1f);
     handOver(proc, p);
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "ChoicePrinting.h"
 #include "ProcessorInternals.h"
 #include "ParameterBridge.h"
 #include "ProcessorTestSupport.h"
@@ -40,9 +41,9 @@ Patch distinctPatch()
         auto& o = osc == 0 ? p.oscA : p.oscB;
         const float k = static_cast<float>(osc);
         o.on = osc == 1;
-        o.table = 3 + osc * 5;
+        o.table = choiceAt<BankTable>(3 + osc * 5);
         o.pos = 0.11f + k * 0.01f;
-        o.warp = 2 + osc * 3;
+        o.warp = choiceAt<WarpMode>(2 + osc * 3);
         o.warpAmt = 0.13f + k * 0.01f;
         o.oct = -2 + osc * 3;
         o.semi = -7.0f + k * 12.0f;
@@ -56,7 +57,7 @@ Patch distinctPatch()
     p.sub = 0.31f;
     p.noise = 0.32f;
     p.filterOn = false;
-    p.filterType = 3;
+    p.filterType = FilterType::sweep;
     p.cutoff = 1234.0f;
     p.res = 0.33f;
     p.drive = 0.34f;
@@ -68,7 +69,7 @@ Patch distinctPatch()
     for (int i = 0; i < 4; ++i)
     {
         auto& l = p.lfo[i];
-        l.shape = 2 * i + 1;
+        l.shape = choiceAt<LfoShape>(2 * i + 1);
         l.sync = i % 2 == 0;
         l.beats = lfoBeatValues[2 * i];
         l.rate = 0.5f + i;
@@ -84,13 +85,13 @@ Patch distinctPatch()
         l.steps = 12 + i;
         l.hits = 5 + i;
         l.rot = 2 + i;
-        l.rate = 1 + i;
+        l.rate = choiceAt<LaneRate>(1 + i);
         l.decay = 0.05f * (i + 1);
     }
     p.magi = 0.61f;
-    p.addRoute(9, 8, 0.5f);
-    p.addRoute(17, 15, -0.25f);
-    p.addRoute(0, 0, 1.0f);
+    p.addRoute(modSource::wheel, modDest::sub, 0.5f);
+    p.addRoute(modSource::lane3, modDest::fine, -0.25f);
+    p.addRoute(modSource::lfo1, modDest::aPosition, 1.0f);
     for (int i = 0; i < 4; ++i)
         p.macros[i] = 0.71f + 0.01f * i;
     p.mono = true;
@@ -219,7 +220,7 @@ TEST(ParameterBridge, ReadConversionsAndMissingParameters)
 {
     FakeParameters params;
     Patch p;
-    p.addRoute(1, 2, 0.3f);
+    p.addRoute(modSource::lfo2, modDest::aPitch, 0.3f);
     readPatchFromParameters(p, params.getter());
     // Nothing there: switches off, numbers 0, at-least-1 fields 1, beat tables their first entry.
     EXPECT_FALSE(p.oscA.on);
@@ -234,12 +235,13 @@ TEST(ParameterBridge, ReadConversionsAndMissingParameters)
                       { "aSemi", 2.5f },   { "lfo1EuHits", 3.9f }, { "lfo1EuSteps", 0.4f },
                       { "eu1Steps", -3.0f }, { "lfo2Beats", 42.0f }, { "lfo3Beats", -2.0f },
                       { "delayTime", 5.7f }, { "env1A", 250.0f }, { "glide", 80.0f }, { "aOn", 0.51f },
-                      { "bOn", 0.5f } };
+                      { "bOn", 0.5f },     { "lfo1Shape", 8.9f }, { "filter", 7.0f }, { "bWarp", -2.0f },
+                      { "eu1Rate", 99.0f } };
     readPatchFromParameters(p, params.getter());
     EXPECT_EQ(p.oscA.oct, 2);
     EXPECT_EQ(p.oscB.oct, -2);
     EXPECT_EQ(p.oscA.uni, 3);
-    EXPECT_EQ(p.oscA.table, 4);
+    EXPECT_EQ(p.oscA.table, BankTable::korpask);
     EXPECT_EQ(p.oscA.semi, 2.5f);
     EXPECT_EQ(p.lfo[0].euHits, 3);
     EXPECT_EQ(p.lfo[0].euSteps, 1);
@@ -251,6 +253,11 @@ TEST(ParameterBridge, ReadConversionsAndMissingParameters)
     EXPECT_FLOAT_EQ(p.glide, 0.08f);
     EXPECT_TRUE(p.oscA.on);
     EXPECT_FALSE(p.oscB.on);
+    // Choices toward zero; an index outside the list takes its nearest end.
+    EXPECT_EQ(p.lfo[0].shape, LfoShape::euclid);
+    EXPECT_EQ(p.filterType, FilterType::comb);
+    EXPECT_EQ(p.oscB.warp, WarpMode::none);
+    EXPECT_EQ(p.lanes[0].rate, LaneRate::eighthTriplet);
 }
 
 TEST(ParameterBridge, RouteSlotsKeepTheirOrderAndLeaveNoGaps)
@@ -262,11 +269,11 @@ TEST(ParameterBridge, RouteSlotsKeepTheirOrderAndLeaveNoGaps)
     Patch p;
     readPatchFromParameters(p, params.getter());
     ASSERT_EQ(p.routes.size(), 2u);
-    EXPECT_EQ(p.routes[0].source, 0);
-    EXPECT_EQ(p.routes[0].destination, 3);
+    EXPECT_EQ(p.routes[0].source, modSource::lfo1);
+    EXPECT_EQ(p.routes[0].destination, modDest::aLevel);
     EXPECT_EQ(p.routes[0].amount, 0.5f);
-    EXPECT_EQ(p.routes[1].source, 17);
-    EXPECT_EQ(p.routes[1].destination, 15);
+    EXPECT_EQ(p.routes[1].source, modSource::lane3);
+    EXPECT_EQ(p.routes[1].destination, modDest::fine);
     EXPECT_EQ(p.routes[1].amount, -1.0f);
 
     // Written back they fill slots 1 and 2; slot 3 and the rest are emptied.
@@ -281,15 +288,15 @@ TEST(ParameterBridge, RouteSlotsKeepTheirOrderAndLeaveNoGaps)
         EXPECT_EQ(params.values[id + "Amt"], 0.0f) << slot;
     }
 
-    // A route with no destination is written as an empty slot; routes past sixteen are dropped.
+    // Routes past sixteen are dropped.
     Patch many;
-    many.addRoute(4, modDest::count, 0.7f);
-    for (int i = 0; i < modSource::count; ++i)
-        many.addRoute(i, i % modDest::count, 0.1f);
+    for (const ModSource source : allChoices<ModSource>())
+        many.addRoute(source, choiceAt<ModDest>(choiceIndex(source) % modDest::count), 0.1f);
     writePatchToParameters(many, params.setter());
-    EXPECT_EQ(params.values["m1Src"], 0.0f);
-    EXPECT_EQ(params.values["m1Dst"], 10.0f);
-    EXPECT_EQ(params.values["m16Src"], 15.0f);
+    EXPECT_EQ(params.values["m1Src"], 1.0f);
+    EXPECT_EQ(params.values["m1Dst"], 0.0f);
+    EXPECT_EQ(params.values["m16Src"], 16.0f);
+    EXPECT_EQ(params.values["m16Dst"], 15.0f);
     EXPECT_EQ(params.values.count("m17Src"), 0u);
     EXPECT_EQ(params.values.size(), 161u);
 }
@@ -375,8 +382,8 @@ TEST(ParameterBridge, NonFiniteHostValuesNeverReachThePatch)
     const Patch patch = internals(proc).nextPatch();
     EXPECT_EQ(patch.sub, 0.0f);
     EXPECT_NEAR(patch.cutoff, 3000.0f, 0.01f);
-    EXPECT_GE(patch.oscA.table, 0);
-    EXPECT_LT(patch.oscA.table, choiceCount<BankTable>);
+    EXPECT_GE(choiceIndex(patch.oscA.table), 0);
+    EXPECT_LT(choiceIndex(patch.oscA.table), choiceCount<BankTable>);
     EXPECT_LE(patch.routes.size(), 16u);
     for (const auto& r : patch.routes)
     {

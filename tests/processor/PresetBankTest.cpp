@@ -67,7 +67,7 @@ TEST(PresetBank, CategoryAndSeedFollowTheIndex)
 TEST(PresetBank, CategoryNamesInListOrder)
 {
     const char* expected[8] = { "BAS", "LEAD", "PLOCK", "MATTA", "SEKVENS", "STAB", "MASKIN", "KLONK" };
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < choiceCount<SoundCategory>; ++c)
         EXPECT_STREQ(categoryNames[c], expected[c]) << "category " << c;
 }
 
@@ -158,7 +158,7 @@ TEST(PresetBank, DarkeningStepCountsPerCategory)
         ASSERT_GE(step, 0) << "entry " << i << " has no darkening step";
         ++counts[e.category][step];
     }
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < choiceCount<SoundCategory>; ++c)
         for (int s = 0; s < 4; ++s)
             EXPECT_EQ(counts[c][s], expected[c][s]) << categoryNames[c] << " step " << s;
 }
@@ -173,7 +173,7 @@ TEST(PresetBank, GainsStayWithinTheirCategoryBounds)
         { 0.45f, 3.3333f, 1, 0.2659f }, { 0.55f, 2.7273f, 63, 1.1311f },
     };
     const auto& bank = presetBank();
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < choiceCount<SoundCategory>; ++c)
     {
         SCOPED_TRACE(categoryNames[c]);
         const Bounds& b = expected[c];

@@ -1,4 +1,5 @@
 #include "ParameterBridge.h"
+#include "PatchGenerator.h"
 #include "RandomSound.h"
 #include "SoundMeasure.h"
 #include "WavetableBank.h"
@@ -23,8 +24,11 @@ constexpr double never = std::numeric_limits<double>::infinity();
 TEST(RandomSound, TwoHundredRandomSoundsSpreadLikeTheBank)
 {
     const WavetableBank bank = buildWavetableBank();
-    const auto loudness = loudnessOfSounds(200, [&bank](int i) { return tunedRandomPatch(i % 8, 1000003 * i + 17, bank); },
-                                           bank, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const auto randomSound = [&bank](int i) {
+        return tunedRandomPatch(i % choiceCount<SoundCategory>, 1000003 * i + 17, bank);
+    };
+    const auto loudness =
+        loudnessOfSounds(200, randomSound, bank, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     const double spread = interDecileSpread(loudness);
     EXPECT_LE(spread, bankLoudnessSpreadDb + 2.0) << "random " << spread << " dB, bank " << bankLoudnessSpreadDb << " dB";
 }
@@ -33,7 +37,7 @@ TEST(RandomSound, TwoHundredRandomSoundsSpreadLikeTheBank)
 TEST(RandomSound, MeasuringAtOnceOrInTurnGivesTheSameSound)
 {
     const WavetableBank bank = buildWavetableBank();
-    for (int category = 1; category < 8; category += 2)
+    for (int category = 1; category < choiceCount<SoundCategory>; category += 2)
     {
         const Patch inTurn = tunedRandomPatch(category, 4242 + category, bank, Measuring::inTurn);
         const Patch atOnce = tunedRandomPatch(category, 4242 + category, bank, Measuring::atOnce);
@@ -45,7 +49,7 @@ TEST(RandomSound, MeasuringAtOnceOrInTurnGivesTheSameSound)
 // takes the darkest step the category uses; "BAS" sounds are never darkened.
 TEST(RandomSound, BrighterSoundsTakeDarkerSteps)
 {
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
     {
         int previous = 0;
         for (double brightness = 0.0; brightness < 1.0; brightness += 0.01)

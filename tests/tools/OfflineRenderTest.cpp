@@ -111,7 +111,7 @@ TEST(OfflineRender, FieldNamesSetTheirFields)
     EXPECT_TRUE(offline::setPatchField(p, "lfo4.sync", 0.0f));
     EXPECT_FALSE(offline::setPatchField(p, "nonsense", 1.0f));
     EXPECT_EQ(p.cutoff, 800.0f);
-    EXPECT_EQ(p.oscB.table, 3);
+    EXPECT_EQ(p.oscB.table, BankTable::metall);
     EXPECT_EQ(p.env[2].release, 2.0f);
     EXPECT_FALSE(p.lfo[3].sync);
 }

@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr int numCategories = 8;
+constexpr int numCategories = choiceCount<SoundCategory>;
 constexpr int perCategory = 125;
 
 // The bank's rules: step counts, the largest gain with its count, the smallest gain.

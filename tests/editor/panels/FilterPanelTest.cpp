@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "ProcessorInternals.h"
 #include "FilterPanel.h"
 #include "PanelTestSupport.h"
@@ -160,7 +161,7 @@ TEST_F(FilterPanelFixture, CurveFollowsItsParametersAndRepaintsWithItsKnobs)
     processor.setParameterValue("drive", 0.25f);
     const auto s = panel.curveView.currentSettings();
     EXPECT_FALSE(s.on);
-    EXPECT_EQ(s.type, 2);
+    EXPECT_EQ(s.type, FilterType::scream);
     EXPECT_NEAR(s.cutoff, 1234.0f, 0.01f);
     EXPECT_FLOAT_EQ(s.resonance, 0.5f);
     EXPECT_FLOAT_EQ(s.drive, 0.25f);

@@ -11,7 +11,7 @@ FilterCurveSettings settings(FilterType type, float cutoff, float resonance, flo
 {
     FilterCurveSettings s;
     s.on = on;
-    s.type = choiceIndex(type);
+    s.type = type;
     s.cutoff = cutoff;
     s.resonance = resonance;
     s.drive = drive;
@@ -53,8 +53,6 @@ TEST(FilterCurve, LevelsAtChosenPointsOfEachType)
           22.0f * 0.36f },
         { "sweep two octaves down, no resonance", settings(FilterType::sweep, 1000.0f, 0.0f), 250.0f, -12.0f },
         { "comb at x = 1", settings(FilterType::comb, 1000.0f, 0.5f), 1000.0f,
-          6.0f * std::cos(6.2831f) - 6.0f - 3.0f * std::log10(2.0f) },
-        { "an unknown type draws the comb", settings(static_cast<FilterType>(9), 1000.0f, 0.5f), 1000.0f,
           6.0f * std::cos(6.2831f) - 6.0f - 3.0f * std::log10(2.0f) },
         { "off is flat", settings(FilterType::scream, 1000.0f, 1.0f, 1.0f, false), 1000.0f, 0.0f },
     };

@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "LaneView.h"
 #include "RhythmLanes.h"
 #include "VelmoranLookAndFeel.h"
@@ -78,12 +79,12 @@ TEST(LanePattern, RunningHitsAreTheStepsWhereTheEngineFires)
 {
     for (int laneIndex = 0; laneIndex < 3; ++laneIndex)
         for (const float magi : { 0.0f, 0.3f, 0.6f, 1.0f })
-            for (const int rate : { 0, 1, 2, 3, 4 })
+            for (const LaneRate rate : allChoices<LaneRate>())
                 for (const auto& shape : { lane(16, 5, 3), lane(12, 4, 0), lane(7, 1, 2), lane(5, 4, 1) })
                 {
                     auto values = shape;
                     values.magi = magi;
-                    values.rate = (float) rate;
+                    values.rate = (float) choiceIndex(rate);
                     LaneSettings settings;
                     settings.steps = (int) values.steps;
                     settings.hits = (int) values.hits;

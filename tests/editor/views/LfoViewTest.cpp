@@ -1,3 +1,4 @@
+#include "ChoicePrinting.h"
 #include "LfoProbe.h"
 #include "LfoView.h"
 #include "Lfo.h"
@@ -12,7 +13,7 @@ namespace
 // A voice whose LFO 1 advances by exactly 1/1024 of a cycle per tick.
 struct LfoVoice
 {
-    LfoVoice(int shape)
+    LfoVoice(LfoShape shape)
     {
         voice.sampleRate = 48000.0f;
         settings.shape = shape;
@@ -39,7 +40,8 @@ struct LfoVoice
 
 TEST(LfoViewShape, PhaseShapesAreTheVoicesOwn)
 {
-    for (int shape = 0; shape <= choiceIndex(LfoShape::square); ++shape)
+    const LfoShape phaseShapes[] = { LfoShape::sine, LfoShape::triangle, LfoShape::saw, LfoShape::square };
+    for (const LfoShape shape : phaseShapes)
     {
         LfoVoice lfo(shape);
         for (int tick = 0; tick < 3000; ++tick)
@@ -53,12 +55,13 @@ TEST(LfoViewShape, PhaseShapesAreTheVoicesOwn)
     }
 
     // Where each shape starts and where it stands at mid-cycle.
-    const float start[] = { 0.0f, 1.0f, 1.0f, 1.0f };
-    const float middle[] = { 0.0f, -1.0f, 0.0f, -1.0f };
-    for (int shape = 0; shape <= choiceIndex(LfoShape::square); ++shape)
+    struct Case { LfoShape shape; float start, middle; };
+    const Case cases[] = { { LfoShape::sine, 0.0f, 0.0f }, { LfoShape::triangle, 1.0f, -1.0f },
+                           { LfoShape::saw, 1.0f, 0.0f }, { LfoShape::square, 1.0f, -1.0f } };
+    for (const Case& c : cases)
     {
-        EXPECT_NEAR(lfoViewRawValue(shape, 0, 1, 0.0f), start[shape], 1e-4f) << shape;
-        EXPECT_NEAR(lfoViewRawValue(shape, 0, 1, 0.5f), middle[shape], 1e-4f) << shape;
+        EXPECT_NEAR(lfoViewRawValue(c.shape, 0, 1, 0.0f), c.start, 1e-4f) << c.shape;
+        EXPECT_NEAR(lfoViewRawValue(c.shape, 0, 1, 0.5f), c.middle, 1e-4f) << c.shape;
     }
 }
 
@@ -66,7 +69,7 @@ TEST(LfoViewShape, GlideBetweenHeldLevelsIsTheVoicesGlide)
 {
     // Each quarter cycle of the plot glides between two repeatable levels the way a voice glides
     // from its previous to its new random level over one cycle.
-    const int glide = choiceIndex(LfoShape::glide);
+    const LfoShape glide = LfoShape::glide;
     for (int k = 0; k < 8; ++k)
     {
         LfoVoice lfo(glide);
@@ -88,7 +91,7 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
         int steps, hits;
     };
     const Case cases[] = { { 8, 3 }, { 16, 4 }, { 5, 2 }, { 7, 7 }, { 4, 9 }, { 12, 5 }, { 1, 1 }, { 16, 1 } };
-    const int euclid = choiceIndex(LfoShape::euclid);
+    const LfoShape euclid = LfoShape::euclid;
     for (const auto& c : cases)
     {
         LfoVoice lfo(euclid);
@@ -112,7 +115,7 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
 
     // 3 hits in 8 steps across the whole width: hits on steps 0, 3 and 6, each a decaying pulse.
     LfoViewCurve curve;
-    computeLfoViewCurve(choiceIndex(LfoShape::euclid), 3, 8, 0.0f, curve);
+    computeLfoViewCurve(LfoShape::euclid, 3, 8, 0.0f, curve);
     for (int step = 0; step < 8; ++step)
     {
         const int first = step * 20;
@@ -121,7 +124,7 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
         EXPECT_LT(curve[(size_t) first + 19], hit ? 0.0f : -0.99f) << step;
     }
 
-    computeLfoViewCurve(choiceIndex(LfoShape::euclid), 0, 8, 0.0f, curve);
+    computeLfoViewCurve(LfoShape::euclid, 0, 8, 0.0f, curve);
     for (float v : curve)
         ASSERT_EQ(v, -1.0f);
 }
@@ -129,8 +132,8 @@ TEST(LfoViewShape, EuclidHitsAreTheStepsWhereTheVoiceFires)
 TEST(LfoViewShape, HeldLevelsChangeEveryQuarterCycleAndRepeat)
 {
     LfoViewCurve first, second;
-    computeLfoViewCurve(choiceIndex(LfoShape::sampleHold), 3, 8, 0.0f, first);
-    computeLfoViewCurve(choiceIndex(LfoShape::sampleHold), 3, 8, 0.0f, second);
+    computeLfoViewCurve(LfoShape::sampleHold, 3, 8, 0.0f, first);
+    computeLfoViewCurve(LfoShape::sampleHold, 3, 8, 0.0f, second);
     EXPECT_EQ(first, second);
 
     std::set<float> levels;
@@ -156,10 +159,10 @@ TEST(LfoViewShape, BouncingArchesShrinkBySixTenths)
     };
     const Case cases[] = { { 0.0f, -1.0f }, { 0.25f, 1.0f }, { 0.5f, -1.0f }, { 0.65f, 0.2f }, { 1.25f, 1.0f } };
     for (const auto& c : cases)
-        EXPECT_NEAR(lfoViewRawValue(choiceIndex(LfoShape::bounce), 0, 1, c.t), c.value, 1e-3f) << c.t;
+        EXPECT_NEAR(lfoViewRawValue(LfoShape::bounce, 0, 1, c.t), c.value, 1e-3f) << c.t;
 
     LfoViewCurve curve;
-    computeLfoViewCurve(choiceIndex(LfoShape::chaos), 0, 1, 0.0f, curve);
+    computeLfoViewCurve(LfoShape::chaos, 0, 1, 0.0f, curve);
     for (float v : curve)
         ASSERT_LE(std::fabs(v), 1.0f);
 }
@@ -167,7 +170,7 @@ TEST(LfoViewShape, BouncingArchesShrinkBySixTenths)
 TEST(LfoViewShape, SmoothingFollowsBySevenHundredthsPerPoint)
 {
     LfoViewCurve raw, smoothed;
-    const int square = choiceIndex(LfoShape::square);
+    const LfoShape square = LfoShape::square;
     computeLfoViewCurve(square, 0, 1, 0.0f, raw);
     for (int i = 0; i < lfoViewPointCount; ++i)
         ASSERT_EQ(raw[(size_t) i], lfoViewRawValue(square, 0, 1, 2.0f * (float) i / 160.0f));

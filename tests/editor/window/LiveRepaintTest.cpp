@@ -72,7 +72,7 @@ const LiveView liveViews[] = {
     { "lane view", [](VelmoranContent& c) -> juce::Component& { return *c.rytmPanel.laneViews[0]; },
       [](VelmoranContent& c) { return whole(*c.rytmPanel.laneViews[0]); },
       [](VelmoranProcessor& p, int) {
-          const int rate = truncatedToInt(p.getParameterRaw(laneParamId(0, LaneParam::rate)));
+          const LaneRate rate = choiceOf<LaneRate>(p.getParameterRaw(laneParamId(0, LaneParam::rate)));
           internals(p).ppqPosition = p.playPosition() + 1.0 / laneStepsPerBeatForRate(rate); // the clock's next step
       } },
     { "envelope view", [](VelmoranContent& c) -> juce::Component& { return c.envPanel.envView; },

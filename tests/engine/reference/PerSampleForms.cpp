@@ -1,4 +1,5 @@
 #include "PerSampleForms.h"
+#include "Filter.h"
 #include "FilterStateProbe.h"
 #include "SynthEngineProbe.h"
 #include "VoiceProbe.h"
@@ -49,7 +50,8 @@ void renderOscillatorSample(Voice& voice, const OscSettings& osc, const Wavetabl
     std::copy(held, held + 4, inputs);
 }
 
-float filterSample(Voice& voice, const Patch& patch, float x, int channel, VectorWidth width)
+float filterSample(Voice& voice, const Patch& patch, std::optional<FilterType> type, float x, int channel,
+                   VectorWidth width)
 {
     // A chunk of one sample through the filters side by side, with the other channel's state put back.
     const int other = 1 - channel;
@@ -69,7 +71,7 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel, Vecto
     chunk.left[0] = channel == 0 ? x : 0.0f;
     chunk.right[0] = channel == 1 ? x : 0.0f;
     Voice* self = &voice;
-    filterVoiceChunks(&self, &chunk, 1, patch, width);
+    filterVoiceChunks(&self, &chunk, 1, patch, type, width);
 
     std::copy(state, state + 4, filterStages(voice)[other]);
     diodeDc(voice)[other] = dc;
@@ -78,6 +80,14 @@ float filterSample(Voice& voice, const Patch& patch, float x, int channel, Vecto
     combWrite(voice)[other] = write;
     combLine(voice)[other][combSlot] = combSample;
     return channel == 0 ? chunk.left[0] : chunk.right[0];
+}
+
+std::vector<std::optional<FilterType>> filterTypesAndNone()
+{
+    const auto all = allChoices<FilterType>();
+    std::vector<std::optional<FilterType>> types(all.begin(), all.end());
+    types.push_back(std::nullopt);
+    return types;
 }
 
 void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right)

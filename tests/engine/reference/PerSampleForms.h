@@ -5,6 +5,9 @@
 #include "Voice.h"
 #include "Wavetable.h"
 
+#include <optional>
+#include <vector>
+
 // The engine's stages one sample (or one voice) at a time, written out over the stretch forms the
 // engine renders with, for tests that drive a single stage and for comparing the stretch forms
 // against calls made sample by sample.
@@ -25,9 +28,14 @@ void renderOscillatorSample(Voice& voice, const OscSettings& osc, const Wavetabl
                             float warpAmount, float pitch, float level, bool isB, float& accLeft, float& accRight,
                             VectorWidth width = widestVectorWidth());
 
-// The voice's filter on one sample of one channel, with the cutoff, resonance and drive of its
-// destination values and its filter coefficient; the other channel's state stays as it is.
-float filterSample(Voice& voice, const Patch& patch, float x, int channel, VectorWidth width = widestVectorWidth());
+// The voice's filter of a type, or of none (the drive and warmth stages alone), on one sample of one
+// channel, with the cutoff, resonance and drive of its destination values, its filter coefficient
+// and the patch's warmth; the other channel's state stays as it is.
+float filterSample(Voice& voice, const Patch& patch, std::optional<FilterType> type, float x, int channel,
+                   VectorWidth width = widestVectorWidth());
+
+// Every filter type, then none.
+std::vector<std::optional<FilterType>> filterTypesAndNone();
 
 // The effect chain on one sample pair.
 void effectsSample(SynthEngine& engine, const Patch& patch, float bpm, float& left, float& right);

@@ -38,19 +38,19 @@ Patch coveragePatch(int k)
     Patch p;
     // "Kross" on A too (k = 6) would make the sound hang on the last bit of every pitch: it
     // quantises seven detuned copies coarsely. B plays it in sound 3, through the same code.
-    p.oscA.warp = k % choiceIndex(WarpMode::crush);
+    p.oscA.warp = choiceAt<WarpMode>(k % choiceIndex(WarpMode::crush));
     p.oscA.warpAmt = 0.15f * f;
     p.oscA.uni = 1 + k;
-    p.oscA.table = k;
+    p.oscA.table = choiceAt<BankTable>(k);
     p.oscA.pos = 0.1f * f;
     p.oscA.detune = 0.3f;
-    p.oscB.warp = (k + 3) % choiceCount<WarpMode>;
+    p.oscB.warp = choiceAt<WarpMode>((k + 3) % choiceCount<WarpMode>);
     p.oscB.warpAmt = 0.9f - 0.1f * f;
     p.oscB.uni = 8 - k;
-    p.oscB.table = choiceCount<BankTable> - 1 - k;
+    p.oscB.table = choiceAt<BankTable>(choiceCount<BankTable> - 1 - k);
     p.oscB.semi = k == 6 ? 24.0f : -5.0f;
     p.oscB.level = 0.6f;
-    p.filterType = k % choiceCount<FilterType>;
+    p.filterType = choiceAt<FilterType>(k % choiceCount<FilterType>);
     p.filterOn = k != 5;
     p.cutoff = 400.0f + 900.0f * f;
     // The diode ladder at a resonance that does not self-oscillate: its oscillation is chaotic
@@ -67,7 +67,7 @@ Patch coveragePatch(int k)
     for (int n = 0; n < 4; ++n)
     {
         LfoSettings& l = p.lfo[n];
-        l.shape = (k + 2 * n) % choiceCount<LfoShape>;
+        l.shape = choiceAt<LfoShape>((k + 2 * n) % choiceCount<LfoShape>);
         l.sync = n % 2 == 0;
         l.beats = 0.25f * static_cast<float>(n + 1);
         l.rate = 3.0f + static_cast<float>(k + n);
@@ -76,9 +76,10 @@ Patch coveragePatch(int k)
         l.euHits = 3 + n;
         l.euSteps = 8 + k;
     }
-    p.lanes[0] = LaneSettings{ true, 16, 5, 1, k % 5, 0.1f };
-    p.lanes[1] = LaneSettings{ k % 2 == 0, 12, 4, 0, (k + 2) % 5, 0.3f };
-    p.lanes[2] = LaneSettings{ true, 7, 3, 2, (k + 4) % 5, 0.02f };
+    const auto rate = [k](int offset) { return choiceAt<LaneRate>((k + offset) % choiceCount<LaneRate>); };
+    p.lanes[0] = LaneSettings{ true, 16, 5, 1, rate(0), 0.1f };
+    p.lanes[1] = LaneSettings{ k % 2 == 0, 12, 4, 0, rate(2), 0.3f };
+    p.lanes[2] = LaneSettings{ true, 7, 3, 2, rate(4), 0.02f };
     p.magi = 0.15f * f;
     p.mono = k == 3;
     p.glide = k == 3 || k == 4 ? 0.05f : 0.0f;
@@ -92,7 +93,8 @@ Patch coveragePatch(int k)
     p.revMix = k == 2 ? 0.0f : 0.35f;
     p.revSize = 0.1f * f;
     for (int r = 0; r < 12; ++r)
-        p.addRoute((r * 5 + k) % modSource::count, (r * 7 + k) % modDest::count, r % 2 == 0 ? 0.2f : -0.15f);
+        p.addRoute(choiceAt<ModSource>((r * 5 + k) % modSource::count), choiceAt<ModDest>((r * 7 + k) % modDest::count),
+                   r % 2 == 0 ? 0.2f : -0.15f);
     return p;
 }
 }
@@ -104,7 +106,7 @@ std::vector<Case> cases()
     auto add = [&list](std::string name, const Patch& p, float rate) {
         list.push_back({ std::move(name), p, rate, framesFor(p, rate) });
     };
-    for (int category = 0; category < 8; ++category)
+    for (int category = 0; category < choiceCount<SoundCategory>; ++category)
         add("generated-" + std::to_string(category), generatePatch(category, 11 + 97 * category), rates[category % 2]);
     for (int k = 0; k < 7; ++k)
         add("coverage-" + std::to_string(k), coveragePatch(k), rates[(k + 1) % 3]);
