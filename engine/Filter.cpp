@@ -192,26 +192,22 @@ struct LaneCoefficients
     template <int Vectors>
     VELMORAN_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
     {
-        auto at = [v](const float* lanes) {
-            Lanes x;
-            __builtin_memcpy(&x, lanes + v * width, sizeof x);
-            return x;
-        };
+        const int at = v * width;
         LaneCoefficients l;
-        l.driveGain = at(c.driveGain);
-        l.driveDiv = at(c.driveDiv);
+        l.driveGain = simd::load<Lanes>(c.driveGain + at);
+        l.driveDiv = simd::load<Lanes>(c.driveDiv + at);
         for (int n = 0; n < 4; ++n)
         {
-            l.stage[n] = at(c.stage[n]);
-            l.hold[n] = at(c.hold[n]);
+            l.stage[n] = simd::load<Lanes>(c.stage[n] + at);
+            l.hold[n] = simd::load<Lanes>(c.hold[n] + at);
         }
-        l.through = at(c.through);
-        l.feedback = at(c.feedback);
-        l.outGain = at(c.outGain);
-        l.a1 = at(c.a1);
-        l.a2 = at(c.a2);
-        l.a3 = at(c.a3);
-        l.warmth = at(c.warmth);
+        l.through = simd::load<Lanes>(c.through + at);
+        l.feedback = simd::load<Lanes>(c.feedback + at);
+        l.outGain = simd::load<Lanes>(c.outGain + at);
+        l.a1 = simd::load<Lanes>(c.a1 + at);
+        l.a2 = simd::load<Lanes>(c.a2 + at);
+        l.a3 = simd::load<Lanes>(c.a3 + at);
+        l.warmth = simd::load<Lanes>(c.warmth + at);
         return l;
     }
 };

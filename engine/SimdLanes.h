@@ -30,7 +30,9 @@
 #endif
 
 // The eight-lane primitives below are built for AVX2; a function that uses eight lanes is built
-// for AVX2 with everything it calls inlined into it (VELMORAN_TARGET_AVX2).
+// for AVX2 with everything it calls inlined into it (VELMORAN_TARGET_AVX2). Flatten inlines only
+// when optimising: a function or lambda that takes or returns a vector by value is VELMORAN_INLINE,
+// since a 32-byte vector passes differently in code built with and without AVX.
 #if defined(VELMORAN_SIMD_X86) && defined(__GNUC__)
 #define VELMORAN_TARGET_AVX2 __attribute__((target("avx2"), flatten))
 #define VELMORAN_HAVE_AVX2 1
