@@ -81,8 +81,8 @@ __attribute__((target("avx2"))) void runStagesWide(double* re, double* im, const
 class InverseFft
 {
 public:
-    explicit InverseFft(int transformSize)
-        : size(transformSize), bitReversed(static_cast<size_t>(size)), twiddleRe(static_cast<size_t>(size)),
+    InverseFft(int transformSize, VectorWidth width)
+        : size(transformSize), wide(width == VectorWidth::wide), bitReversed(static_cast<size_t>(size)), twiddleRe(static_cast<size_t>(size)),
           twiddleIm(static_cast<size_t>(size))
     {
         int bits = 0;
@@ -107,7 +107,6 @@ public:
 
     int slot(int k) const { return bitReversed[static_cast<size_t>(k)]; }
 
-    // The processor's widest vectors are chosen at run time.
     void run(double* re, double* im) const
     {
         (wide ? runStagesWide : runStagesPortable)(re, im, twiddleRe.data(), twiddleIm.data(), size);
@@ -115,7 +114,7 @@ public:
 
 private:
     int size;
-    bool wide = widestVectorWidth() == VectorWidth::wide;
+    bool wide;
     std::vector<int> bitReversed;
     std::vector<double> twiddleRe;
     std::vector<double> twiddleIm;
@@ -129,7 +128,7 @@ public:
     static constexpr int size = Wavetable::frameSize;
     static constexpr int distinctLevels = 9;
 
-    FrameSynthesiser() : fft(size), binRe(Wavetable::maxHarmonics + 1), binIm(Wavetable::maxHarmonics + 1),
+    explicit FrameSynthesiser(VectorWidth width) : fft(size, width), binRe(Wavetable::maxHarmonics + 1), binIm(Wavetable::maxHarmonics + 1),
                          re(size), im(size), levels(static_cast<size_t>(distinctLevels * size)),
                          sineTable(size), cosineTable(size)
     {
@@ -232,10 +231,10 @@ private:
 // for harmonics first, first + step, ... up to 256; other columns stay 0. The waveform is
 // given frame f and sin(x_j).
 template <typename Waveform>
-SpectrumTable measureSpectrum(Waveform waveform, int firstHarmonic, int harmonicStep)
+SpectrumTable measureSpectrum(Waveform waveform, int firstHarmonic, int harmonicStep, VectorWidth width)
 {
     constexpr int points = 2048;
-    const InverseFft fft(points);
+    const InverseFft fft(points, width);
     std::vector<double> sine(points), re(points), im(points);
     for (int j = 0; j < points; ++j)
         sine[static_cast<size_t>(j)] = std::sin(static_cast<double>(j) * twoPi * (1.0 / 2048.0));
@@ -257,7 +256,7 @@ SpectrumTable measureSpectrum(Waveform waveform, int firstHarmonic, int harmonic
 }
 } // namespace
 
-Wavetable renderWavetable(std::string name, HarmonicRecipe recipe)
+Wavetable renderWavetable(std::string name, HarmonicRecipe recipe, VectorWidth width)
 {
     Wavetable table;
     table.name = std::move(name);
@@ -265,7 +264,7 @@ Wavetable renderWavetable(std::string name, HarmonicRecipe recipe)
 
     std::vector<float> amplitude(Wavetable::maxHarmonics + 1, 0.0f);
     std::vector<float> phase(Wavetable::maxHarmonics + 1, 0.0f);
-    FrameSynthesiser synthesiser;
+    FrameSynthesiser synthesiser(width);
 
     for (int f = 0; f < Wavetable::numFrames; ++f)
     {
@@ -278,42 +277,42 @@ Wavetable renderWavetable(std::string name, HarmonicRecipe recipe)
     return table;
 }
 
-SpectrumTable measureViktSpectrum()
+SpectrumTable measureViktSpectrum(VectorWidth width)
 {
     return measureSpectrum(
         [](int f, double sineOfX) {
             const float depth = 1.0f + 6.0f * static_cast<float>(f) / 31.0f;
             return std::sin(static_cast<double>(depth) * sineOfX);
         },
-        1, 2);
+        1, 2, width);
 }
 
-SpectrumTable measureBitSpectrum()
+SpectrumTable measureBitSpectrum(VectorWidth width)
 {
     return measureSpectrum(
         [](int f, double sineOfX) {
             const double steps = static_cast<double>(32 - f);
             return std::round(steps * sineOfX) / steps;
         },
-        1, 1);
+        1, 1, width);
 }
 
-WavetableBank buildWavetableBank()
+WavetableBank buildWavetableBank(VectorWidth width)
 {
     WavetableBank bank;
     bank.reserve(choiceCount<BankTable>);
-    bank.push_back(renderWavetable("Analog", analogRecipe));
-    bank.push_back(renderWavetable("Vokal", vokalRecipe));
-    bank.push_back(renderWavetable("FM", fmRecipe));
-    bank.push_back(renderWavetable("Metall", metallRecipe));
-    bank.push_back(renderWavetable("Korpask", korpaskRecipe));
-    bank.push_back(renderWavetable("Additiv", additivRecipe));
-    bank.push_back(renderWavetable("Sync", syncRecipe));
-    bank.push_back(renderWavetable("Vikt", spectrumLookupRecipe(measureViktSpectrum())));
-    bank.push_back(renderWavetable("Orgel", orgelRecipe));
-    bank.push_back(renderWavetable("Glas", glasRecipe));
-    bank.push_back(renderWavetable("K\xc3\xb6r", korRecipe));
-    bank.push_back(renderWavetable("Bit", spectrumLookupRecipe(measureBitSpectrum())));
+    bank.push_back(renderWavetable("Analog", analogRecipe, width));
+    bank.push_back(renderWavetable("Vokal", vokalRecipe, width));
+    bank.push_back(renderWavetable("FM", fmRecipe, width));
+    bank.push_back(renderWavetable("Metall", metallRecipe, width));
+    bank.push_back(renderWavetable("Korpask", korpaskRecipe, width));
+    bank.push_back(renderWavetable("Additiv", additivRecipe, width));
+    bank.push_back(renderWavetable("Sync", syncRecipe, width));
+    bank.push_back(renderWavetable("Vikt", spectrumLookupRecipe(measureViktSpectrum(width)), width));
+    bank.push_back(renderWavetable("Orgel", orgelRecipe, width));
+    bank.push_back(renderWavetable("Glas", glasRecipe, width));
+    bank.push_back(renderWavetable("K\xc3\xb6r", korRecipe, width));
+    bank.push_back(renderWavetable("Bit", spectrumLookupRecipe(measureBitSpectrum(width)), width));
     return bank;
 }
 

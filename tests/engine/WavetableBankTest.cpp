@@ -131,6 +131,15 @@ TEST(WavetableBank, HoldsTwelveNamedTablesInOrder)
     EXPECT_EQ(bank()[3].frame(2, 5), bank()[3].data.data() + 2 * 32768 + 5 * 1024);
 }
 
+// The bank, and so every sound, is the same on a processor without the wide vectors.
+TEST(WavetableBank, IsTheSameAtEveryVectorWidth)
+{
+    const WavetableBank narrow = buildWavetableBank(VectorWidth::narrow);
+    ASSERT_EQ(narrow.size(), bank().size());
+    for (size_t t = 0; t < narrow.size(); ++t)
+        EXPECT_TRUE(narrow[t].data == bank()[t].data) << narrow[t].name;
+}
+
 TEST(WavetableBank, FramesPeakAtOneWithFiniteValuesAndEqualTopLevels)
 {
     for (const Wavetable& table : bank())
