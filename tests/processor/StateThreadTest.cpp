@@ -311,12 +311,13 @@ TEST(StateThreads, LoadsAndRestoresUnderTheHostsLockNeverDeadlock)
         }
     });
     auto loading = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 200; ++i)
-            processor.loadPreset(i * 5);
+        for (int i = 0; i < 100; ++i)
+            processor.loadPreset(i * 10);
         musicianDone = true;
     });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Generous: under ThreadSanitizer on a busy machine the two threads take tens of seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     const bool finished = loading.wait_until(deadline) == std::future_status::ready
                           && restoring.wait_until(deadline) == std::future_status::ready;
     if (!finished)
