@@ -225,6 +225,16 @@ VELMORAN_INLINE bool anyOf(Simd<4>::Int mask)
 #endif
 }
 
+// Bit k set when lane k of a comparison mask is set.
+VELMORAN_INLINE uint32_t laneBits(Simd<4>::Int mask)
+{
+#ifdef VELMORAN_SIMD_X86
+    return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
+#else
+    return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
 #ifdef VELMORAN_HAVE_AVX2
 // By reference: callers are inlined into AVX2 functions but are themselves built without AVX, and
 // Clang refuses a 32-byte vector passed by value between the two.

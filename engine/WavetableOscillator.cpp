@@ -27,9 +27,15 @@
 // in its order, except the sine of "Vik" and the power of "Böj", which are polynomial
 // approximations within a few units in the last place of the library's functions.
 
-// The settings are compared as raw words: their first twelve fields are 32-bit numbers.
+// The settings are compared as raw words: the unison fields and the tuning fields are each four
+// 32-bit numbers in a row.
 static_assert(sizeof(int) == 4 && sizeof(float) == 4, "32-bit settings fields");
-static_assert(offsetof(OscSettings, on) == OscillatorCache::settingsWords * 4, "OscSettings layout");
+static_assert(offsetof(OscSettings, semi) == offsetof(OscSettings, oct) + 4
+                  && offsetof(OscSettings, fine) == offsetof(OscSettings, oct) + 8
+                  && offsetof(OscSettings, detune) == offsetof(OscSettings, uni) + 4
+                  && offsetof(OscSettings, blend) == offsetof(OscSettings, uni) + 8
+                  && offsetof(OscSettings, width) == offsetof(OscSettings, uni) + 12,
+              "OscSettings layout");
 static_assert(Wavetable::levelSize == 1 << 15, "level offsets are formed by a shift");
 
 namespace
@@ -246,37 +252,24 @@ void rebuildUnison(OscillatorCache& c, const OscSettings& osc)
     }
 }
 
-void rebuildInputs(OscillatorCache& c, const OscSettings& osc, float position, float warpAmount, float pitch,
-                   float level, bool isB)
+// The bits of a change mask: bit w stands for word w of OscillatorCache::key.
+namespace inputBits
 {
-    const uint32_t unison[4] = { static_cast<uint32_t>(osc.uni), bitsOf(osc.detune), bitsOf(osc.blend),
-                                 bitsOf(osc.width) };
-    if (!c.unisonValid || std::memcmp(c.unisonKey, unison, sizeof unison) != 0)
-    {
-        rebuildUnison(c, osc);
-        std::memcpy(c.unisonKey, unison, sizeof unison);
-        c.unisonValid = true;
-    }
-
-    c.mode = osc.warp == WarpMode::fm && isB ? WarpMode::none : osc.warp;
-    WarpCoefficients w;
-    withWarp(c.mode, [&](auto warp) { w = decltype(warp)::coefficients(clampUnit(warpAmount)); });
-    c.warpA = w.a;
-    c.warpB = w.b;
-    c.mipFactor = w.mip;
-
-    const float x = 31.0f * clampUnit(position);
-    const int frame = std::min(static_cast<int>(x), Wavetable::numFrames - 2);
-    c.frameOffset = frame * Wavetable::frameSize;
-    c.frameMix = x - static_cast<float>(frame);
-    c.frameKeep = 1.0f - c.frameMix;
-
-    c.tuning = std::exp2((osc.fine * 0.01f + osc.semi + pitch) / 12.0f + static_cast<float>(osc.oct));
-    c.scale = std::min(level, 1.5f) / std::sqrt(static_cast<float>(c.count));
+constexpr uint32_t unison = 0xFu;
+constexpr uint32_t position = 1u << 4;
+constexpr uint32_t warpAmount = 1u << 5;
+constexpr uint32_t pitch = 1u << 6;
+constexpr uint32_t level = 1u << 7;
+constexpr uint32_t tuning = 7u << 8 | pitch;  // octave, semitones, fine tune and the pitch
+constexpr uint32_t warpMode = 1u << 11;
+constexpr uint32_t frequency = 1u << 12;
+constexpr uint32_t sampleRate = 1u << 13;
+constexpr uint32_t all = 0xFFFFu;
 }
 
-// Phase steps and read offsets of all copies from the voice frequency.
-void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
+// From the voice frequency, the phase steps of all copies (when steps is set) and their read
+// offsets (when reads is set).
+void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, bool steps, bool reads)
 {
     using F = Simd<4>::Float;
     using I = Simd<4>::Int;
@@ -286,71 +279,122 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate)
     {
         const I active = simd::load<I>(c.active + v);
         const F f = f0 * simd::load<F>(c.detune + v);
-        F inc = f / sampleRate;
-        inc = inc == inc ? inc : F{};  // NaN steps become 0
-        inc = inc < -maxIncrement ? F{} - maxIncrement : inc;
-        inc = inc > maxIncrement ? F{} + maxIncrement : inc;
-        inc = active ? inc : F{};
-        simd::store(c.increment + v, inc);
-        outside |= ~((inc >= 0.0f) & (inc < 1.0f)) & active;
-
-        // Level floor(log2(x)) for x = g x F / 20, from the exponent bits when x is 2 or more,
-        // else 0 (also for NaN); at most 9.
-        const F x = c.mipFactor * f / 20.0f;
-        I level = (reinterpret_cast<I>(x) >> 23) - 127;
-        level = (x >= 2.0f) & active ? level : I{};
-        level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
-        simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
+        if (steps)
+        {
+            F inc = f / sampleRate;
+            inc = inc == inc ? inc : F{};  // NaN steps become 0
+            inc = inc < -maxIncrement ? F{} - maxIncrement : inc;
+            inc = inc > maxIncrement ? F{} + maxIncrement : inc;
+            inc = active ? inc : F{};
+            simd::store(c.increment + v, inc);
+            outside |= ~((inc >= 0.0f) & (inc < 1.0f)) & active;
+        }
+        if (reads)
+        {
+            // Level floor(log2(x)) for x = g x F / 20, from the exponent bits when x is 2 or more,
+            // else 0 (also for NaN); at most 9.
+            const F x = c.mipFactor * f / 20.0f;
+            I level = (reinterpret_cast<I>(x) >> 23) - 127;
+            level = (x >= 2.0f) & active ? level : I{};
+            level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
+            simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
+        }
     }
+    if (steps)
+        c.stepsWithinACycle = !simd::anyOf(outside);
+    if (!reads)
+        return;
     // Lane k reads copy k % lanes: with eight lanes the copies in order, else repeated.
     if (c.lanes == OscillatorCache::maxCopies)
         std::memcpy(c.laneOffset, c.readOffset, sizeof c.laneOffset);
     else
         for (int k = 0; k < OscillatorCache::maxCopies; ++k)
             c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
-    c.stepsWithinACycle = !simd::anyOf(outside);
 }
 
-// Brings the cache up to date with the inputs of this call.
-VELMORAN_NOINLINE void update(OscillatorCache& c, const OscSettings& osc, const float* table, float position,
-                              float warpAmount, float pitch, float level, bool isB, float frequency, float sampleRate)
+// Makes again the values that follow the inputs in changed (a mask of inputBits); key is the key
+// of this call's inputs.
+VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const float* table, const float* inputs,
+                               WarpMode mode, float frequency, float sampleRate, uint32_t changed,
+                               const Simd<4>::Int* key)
 {
-    const uint32_t modulation[4] = { bitsOf(position), bitsOf(warpAmount), bitsOf(pitch), bitsOf(level) };
-    if (!c.inputsValid || std::memcmp(c.settingsKey, &osc, sizeof c.settingsKey) != 0
-        || std::memcmp(c.modulationKey, modulation, sizeof modulation) != 0 || c.sampleRateKey != bitsOf(sampleRate))
+    namespace in = inputBits;
+    const float position = inputs[0], warpAmount = inputs[1], pitch = inputs[2], level = inputs[3];
+    if (changed & in::unison)
+        rebuildUnison(c, osc);
+    if (changed & in::tuning)
+        c.tuning = std::exp2((osc.fine * 0.01f + osc.semi + pitch) / 12.0f + static_cast<float>(osc.oct));
+    if (changed & (in::unison | in::level))
+        c.scale = std::min(level, 1.5f) / std::sqrt(static_cast<float>(c.count));
+
+    // The read offsets follow the copies' frequencies, the level choice's factor and the frame.
+    bool readsMoved = (changed & (in::unison | in::tuning | in::frequency)) != 0;
+    if (changed & (in::warpMode | in::warpAmount))
     {
-        rebuildInputs(c, osc, position, warpAmount, pitch, level, isB);
-        std::memcpy(c.settingsKey, &osc, sizeof c.settingsKey);
-        std::memcpy(c.modulationKey, modulation, sizeof modulation);
-        c.sampleRateKey = bitsOf(sampleRate);
-        c.inputsValid = true;
+        c.mode = mode;
+        WarpCoefficients w;
+        withWarp(mode, [&](auto warp) { w = decltype(warp)::coefficients(clampUnit(warpAmount)); });
+        c.warpA = w.a;
+        c.warpB = w.b;
+        readsMoved = readsMoved || bitsOf(w.mip) != bitsOf(c.mipFactor);
+        c.mipFactor = w.mip;
     }
-    rebuildFrequency(c, frequency, sampleRate);
-    c.frequencyKey = bitsOf(frequency);
-    c.table = table;
-    for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+    if (changed & in::position)
     {
-        c.startA[k] = table[c.laneOffset[k]];
-        c.startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
+        const float x = 31.0f * clampUnit(position);
+        const int frame = std::min(static_cast<int>(x), Wavetable::numFrames - 2);
+        readsMoved = readsMoved || frame * Wavetable::frameSize != c.frameOffset;
+        c.frameOffset = frame * Wavetable::frameSize;
+        c.frameMix = x - static_cast<float>(frame);
+        c.frameKeep = 1.0f - c.frameMix;
     }
+
+    const bool stepsMoved = (changed & (in::unison | in::tuning | in::frequency | in::sampleRate)) != 0;
+    if (stepsMoved || readsMoved)
+        rebuildFrequency(c, frequency, sampleRate, stepsMoved, readsMoved);
+    if (readsMoved || table != c.table)
+    {
+        c.table = table;
+        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+        {
+            c.startA[k] = table[c.laneOffset[k]];
+            c.startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
+        }
+    }
+
+    for (int w = 0; w < OscillatorCache::keyWords / 4; ++w)
+        simd::store(reinterpret_cast<int32_t*>(c.key + 4 * w), key[w]);
+    c.valid = true;
 }
 
-// True when the cache was made from exactly these inputs.
-bool inputsMatch(const OscillatorCache& c, const OscSettings& osc, const float* table, const float* inputs,
-                 float frequency, float sampleRate)
+// Brings the cache up to date with the inputs of this call: settings, table, the modulated inputs
+// (position, warp amount, pitch, level), voice frequency and sample rate.
+VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const float* table, const float* inputs,
+                             bool isB, float frequency, float sampleRate)
 {
     using I = Simd<4>::Int;
-    uint32_t settings[OscillatorCache::settingsWords];
-    std::memcpy(settings, &osc, sizeof settings);
-    I differ = simd::load<I>(reinterpret_cast<const int32_t*>(settings))
-            != simd::load<I>(reinterpret_cast<const int32_t*>(c.settingsKey));
-    for (int w = 4; w < OscillatorCache::settingsWords; w += 4)
-        differ |= simd::load<I>(reinterpret_cast<const int32_t*>(settings + w))
-                != simd::load<I>(reinterpret_cast<const int32_t*>(c.settingsKey + w));
-    differ |= simd::load<I>(reinterpret_cast<const int32_t*>(inputs))
-            != simd::load<I>(reinterpret_cast<const int32_t*>(c.modulationKey));
-    return !simd::anyOf(differ) && c.frequencyKey == bitsOf(frequency) && c.sampleRateKey == bitsOf(sampleRate)
-        && c.table == table && c.inputsValid;
+    const WarpMode mode = osc.warp == WarpMode::fm && isB ? WarpMode::none : osc.warp;
+    const char* settings = reinterpret_cast<const char*>(&osc);
+    I key[OscillatorCache::keyWords / 4];
+    std::memcpy(&key[0], settings + offsetof(OscSettings, uni), sizeof key[0]);
+    std::memcpy(&key[1], inputs, sizeof key[1]);
+    std::memcpy(&key[2], settings + offsetof(OscSettings, oct), sizeof key[2]);
+    const I lastWord = { 0, 0, 0, -1 };  // the mode in place of the level knob, by a select: no store
+    key[2] = lastWord ? simd::splat<I>(static_cast<int32_t>(mode)) : key[2];
+    key[3] = I{ static_cast<int32_t>(bitsOf(frequency)), static_cast<int32_t>(bitsOf(sampleRate)), 0, 0 };
+
+    uint32_t changed = inputBits::all;
+    if (c.valid)
+    {
+        changed = 0;
+        for (int w = 0; w < OscillatorCache::keyWords / 4; ++w)
+        {
+            const I held = simd::load<I>(reinterpret_cast<const int32_t*>(c.key + 4 * w));
+            changed |= simd::laneBits(key[w] != held) << 4 * w;
+        }
+    }
+    if (changed != 0 || c.table != table)
+        rebuild(c, osc, table, inputs, mode, frequency, sampleRate, changed, key);
 }
 
 // ---- Stage 1: phases ----
@@ -727,9 +771,7 @@ float renderParts(const OscillatorPart* parts, int partCount, const float* frequ
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
-            if (!inputsMatch(*part.cache, *part.osc, part.table, part.inputs, frequency[k], sampleRate))
-                update(*part.cache, *part.osc, part.table, part.inputs[0], part.inputs[1], part.inputs[2],
-                       part.inputs[3], part.isB, frequency[k], sampleRate);
+            refresh(*part.cache, *part.osc, part.table, part.inputs, part.isB, frequency[k], sampleRate);
         }
         for (int p = 0; p < partCount; ++p)
             within[p] = advanceRun(width, *parts[p].cache, parts[p].phases, phase[p], end - k);

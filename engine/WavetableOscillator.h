@@ -9,22 +9,18 @@
 struct Patch;
 
 // Values of one wavetable oscillator that depend only on its inputs, not on the running sample.
-// They are rebuilt whenever an input differs bitwise from the one they were made from, so holding
-// them never changes a result; between two modulation ticks they are simply reused.
+// Each is made again only when an input it follows differs bitwise from the one it was made from,
+// so holding them never changes a result; between two modulation ticks they are simply reused.
 struct OscillatorCache
 {
     static constexpr int maxCopies = 8;
-    static constexpr int settingsWords = 12;  // the numeric fields of OscSettings, in order
+    static constexpr int keyWords = 16;
 
-    // What the values were made from, as bit patterns: the settings' numeric fields, then
-    // position, warp amount, pitch and level, then the voice's sample rate and frequency.
-    alignas(16) uint32_t settingsKey[settingsWords] = {};
-    alignas(16) uint32_t modulationKey[4] = {};
-    uint32_t sampleRateKey = 0;
-    uint32_t frequencyKey = 0;
-    uint32_t unisonKey[4] = {};  // uni, detune, blend and width the per-copy values were made from
-    bool inputsValid = false;
-    bool unisonValid = false;
+    // What the values were made from, as bit patterns, four words at a time: the unison settings
+    // (uni, detune, blend, width); the modulated position, warp amount, pitch and level; octave,
+    // semitones, fine tune and the effective warp mode; the voice frequency and the sample rate.
+    alignas(16) uint32_t key[keyWords] = {};
+    bool valid = false;
 
     // From the settings and the modulated values.
     int count = 1;          // unison copies, 1-8

@@ -230,6 +230,72 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
             }
 }
 
+// The values the oscillator holds follow each input alone: once a sound has run, one input changes
+// while the others stay, and the oscillator goes on matching the written-out one exactly (a value
+// left as it was made from the old input would differ). "Sync" and "Spegel" are exact; every
+// sample of the marked bank names its table, level and frame.
+TEST(WavetableOscillator, HeldValuesFollowEachInputAlone)
+{
+    struct Inputs
+    {
+        float position = 0.4f, amount = 0.5f, pitch = 0.0f, level = 0.7f, frequency = 220.0f;
+    };
+    struct Change
+    {
+        const char* name;
+        void (*apply)(OscSettings&, Inputs&);
+    };
+    const Change changes[] = {
+        { "position within a frame", [](OscSettings&, Inputs& in) { in.position = 0.401f; } },
+        { "position to another frame", [](OscSettings&, Inputs& in) { in.position = 0.6f; } },
+        { "warp amount", [](OscSettings&, Inputs& in) { in.amount = 0.9f; } },
+        { "pitch", [](OscSettings&, Inputs& in) { in.pitch = 7.0f; } },
+        { "level", [](OscSettings&, Inputs& in) { in.level = 1.2f; } },
+        { "voice frequency", [](OscSettings&, Inputs& in) { in.frequency = 440.0f; } },
+        { "octave", [](OscSettings& o, Inputs&) { o.oct = -1; } },
+        { "semitones", [](OscSettings& o, Inputs&) { o.semi = 5.0f; } },
+        { "fine tune", [](OscSettings& o, Inputs&) { o.fine = 30.0f; } },
+        { "unison count", [](OscSettings& o, Inputs&) { o.uni = 3; } },
+        { "detune", [](OscSettings& o, Inputs&) { o.detune = 0.8f; } },
+        { "blend", [](OscSettings& o, Inputs&) { o.blend = 0.2f; } },
+        { "width", [](OscSettings& o, Inputs&) { o.width = 1.0f; } },
+        { "warp mode", [](OscSettings& o, Inputs&) { o.warp = WarpMode::mirror; } },
+        { "table", [](OscSettings& o, Inputs&) { o.table = BankTable::metall; } },
+    };
+
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        OscSettings osc;
+        osc.uni = 8;
+        osc.detune = 0.4f;
+        osc.warp = WarpMode::sync;
+        Inputs in;
+        auto voice = makeVoice(in.frequency);
+        float refPhases[8];
+        uint32_t seed = 0x5EED1u;
+        for (float& p : refPhases)
+            p = nextUnit(seed);
+        std::copy(refPhases, refPhases + 8, phasesA(*voice));
+        float refFm = 0.0f;
+        bool same = true;
+        for (int s = 0; s < 16 * modulationTick && same; ++s)
+        {
+            if (s == 2 * modulationTick)
+                change.apply(osc, in);
+            VoiceProbe::frequency(*voice) = in.frequency;
+            float left = 0.0f, right = 0.0f, refLeft = 0.0f, refRight = 0.0f;
+            renderOscillatorSample(*voice, osc, markedBank(), in.position, in.amount, in.pitch, in.level, false, left,
+                                   right);
+            referenceOscillator(osc, markedBank(), in.frequency, rate, in.position, in.amount, in.pitch, in.level,
+                                refPhases, false, refFm, refLeft, refRight);
+            same = left == refLeft && right == refRight;
+            EXPECT_TRUE(same) << "sample " << s << ": " << left << " / " << refLeft << ", " << right << " / "
+                              << refRight;
+        }
+    }
+}
+
 TEST(WavetableOscillator, LevelAtTheThresholdIsSilentAndHoldsThePhases)
 {
     OscSettings osc;
