@@ -37,6 +37,13 @@ struct Checks
             std::cout << "FAILED: " << what << std::endl;
         }
     }
+
+    // Prints the counts; the exit status.
+    int report() const
+    {
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
 };
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::VST3PluginFormat& format, const juce::String& path,
@@ -383,7 +390,7 @@ void checkParameterFuzzing(juce::AudioPluginInstance& plugin, Checks& checks)
         plugin.processBlock(buffer, midi);
         ok = ok && sane(buffer);
         if (b % 50 == 0)
-            runHostLoopFor(20.0);  // let the 16 ms timer hand the sound over
+            runHostLoopFor(20.0);  // the host's loop runs now and then, as a DAW's does
     }
     checks.expect(ok, "sane output while every parameter is fuzzed");
 }
@@ -444,9 +451,8 @@ void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::String& pat
 
     moveSomeParameters(*original);
     moveSomeParameters(*byHand);
-    // The instances' 16 ms timers hand the sound over. Once a host has driven the plug-in's
-    // timers from its loop (the editor check above), JUCE 8's wrapper leaves them there, so the
-    // host's loop runs meanwhile, as a DAW's would.
+    // The host's loop runs meanwhile, as a DAW's would: once a host has driven the plug-in's
+    // messages from its loop (the editor check above), JUCE 8's wrapper leaves them there.
     runHostLoopFor(100.0);
 
     juce::MemoryBlock state;
@@ -817,8 +823,9 @@ void checkAutomationArrivesWithItsBlock(juce::VST3PluginFormat& format, const ju
 
 // A loaded instance with no editor and no audio asks for nothing: the threads it started sleep
 // until something is asked of them. Run without a display: on a shared X server other clients'
-// windows send events that wake the plug-in's message thread. Patched JUCE only; as it ships, its plug-in message thread
-// polls every millisecond and its timer thread wakes at least ten times a second.
+// windows send events that wake the plug-in's message thread. Patched JUCE only; as it ships, its
+// plug-in message thread polls every millisecond and its timer thread wakes at least ten times a
+// second.
 void checkIdleInstanceSleeps(juce::VST3PluginFormat& format, const juce::String& path, Checks& checks)
 {
     if (!(VELMORAN_JUCE_PATCH_VST3_IDLE_MESSAGE_THREAD && VELMORAN_JUCE_PATCH_MESSAGE_LOOP_TIMER))
@@ -884,8 +891,7 @@ int main(int argc, char** argv)
     if (argc > 2 && juce::String(argv[2]) == "--idle")
     {
         checkIdleInstanceSleeps(format, path, checks);
-        std::cout << checks.passed << " passed, " << checks.failed << " failed" << std::endl;
-        return checks.failed == 0 ? 0 : 1;
+        return checks.report();
     }
 
     for (double rate : { 44100.0, 48000.0 })
@@ -932,6 +938,5 @@ int main(int argc, char** argv)
         plugin->releaseResources();
     }
 
-    std::cout << checks.passed << " passed, " << checks.failed << " failed" << std::endl;
-    return checks.failed == 0 ? 0 : 1;
+    return checks.report();
 }

@@ -26,7 +26,7 @@ struct Change
 float routeToCutoffFrom(const Patch& p)
 {
     for (const auto& r : p.routes)
-        if (r.destination == 10)
+        if (r.destination == modDest::cutoff)
             return static_cast<float>(r.source);
     return -1.0f;
 }
@@ -71,7 +71,7 @@ TEST_P(ParameterChange, IsHeardInTheNextBlock)
         proc.prepareToPlay(48000.0, 64);
         for (int slot = 0; slot < 16; ++slot)
             proc.setParameterValue(routeParamId(slot, RouteParam::source), 0.0f);
-        proc.setParameterValue("m16Dst", 10.0f);
+        proc.setParameterValue("m16Dst", static_cast<float>(choiceIndex<ModDest>(modDest::cutoff)));
         proc.setParameterValue(change.id, change.before);
         renderBlock(proc);
         ASSERT_NE(change.field(internals(proc).audioPatch), change.fieldAfter) << change.id;
