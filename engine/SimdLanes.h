@@ -263,47 +263,54 @@ VELMORAN_INLINE F gather(const float* base, const uint32_t* index)
     return v;
 }
 
-// base[index[k]] and base[index[k] + 1] of every lane, as two vectors.
+// Lane k of q0, q1, q2 and q3: base[index[k]] to base[index[k] + 3], one load per lane.
 template <typename F>
-VELMORAN_INLINE void gatherPairs(const float* base, const uint32_t* index, F& first, F& second)
+VELMORAN_INLINE void gatherQuads(const float* base, const uint32_t* index, F& q0, F& q1, F& q2, F& q3)
 {
     for (int k = 0; k < width<F>; ++k)
     {
-        first[k] = base[index[k]];
-        second[k] = base[index[k] + 1];
+        q0[k] = base[index[k]];
+        q1[k] = base[index[k] + 1];
+        q2[k] = base[index[k] + 2];
+        q3[k] = base[index[k] + 3];
     }
 }
 
 #ifdef VELMORAN_SIMD_X86
-// base[i], base[i + 1], base[k], base[k + 1]: two 64-bit loads.
-VELMORAN_INLINE __m128 twoPairs(const float* base, uint32_t i, uint32_t k)
+VELMORAN_INLINE void gatherQuads(const float* base, const uint32_t* index, Simd<4>::Float& q0, Simd<4>::Float& q1,
+                                 Simd<4>::Float& q2, Simd<4>::Float& q3)
 {
-    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)));
-    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(base + k));
-}
-
-VELMORAN_INLINE void gatherPairs(const float* base, const uint32_t* index, Simd<4>::Float& first,
-                                 Simd<4>::Float& second)
-{
-    const __m128 p01 = twoPairs(base, index[0], index[1]);
-    const __m128 p23 = twoPairs(base, index[2], index[3]);
-    first = reinterpret_cast<Simd<4>::Float>(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
-    second = reinterpret_cast<Simd<4>::Float>(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128 r0 = _mm_loadu_ps(base + index[0]);
+    __m128 r1 = _mm_loadu_ps(base + index[1]);
+    __m128 r2 = _mm_loadu_ps(base + index[2]);
+    __m128 r3 = _mm_loadu_ps(base + index[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    q0 = reinterpret_cast<Simd<4>::Float>(r0);
+    q1 = reinterpret_cast<Simd<4>::Float>(r1);
+    q2 = reinterpret_cast<Simd<4>::Float>(r2);
+    q3 = reinterpret_cast<Simd<4>::Float>(r3);
 }
 #endif
 
 #ifdef VELMORAN_HAVE_AVX2
-VELMORAN_TARGET_AVX2 inline void gatherPairs(const float* base, const uint32_t* index, Simd<8>::Float& first,
-                                             Simd<8>::Float& second)
+// The four floats at base + i in the low half, at base + k in the high half.
+VELMORAN_TARGET_AVX2 inline __m256 twoQuads(const float* base, uint32_t i, uint32_t k)
 {
-    const __m128 p01 = twoPairs(base, index[0], index[1]);
-    const __m128 p23 = twoPairs(base, index[2], index[3]);
-    const __m128 p45 = twoPairs(base, index[4], index[5]);
-    const __m128 p67 = twoPairs(base, index[6], index[7]);
-    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(p01), p45, 1);
-    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(p23), p67, 1);
-    first = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-    second = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(base + i)), _mm_loadu_ps(base + k), 1);
+}
+
+// Lanes k and k + 4 share a register: two 4 x 4 transposes side by side.
+VELMORAN_TARGET_AVX2 inline void gatherQuads(const float* base, const uint32_t* index, Simd<8>::Float& q0,
+                                             Simd<8>::Float& q1, Simd<8>::Float& q2, Simd<8>::Float& q3)
+{
+    const __m256 r0 = twoQuads(base, index[0], index[4]), r1 = twoQuads(base, index[1], index[5]);
+    const __m256 r2 = twoQuads(base, index[2], index[6]), r3 = twoQuads(base, index[3], index[7]);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    q0 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)));
+    q1 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)));
+    q2 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)));
+    q3 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)));
 }
 #endif
 

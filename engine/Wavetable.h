@@ -63,8 +63,35 @@ struct Wavetable
     static constexpr int totalSize = levelSize * numLevels;
     static constexpr int maxHarmonics = 256;
 
+    // The samples laid out again for the oscillators' reads: for each level and each pair of
+    // neighbouring frames (f, f + 1), frame f's and frame f + 1's sample i side by side, for i from 0
+    // to 1024, sample 1024 being sample 0 again. Four floats from pair i hold both frames' samples
+    // i and i + 1, the frame's last sample included.
+    static constexpr int pairStride = 2 * (frameSize + 1);             // floats per pair of frames
+    static constexpr int levelPairStride = pairStride * (numFrames - 1);  // floats per level
+    static constexpr int pairsSize = levelPairStride * numLevels;
+
     std::string name;          // UTF-8
     std::vector<float, TableAllocator<float>> data;  // index = level * levelSize + frame * frameSize + i
+    std::vector<float, TableAllocator<float>> framePairs;  // index = level * levelPairStride + f * pairStride + 2i
+
+    // Makes framePairs from data (totalSize samples).
+    void layOutFramePairs()
+    {
+        framePairs.resize(pairsSize);
+        for (int level = 0; level < numLevels; ++level)
+            for (int f = 0; f + 1 < numFrames; ++f)
+            {
+                const float* a = frame(level, f);
+                const float* b = frame(level, f + 1);
+                float* out = framePairs.data() + level * levelPairStride + f * pairStride;
+                for (int i = 0; i <= frameSize; ++i)
+                {
+                    out[2 * i] = a[i & (frameSize - 1)];
+                    out[2 * i + 1] = b[i & (frameSize - 1)];
+                }
+            }
+    }
 
     // Harmonics kept at a level: 256, 128, ... 2, 1, 1.
     static constexpr int harmonicsAtLevel(int level)

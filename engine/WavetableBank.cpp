@@ -274,6 +274,7 @@ Wavetable renderWavetable(std::string name, HarmonicRecipe recipe, VectorWidth w
         synthesiser.synthesise(amplitude, phase);
         synthesiser.store(table, f);
     }
+    table.layOutFramePairs();
     return table;
 }
 

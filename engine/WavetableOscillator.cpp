@@ -36,7 +36,6 @@ static_assert(offsetof(OscSettings, semi) == offsetof(OscSettings, oct) + 4
                   && offsetof(OscSettings, blend) == offsetof(OscSettings, uni) + 8
                   && offsetof(OscSettings, width) == offsetof(OscSettings, uni) + 12,
               "OscSettings layout");
-static_assert(Wavetable::levelSize == 1 << 15, "level offsets are formed by a shift");
 
 namespace
 {
@@ -297,7 +296,7 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, boo
             I level = (reinterpret_cast<I>(x) >> 23) - 127;
             level = (x >= 2.0f) & active ? level : I{};
             level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
-            simd::store(c.readOffset + v, (level << 15) + c.frameOffset);
+            simd::store(c.readOffset + v, level * Wavetable::levelPairStride + c.frameOffset);
         }
     }
     if (steps)
@@ -314,7 +313,7 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, boo
 
 // Makes again the values that follow the inputs in changed (a mask of inputBits); key is the key
 // of this call's inputs.
-VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const float* table, const float* inputs,
+VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const float* inputs,
                                WarpMode mode, float frequency, float sampleRate, uint32_t changed,
                                const Simd<4>::Int* key)
 {
@@ -343,8 +342,8 @@ VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const
     {
         const float x = 31.0f * clampUnit(position);
         const int frame = std::min(static_cast<int>(x), Wavetable::numFrames - 2);
-        readsMoved = readsMoved || frame * Wavetable::frameSize != c.frameOffset;
-        c.frameOffset = frame * Wavetable::frameSize;
+        readsMoved = readsMoved || frame * Wavetable::pairStride != c.frameOffset;
+        c.frameOffset = frame * Wavetable::pairStride;
         c.frameMix = x - static_cast<float>(frame);
         c.frameKeep = 1.0f - c.frameMix;
     }
@@ -352,24 +351,15 @@ VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const
     const bool stepsMoved = (changed & (in::unison | in::tuning | in::frequency | in::sampleRate)) != 0;
     if (stepsMoved || readsMoved)
         rebuildFrequency(c, frequency, sampleRate, stepsMoved, readsMoved);
-    if (readsMoved || table != c.table)
-    {
-        c.table = table;
-        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
-        {
-            c.startA[k] = table[c.laneOffset[k]];
-            c.startB[k] = table[c.laneOffset[k] + Wavetable::frameSize];
-        }
-    }
 
     for (int w = 0; w < OscillatorCache::keyWords / 4; ++w)
         simd::store(reinterpret_cast<int32_t*>(c.key + 4 * w), key[w]);
     c.valid = true;
 }
 
-// Brings the cache up to date with the inputs of this call: settings, table, the modulated inputs
+// Brings the cache up to date with the inputs of this call: settings, the modulated inputs
 // (position, warp amount, pitch, level), voice frequency and sample rate.
-VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const float* table, const float* inputs,
+VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const float* inputs,
                              bool isB, float frequency, float sampleRate)
 {
     using I = Simd<4>::Int;
@@ -393,8 +383,8 @@ VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const f
             changed |= simd::laneBits(key[w] != held) << 4 * w;
         }
     }
-    if (changed != 0 || c.table != table)
-        rebuild(c, osc, table, inputs, mode, frequency, sampleRate, changed, key);
+    if (changed != 0)
+        rebuild(c, osc, inputs, mode, frequency, sampleRate, changed, key);
 }
 
 // ---- Stage 1: phases ----
@@ -450,11 +440,11 @@ VELMORAN_INLINE bool advancePhasesOfWidth(const OscillatorCache& c, float* phase
 
 // Linear interpolation within frames c and c + 1 at warped phases pw, then their crossfade, in
 // two steps that run in passes of their own. locate: the read position of each lane, as the index
-// of the pair of neighbours to load, the fraction between them and whether the lane sits on its
-// frame's last sample. With AnyPhase the phases may lie anywhere (the index wraps, NaN reads
-// position 0); otherwise every pw lies in [0, 1].
+// of its four neighbours in the table's frame pairs and the fraction between them. With AnyPhase
+// the phases may lie anywhere (the index wraps, NaN reads position 0); otherwise every pw lies in
+// [0, 1].
 template <bool AnyPhase, typename F>
-VELMORAN_INLINE void locate(simd::IntOf<F> offset, F pw, int32_t* index, float* fraction, int32_t* last)
+VELMORAN_INLINE void locate(simd::IntOf<F> offset, F pw, int32_t* index, float* fraction)
 {
     using I = simd::IntOf<F>;
     const I wrap = I{} + (Wavetable::frameSize - 1);
@@ -474,27 +464,16 @@ VELMORAN_INLINE void locate(simd::IntOf<F> offset, F pw, int32_t* index, float* 
         j = __builtin_convertvector(whole, I) & wrap;
     }
     simd::store(fraction, u - whole);
-    // A lane on its frame's last sample reads the pair that ends there; its right neighbour is the
-    // frame's first sample.
-    const I onLast = j == wrap;
-    simd::store(last, onLast);
-    simd::store(index, offset + j + onLast);
+    simd::store(index, offset + j + j);
 }
 
-// fetch: each pair of neighbours is one 64-bit load; startA and startB hold each lane's first
-// sample of the two frames. (A lane on the last sample takes it without a branch: a warp that
-// crowds phases near the cycle's end would make one unpredictable.)
+// fetch: a lane's four neighbours, both frames' samples at its index and the next, are one load
+// (the frame's last sample is followed by its first).
 template <typename F>
-VELMORAN_INLINE F fetch(const float* table, const int32_t* index, F fu, simd::IntOf<F> last, F keep, F mix, F startA,
-                        F startB)
+VELMORAN_INLINE F fetch(const float* table, const int32_t* index, F fu, F keep, F mix)
 {
-    F a0, a1, b0, b1;
-    simd::gatherPairs(table, reinterpret_cast<const uint32_t*>(index), a0, a1);
-    simd::gatherPairs(table + Wavetable::frameSize, reinterpret_cast<const uint32_t*>(index), b0, b1);
-    a0 = last ? a1 : a0;
-    b0 = last ? b1 : b0;
-    a1 = last ? startA : a1;
-    b1 = last ? startB : b1;
+    F a0, b0, a1, b1;
+    simd::gatherQuads(table, reinterpret_cast<const uint32_t*>(index), a0, b0, a1, b1);
     const F a = a0 + (a1 - a0) * fu;
     const F b = b0 + (b1 - b0) * fu;
     return a * keep + b * mix;
@@ -529,7 +508,6 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     }
     alignas(32) int32_t index[modulationTick * OscillatorCache::maxCopies];
     alignas(32) float fraction[modulationTick * OscillatorCache::maxCopies];
-    alignas(32) int32_t last[modulationTick * OscillatorCache::maxCopies];
     for (int v = 0; v < items; v += N)
     {
         F p = simd::load<F>(read + v);
@@ -539,14 +517,10 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
                 w.shift = simd::load<F>(shift + v);
             p = Warp::phase(p, w);
         }
-        locate<AnyPhase>(simd::load<I>(c.laneOffset + (v & (period - 1))), p, index + v, fraction + v, last + v);
+        locate<AnyPhase>(simd::load<I>(c.laneOffset + (v & (period - 1))), p, index + v, fraction + v);
     }
     for (int v = 0; v < items; v += N)
-    {
-        const int lane = v & (period - 1);
-        simd::store(value + v, fetch(table, index + v, simd::load<F>(fraction + v), simd::load<I>(last + v), keep, mix,
-                                     simd::load<F>(c.startA + lane), simd::load<F>(c.startB + lane)));
-    }
+        simd::store(value + v, fetch(table, index + v, simd::load<F>(fraction + v), keep, mix));
     if constexpr (Warp::warpsSample)
         for (int v = 0; v < items; v += N)
             simd::store(value + v, Warp::sample(simd::load<F>(value + v), w));
@@ -718,14 +692,14 @@ float finishRun(VectorWidth width, const OscillatorCache& c, const float* table,
     return value[(count - 1) * L];
 }
 
-// The table's samples (the bank's last where it holds fewer), or nullptr when the bank is empty or
-// the table is short.
+// The table's frame pairs (the bank's last table where it holds fewer), or nullptr when the bank is
+// empty or the table is short.
 const float* tableSamples(const WavetableBank& bank, BankTable table)
 {
     if (bank.empty())
         return nullptr;
-    const auto& data = bank[std::min(static_cast<size_t>(choiceIndex(table)), bank.size() - 1)].data;
-    return data.size() >= static_cast<size_t>(Wavetable::totalSize) ? data.data() : nullptr;
+    const auto& pairs = bank[std::min(static_cast<size_t>(choiceIndex(table)), bank.size() - 1)].framePairs;
+    return pairs.size() >= static_cast<size_t>(Wavetable::pairsSize) ? pairs.data() : nullptr;
 }
 
 // The table an oscillator reads, or nullptr when it is silent.
@@ -771,7 +745,7 @@ float renderParts(const OscillatorPart* parts, int partCount, const float* frequ
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
-            refresh(*part.cache, *part.osc, part.table, part.inputs, part.isB, frequency[k], sampleRate);
+            refresh(*part.cache, *part.osc, part.inputs, part.isB, frequency[k], sampleRate);
         }
         for (int p = 0; p < partCount; ++p)
             within[p] = advanceRun(width, *parts[p].cache, parts[p].phases, phase[p], end - k);

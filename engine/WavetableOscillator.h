@@ -26,7 +26,7 @@ struct OscillatorCache
     int count = 1;          // unison copies, 1-8
     int lanes = 1;          // lanes per sample: the count rounded up to 1, 2, 4 or 8
     WarpMode mode = WarpMode::none;  // effective warp mode
-    int frameOffset = 0;    // offset of the first of the two crossfaded frames
+    int frameOffset = 0;    // offset of the two crossfaded frames in a level of the frame pairs
     float tuning = 1.0f;    // ratio of the base frequency to the voice frequency
     float scale = 0.0f;     // level / sqrt(count)
     float mipFactor = 1.0f; // g of the level choice
@@ -44,11 +44,6 @@ struct OscillatorCache
     alignas(32) int32_t readOffset[maxCopies] = {};   // level offset plus frame offset per copy
     alignas(32) int32_t laneOffset[maxCopies] = {};   // readOffset of copy k % lanes in lane k
     bool stepsWithinACycle = false;                   // every increment in [0, 1)
-
-    // From the table as well: each lane's first sample of its two frames.
-    const float* table = nullptr;
-    alignas(32) float startA[maxCopies] = {};
-    alignas(32) float startB[maxCopies] = {};
 };
 
 // The running state of a voice's two wavetable oscillators, A and B: the phases of their unison

@@ -20,6 +20,7 @@ inline const WavetableBank& waveBank()
                 const float h = static_cast<float>(1 + (level + frame + t) % 5);
                 b[t].data[k] = 0.7f * std::sin(w + 0.1f * frame) + 0.25f * std::sin(h * w) * (t == 0 ? 1.0f : -1.0f);
             }
+            b[t].layOutFramePairs();
         }
         return b;
     }();

@@ -25,7 +25,10 @@ const WavetableBank& silentBank()
     static const WavetableBank bank = [] {
         WavetableBank b(12);
         for (auto& t : b)
+        {
             t.data.assign(Wavetable::totalSize, 0.0f);
+            t.layOutFramePairs();
+        }
         return b;
     }();
     return bank;

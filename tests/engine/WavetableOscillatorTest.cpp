@@ -33,6 +33,7 @@ const WavetableBank& markedBank()
                 const int i = k % Wavetable::frameSize;
                 b[t].data[k] = static_cast<float>(t * 1000 + level * 100 + frame) + static_cast<float>(i) / 1024.0f;
             }
+            b[t].layOutFramePairs();
         }
         return b;
     }();
