@@ -85,11 +85,13 @@ struct Wavetable
                 const float* a = frame(level, f);
                 const float* b = frame(level, f + 1);
                 float* out = framePairs.data() + level * levelPairStride + f * pairStride;
-                for (int i = 0; i <= frameSize; ++i)
+                for (int i = 0; i < frameSize; ++i)
                 {
-                    out[2 * i] = a[i & (frameSize - 1)];
-                    out[2 * i + 1] = b[i & (frameSize - 1)];
+                    out[2 * i] = a[i];
+                    out[2 * i + 1] = b[i];
                 }
+                out[2 * frameSize] = a[0];
+                out[2 * frameSize + 1] = b[0];
             }
     }
 
