@@ -79,15 +79,18 @@ void addFilterSegment(const float* destValue, float filterCoef, int i, VoiceChun
 }
 
 // The sub oscillator at half the voice frequency at the given level, added to both channels: the
-// phases one after the other, then their sines four at a time.
+// steps four at a time, the phases one after the other, then their sines four at a time.
 void addSub(float level, float sampleRate, float& phase, const TickSamples& freq, float* accL, float* accR, int n)
 {
     using F = Simd<4>::Float;
+    alignas(16) float step[modulationTick];
+    for (int j = 0; j < n; j += 4)
+        simd::store(step + j, simd::load<F>(freq + j) * 0.5f / sampleRate);
     alignas(16) float sub[modulationTick];
     float subPhase = phase;
     for (int j = 0; j < n; ++j)
     {
-        subPhase += freq[j] * 0.5f / sampleRate;
+        subPhase += step[j];
         if (subPhase >= 1.0f)
             subPhase -= 1.0f;
         sub[j] = subPhase;
@@ -173,7 +176,7 @@ int Voice::renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& c
         addFilterSegment(destValue, filterCoef, i, chunk);
 
     TickSamples amp;
-    TickSamples freq;
+    alignas(16) TickSamples freq;
     const int n = envelopesAndGlide(run.glide, amp, freq, std::min(count - i, modulationTick - phase));
     sampleCounter += n;
 
