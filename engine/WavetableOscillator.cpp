@@ -149,8 +149,9 @@ struct SyncWarp : NoWarp
     template <typename F, typename W>
     static VELMORAN_INLINE F phase(F p, const W& w)
     {
+        // With every phase within a cycle q is never negative, and its floor is its whole part.
         const F q = w.a * p;
-        return q - w.floor(q);
+        return q - (W::anyPhase ? w.floor(q) : simd::truncSmall(q));
     }
 };
 
@@ -232,6 +233,7 @@ void rebuildUnison(OscillatorCache& c, const OscSettings& osc)
     const int n = std::clamp(osc.uni, 1, OscillatorCache::maxCopies);
     c.count = n;
     c.lanes = n == 1 ? 1 : (n == 2 ? 2 : (n <= 4 ? 4 : 8));
+    c.rootCount = std::sqrt(static_cast<float>(n));
     for (int i = 0; i < OscillatorCache::maxCopies; ++i)
     {
         c.active[i] = i < n ? -1 : 0;
@@ -324,7 +326,7 @@ VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const
     if (changed & in::tuning)
         c.tuning = std::exp2((osc.fine * 0.01f + osc.semi + pitch) / 12.0f + static_cast<float>(osc.oct));
     if (changed & (in::unison | in::level))
-        c.scale = std::min(level, 1.5f) / std::sqrt(static_cast<float>(c.count));
+        c.scale = std::min(level, 1.5f) / c.rootCount;
 
     // The read offsets follow the copies' frequencies, the level choice's factor and the frame.
     bool readsMoved = (changed & (in::unison | in::tuning | in::frequency)) != 0;
@@ -460,8 +462,9 @@ VELMORAN_INLINE void locate(simd::IntOf<F> offset, F pw, int32_t* index, float* 
     }
     else
     {
-        whole = simd::truncSmall(u);
-        j = __builtin_convertvector(whole, I) & wrap;
+        j = __builtin_convertvector(u, I);
+        whole = __builtin_convertvector(j, F);
+        j = j & wrap;
     }
     simd::store(fraction, u - whole);
     simd::store(index, offset + j + j);

@@ -25,10 +25,11 @@ struct OscillatorCache
     // From the settings and the modulated values.
     int count = 1;          // unison copies, 1-8
     int lanes = 1;          // lanes per sample: the count rounded up to 1, 2, 4 or 8
+    float rootCount = 1.0f; // sqrt(count)
     WarpMode mode = WarpMode::none;  // effective warp mode
     int frameOffset = 0;    // offset of the two crossfaded frames in a level of the frame pairs
     float tuning = 1.0f;    // ratio of the base frequency to the voice frequency
-    float scale = 0.0f;     // level / sqrt(count)
+    float scale = 0.0f;     // level / rootCount
     float mipFactor = 1.0f; // g of the level choice
     float warpA = 0.0f;     // the warp's coefficients (see the warp rules)
     float warpB = 0.0f;
