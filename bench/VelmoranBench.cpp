@@ -7,7 +7,7 @@
 //   realtime_factor light_filter <x>        the same with the default filter on
 //   bank_build_ms <ms>                      building the twelve tables
 //   bank_shared_ms <ms>                     what an instance spends on its bank once another has come and gone
-//   oscillator_lanes <4 or 8>               unison copies per vector instruction on this processor
+//   oscillator_lanes <4, 8 or 16>           lanes per vector instruction of the oscillators on this processor
 // A real-time factor is seconds of audio rendered per second of CPU time, and the bank times are
 // CPU times too, so that other work on the machine disturbs them little; every figure is the
 // median of seven runs, the factors after a warm-up.
@@ -223,6 +223,6 @@ int main(int argc, char** argv)
     }
     std::printf("bank_build_ms %.1f\n", median(buildMs));
     std::printf("bank_shared_ms %.4f\n", median(sharedMs));
-    std::printf("oscillator_lanes %d\n", widestVectorWidth() == VectorWidth::wide ? 8 : 4);
+    std::printf("oscillator_lanes %d\n", vectorLanes(widestVectorWidth()));
     return 0;
 }

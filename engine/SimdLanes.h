@@ -33,27 +33,44 @@
 // for AVX2 with everything it calls inlined into it (VELMORAN_TARGET_AVX2). Flatten inlines only
 // when optimising: a function or lambda that takes or returns a vector by value is VELMORAN_INLINE,
 // since a 32-byte vector passes differently in code built with and without AVX.
+// The sixteen-lane primitives likewise for AVX-512 (VELMORAN_TARGET_AVX512).
 #if defined(VELMORAN_SIMD_X86) && defined(__GNUC__)
 #define VELMORAN_TARGET_AVX2 __attribute__((target("avx2"), flatten))
 #define VELMORAN_HAVE_AVX2 1
+#define VELMORAN_TARGET_AVX512 __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw"), flatten))
+#define VELMORAN_HAVE_AVX512 1
 #else
 #define VELMORAN_TARGET_AVX2
+#define VELMORAN_TARGET_AVX512
 #endif
 
-// The one place a kernel's build is chosen: wide() for the wide width where AVX2 code is built,
+// The one place a kernel's build is chosen: wide() for the wide widths where AVX2 code is built,
 // narrow() otherwise. Both return the same type; the wide kernels compile on every target (built
 // plainly where there is no AVX2) and run only where the processor has it.
 template <typename Narrow, typename Wide>
 decltype(auto) byVectorWidth(VectorWidth width, Narrow&& narrow, Wide&& wide)
 {
 #ifdef VELMORAN_HAVE_AVX2
-    if (width == VectorWidth::wide)
+    if (width != VectorWidth::narrow)
         return wide();
 #else
     (void)width;
     (void)wide;
 #endif
     return narrow();
+}
+
+// The same with a third build, extraWide(), for the sixteen-lane width where AVX-512 code is built.
+template <typename Narrow, typename Wide, typename ExtraWide>
+decltype(auto) byVectorWidth(VectorWidth width, Narrow&& narrow, Wide&& wide, ExtraWide&& extraWide)
+{
+#ifdef VELMORAN_HAVE_AVX512
+    if (width == VectorWidth::extraWide)
+        return extraWide();
+#else
+    (void)extraWide;
+#endif
+    return byVectorWidth(width, narrow, wide);
 }
 
 template <int N>
@@ -215,6 +232,24 @@ VELMORAN_TARGET_AVX2 inline void transpose(Simd<8>::Float (&rows)[8])
 }
 #endif
 
+// Every lane of p wrapped once: p - wrapAt where p >= wrapAt, else p, for wrapAt 1 or infinite.
+template <typename F>
+VELMORAN_INLINE void wrapOnce(F& p, const F& wrapAt)
+{
+    p = p >= wrapAt ? p - wrapAt : p;
+}
+
+#ifdef VELMORAN_HAVE_AVX2
+// The sign of the difference chooses, one step sooner than a comparison: p - wrapAt is negative
+// exactly where p < wrapAt (and NaN where both are infinite, with its sign set). By reference, as
+// for anyOf below.
+VELMORAN_TARGET_AVX2 inline void wrapOnce(Simd<8>::Float& p, const Simd<8>::Float& wrapAt)
+{
+    const __m256 q = _mm256_sub_ps(reinterpret_cast<__m256>(p), reinterpret_cast<__m256>(wrapAt));
+    p = reinterpret_cast<Simd<8>::Float>(_mm256_blendv_ps(q, reinterpret_cast<__m256>(p), q));
+}
+#endif
+
 // True when any lane of a comparison mask is set.
 VELMORAN_INLINE bool anyOf(Simd<4>::Int mask)
 {
@@ -311,6 +346,35 @@ VELMORAN_TARGET_AVX2 inline void gatherQuads(const float* base, const uint32_t* 
     q1 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)));
     q2 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)));
     q3 = reinterpret_cast<Simd<8>::Float>(_mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)));
+}
+#endif
+
+#ifdef VELMORAN_HAVE_AVX512
+// The four floats at base + index[k], base + index[k + 4], base + index[k + 8] and base + index[k + 12].
+VELMORAN_TARGET_AVX512 inline __m512 fourQuads(const float* base, const uint32_t* index, int k)
+{
+    __m512 r = _mm512_castps128_ps512(_mm_loadu_ps(base + index[k]));
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(base + index[k + 4]), 1);
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(base + index[k + 8]), 2);
+    return _mm512_insertf32x4(r, _mm_loadu_ps(base + index[k + 12]), 3);
+}
+
+// Lanes k, k + 4, k + 8 and k + 12 share a register: four 4 x 4 transposes side by side.
+VELMORAN_TARGET_AVX512 inline void gatherQuads(const float* base, const uint32_t* index, Simd<16>::Float& q0,
+                                               Simd<16>::Float& q1, Simd<16>::Float& q2, Simd<16>::Float& q3)
+{
+    const __m512 r0 = fourQuads(base, index, 0), r1 = fourQuads(base, index, 1);
+    const __m512 r2 = fourQuads(base, index, 2), r3 = fourQuads(base, index, 3);
+    // Within each 128-bit block: the unpacks, then the shuffles that pair their halves.
+    using F = Simd<16>::Float;
+    const F t0 = __builtin_shufflevector(F(r0), F(r1), 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+    const F t1 = __builtin_shufflevector(F(r0), F(r1), 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    const F t2 = __builtin_shufflevector(F(r2), F(r3), 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+    const F t3 = __builtin_shufflevector(F(r2), F(r3), 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    q0 = __builtin_shufflevector(t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+    q1 = __builtin_shufflevector(t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    q2 = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+    q3 = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
 }
 #endif
 

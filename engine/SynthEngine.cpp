@@ -12,7 +12,7 @@ void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBan
 {
     sampleRate = newSampleRate;
     bank = wavetableBank;
-    vectorWidth = width == VectorWidth::wide ? widestVectorWidth() : VectorWidth::narrow;
+    vectorWidth = std::min(width, widestVectorWidth());
 
     for (auto& v : voices)
         v = std::make_unique<Voice>(sampleRate);

@@ -1,12 +1,26 @@
 #pragma once
 
-// The vectors the engine's kernels are built for: four lanes (SSE2) everywhere, or eight (AVX2)
-// on processors that have them. Both widths give the same bits.
+#include <vector>
+
+// The vectors the engine's kernels are built for: four lanes (SSE2) everywhere, eight (AVX2) on
+// processors that have them, and sixteen (AVX-512) for the oscillators' reads and sums on
+// processors that have those (the other kernels run on eight there). Every width gives the same
+// bits.
 enum class VectorWidth
 {
     narrow,
-    wide
+    wide,
+    extraWide
 };
 
 // The widest vectors this processor runs, detected once.
 VectorWidth widestVectorWidth();
+
+// Every width this processor runs, narrowest first.
+std::vector<VectorWidth> availableVectorWidths();
+
+// Lanes per vector of a width.
+constexpr int vectorLanes(VectorWidth width)
+{
+    return width == VectorWidth::narrow ? 4 : (width == VectorWidth::wide ? 8 : 16);
+}

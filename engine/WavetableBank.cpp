@@ -82,7 +82,7 @@ class InverseFft
 {
 public:
     InverseFft(int transformSize, VectorWidth width)
-        : size(transformSize), wide(width == VectorWidth::wide), bitReversed(static_cast<size_t>(size)), twiddleRe(static_cast<size_t>(size)),
+        : size(transformSize), wide(width != VectorWidth::narrow), bitReversed(static_cast<size_t>(size)), twiddleRe(static_cast<size_t>(size)),
           twiddleIm(static_cast<size_t>(size))
     {
         int bits = 0;

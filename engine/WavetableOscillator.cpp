@@ -20,10 +20,10 @@
 //  1. the phases, sample after sample, all copies of a sample side by side;
 //  2. the warps and table reads of every (sample, copy) pair, one vector of lanes after another,
 //     so that one copy fills the lanes with consecutive samples and eight copies fill them with
-//     one sample each;
+//     one sample each (or two, on sixteen lanes);
 //  3. the sums over the copies of each sample, in copy order, with several samples per vector.
-// Stage 2, the warps included, is written once over Simd<N> and instantiated for four lanes
-// (SSE2) and eight (AVX2, chosen at run time). Every operation is the one the description names,
+// Stages 2 and 3, the warps included, are written once over Simd<N> and instantiated for four
+// lanes (SSE2), eight (AVX2) and sixteen (AVX-512), the wider chosen at run time. Every operation is the one the description names,
 // in its order, except the sine of "Vik" and the power of "Böj", which are polynomial
 // approximations within a few units in the last place of the library's functions.
 
@@ -305,12 +305,9 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, boo
         c.stepsWithinACycle = !simd::anyOf(outside);
     if (!reads)
         return;
-    // Lane k reads copy k % lanes: with eight lanes the copies in order, else repeated.
-    if (c.lanes == OscillatorCache::maxCopies)
-        std::memcpy(c.laneOffset, c.readOffset, sizeof c.laneOffset);
-    else
-        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
-            c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
+    // Lane k reads copy k % lanes: the copies in order, repeated.
+    for (int k = 0; k < OscillatorCache::maxLanes; ++k)
+        c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
 }
 
 // Makes again the values that follow the inputs in changed (a mask of inputBits); key is the key
@@ -412,8 +409,8 @@ VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, floa
         const F wrapAt = active ? F{} + 1.0f : F{} + __builtin_inff();
         for (int k = 0; k < count; ++k)
         {
-            const F p = old + inc;
-            old = p >= wrapAt ? p - 1.0f : p;
+            old = old + inc;
+            simd::wrapOnce(old, wrapAt);
             const F kept = active ? old : F{};
             if constexpr (W > L)
                 for (int i = 0; i < L; ++i)
@@ -494,7 +491,7 @@ VELMORAN_INLINE void readStage(const OscillatorCache& c, const float* table, con
     WarpLanes<F, AnyPhase> w = { simd::splat<F>(c.warpA), simd::splat<F>(c.warpB), F{} };
     const F keep = simd::splat<F>(c.frameKeep);
     const F mix = simd::splat<F>(c.frameMix);
-    // Lanes repeat their copies with this period (4 or 8): a constant when N covers every copy.
+    // Lanes repeat their copies with this period (4, 8 or 16): a constant when N covers every copy.
     const int period = N >= OscillatorCache::maxCopies ? N : std::max(c.lanes, N);
     // The run in passes, each loop short enough for the processor to overlap many of its
     // iterations: a long phase warp's two halves, the phase warp (or its second half's result)
@@ -541,6 +538,13 @@ VELMORAN_TARGET_AVX2 void readStageWide(const OscillatorCache& c, const float* t
                                         const float* phase, float* value, int items)
 {
     readStage<8, Warp, AnyPhase>(c, table, shift, phase, value, items);
+}
+
+template <typename Warp, bool AnyPhase>
+VELMORAN_TARGET_AVX512 void readStageExtraWide(const OscillatorCache& c, const float* table, const float* shift,
+                                               const float* phase, float* value, int items)
+{
+    readStage<16, Warp, AnyPhase>(c, table, shift, phase, value, items);
 }
 
 // ---- Stage 3: sums over the copies ----
@@ -639,6 +643,17 @@ VELMORAN_TARGET_AVX2 bool advancePhasesWide(const OscillatorCache& c, float* pha
     return advancePhasesOfWidth<8>(c, phases, phase, count);
 }
 
+VELMORAN_TARGET_AVX512 void sumStageExtraWide(const OscillatorCache& c, const float* value, float* accLeft,
+                                              float* accRight, int count)
+{
+    sumStageOfWidth<16>(c, value, accLeft, accRight, count);
+}
+
+VELMORAN_TARGET_AVX512 bool advancePhasesExtraWide(const OscillatorCache& c, float* phases, float* phase, int count)
+{
+    return advancePhasesOfWidth<16>(c, phases, phase, count);
+}
+
 // ---- A run ----
 
 // The phases of count samples (at most one modulation tick) from a cache made for their inputs,
@@ -648,7 +663,8 @@ bool advanceRun(VectorWidth width, const OscillatorCache& c, float* phases, floa
 {
     const bool within = byVectorWidth(
         width, [&] { return advancePhasesNarrow(c, phases, phase, count); },
-        [&] { return advancePhasesWide(c, phases, phase, count); });
+        [&] { return advancePhasesWide(c, phases, phase, count); },
+        [&] { return advancePhasesExtraWide(c, phases, phase, count); });
     // Phases within a cycle that take steps within a cycle stay within it.
     return within && c.stepsWithinACycle;
 }
@@ -659,7 +675,7 @@ bool advanceRun(VectorWidth width, const OscillatorCache& c, float* phases, floa
 float finishRun(VectorWidth width, const OscillatorCache& c, const float* table, bool phasesWithin, float* phase,
                 const float* fm, float* firstCopy, float* accLeft, float* accRight, int count)
 {
-    const int n = byVectorWidth(width, [] { return 4; }, [] { return 8; });
+    const int n = byVectorWidth(width, [] { return 4; }, [] { return 8; }, [] { return 16; });
 
     alignas(32) float value[modulationTick * OscillatorCache::maxCopies];
     alignas(32) float shift[modulationTick * OscillatorCache::maxCopies];
@@ -682,7 +698,8 @@ float finishRun(VectorWidth width, const OscillatorCache& c, const float* table,
         using Warp = decltype(warp);
         const auto read = byVectorWidth(
             width, [&] { return anyPhase ? readStageNarrow<Warp, true> : readStageNarrow<Warp, false>; },
-            [&] { return anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>; });
+            [&] { return anyPhase ? readStageWide<Warp, true> : readStageWide<Warp, false>; },
+            [&] { return anyPhase ? readStageExtraWide<Warp, true> : readStageExtraWide<Warp, false>; });
         read(c, table, shifts, phase, value, items);
     });
     if (firstCopy != nullptr)
@@ -691,7 +708,8 @@ float finishRun(VectorWidth width, const OscillatorCache& c, const float* table,
 
     byVectorWidth(
         width, [&] { sumStageNarrow(c, value, accLeft, accRight, count); },
-        [&] { sumStageWide(c, value, accLeft, accRight, count); });
+        [&] { sumStageWide(c, value, accLeft, accRight, count); },
+        [&] { sumStageExtraWide(c, value, accLeft, accRight, count); });
     return value[(count - 1) * L];
 }
 

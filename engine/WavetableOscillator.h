@@ -14,6 +14,7 @@ struct Patch;
 struct OscillatorCache
 {
     static constexpr int maxCopies = 8;
+    static constexpr int maxLanes = 16;  // of the widest vectors
     static constexpr int keyWords = 16;
 
     // What the values were made from, as bit patterns, four words at a time: the unison settings
@@ -43,7 +44,7 @@ struct OscillatorCache
     // From the voice frequency as well.
     alignas(32) float increment[maxCopies] = {};      // phase step per sample, 0 beyond the count
     alignas(32) int32_t readOffset[maxCopies] = {};   // level offset plus frame offset per copy
-    alignas(32) int32_t laneOffset[maxCopies] = {};   // readOffset of copy k % lanes in lane k
+    alignas(64) int32_t laneOffset[maxLanes] = {};    // readOffset of copy k % lanes in lane k
     bool stepsWithinACycle = false;                   // every increment in [0, 1)
 };
 

@@ -70,14 +70,15 @@ TEST(ReferenceRenders, ComparisonSeparatesChangesFromRounding)
     EXPECT_GT(reference::compare(stored, broken).largest, reference::largestLimit);
 }
 
-// The engine's four-copy vectors give the same bits as its wide ones.
-TEST(ReferenceRenders, FourCopyVectorsGiveTheSameBits)
+// The engine's four-lane vectors give the same bits as every wider width this processor runs.
+TEST(ReferenceRenders, EveryVectorWidthGivesTheSameBits)
 {
     for (const reference::Case& c : reference::cases())
     {
-        const std::vector<float> wide = reference::render(c, bank());
         const std::vector<float> narrow = reference::render(c, bank(), c.frames, VectorWidth::narrow);
-        EXPECT_TRUE(sameBits(narrow, wide)) << c.name;
+        for (const VectorWidth width : availableVectorWidths())
+            EXPECT_TRUE(sameBits(reference::render(c, bank(), c.frames, width), narrow))
+                << c.name << ", lanes " << vectorLanes(width);
     }
 }
 

@@ -217,11 +217,11 @@ std::unique_ptr<Voice> oscillatorVoice(uint32_t seed)
 // exceed a cycle, and modulated inputs that change every stretch.
 TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 {
-    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
+    for (const VectorWidth width : availableVectorWidths())
         for (const WarpMode mode : allChoices<WarpMode>())
             for (const int uni : { 1, 3, 8 })
             {
-                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                SCOPED_TRACE(testing::Message() << "lanes " << vectorLanes(width)
                                                 << " mode " << mode << " uni " << uni);
                 Patch patch;
                 patch.oscA.warp = mode;
@@ -286,11 +286,11 @@ TEST(StretchForms, OscillatorStretchMatchesPerSampleCalls)
 // written out plainly, left then right, sample by sample, voice by voice.
 TEST(StretchForms, FiltersSideBySideMatchTheWrittenOutFilter)
 {
-    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
+    for (const VectorWidth width : availableVectorWidths())
         for (const std::optional<FilterType> type : filterTypesAndNone())
             for (const int voices : { 1, 3, 5, 8 })
             {
-                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                SCOPED_TRACE(testing::Message() << "lanes " << vectorLanes(width)
                                                 << " type " << type << " voices " << voices);
                 Patch patch;
                 patch.warmth = 0.4f;

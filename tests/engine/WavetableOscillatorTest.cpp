@@ -152,11 +152,11 @@ TEST(WavetableOscillator, MatchesTheWrittenOutOscillatorSampleBySample)
     const float levels[] = { 0.8f, 1.5f, 0.0011f, 0.001f, 0.3f };
     const int uniCounts[] = { 1, 2, 5, 8 };
 
-    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
+    for (const VectorWidth width : availableVectorWidths())
         for (const WarpMode mode : allChoices<WarpMode>())
             for (const int uni : uniCounts)
             {
-                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                SCOPED_TRACE(testing::Message() << "lanes " << vectorLanes(width)
                                                 << " mode " << mode << " uni " << uni);
                 OscSettings a;
                 a.warp = mode;
@@ -359,7 +359,7 @@ TEST(WavetableOscillator, SingleCopyIsCentredAtFullGain)
 // Eight copies at full width: copy 0 lies hard left at twice its sample, copy 7 hard right.
 TEST(WavetableOscillator, FullWidthPutsTheOuterCopiesOnOneSideEach)
 {
-    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
+    for (const VectorWidth width : availableVectorWidths())
     {
         OscSettings osc;
         osc.uni = 8;
@@ -406,10 +406,10 @@ TEST(WavetableOscillator, ReadsTheTableFrameAndLevelTheInputsSelect)
         { BankTable::analog, 0.0f, 30.0f, WarpMode::none, 0.0f, 0.0f },
         { BankTable::analog, 0.0f, 40.0f, WarpMode::sync, 1.0f, 400.0f },     // "Sync" at 1 chooses the level for 8 x F
     };
-    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
+    for (const VectorWidth width : availableVectorWidths())
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+            SCOPED_TRACE(testing::Message() << "lanes " << vectorLanes(width)
                                             << " table " << c.table << " frequency " << c.frequency);
             OscSettings osc;
             osc.table = c.table;
@@ -474,11 +474,11 @@ TEST(WavetableOscillator, ExtremeInputsStayFinite)
         { 440.0f, -0.5f, -1.0f, 0.0f, 1.0f, -0.25f },      // values below their ranges
         { 440.0f, 1.5f, 2.0f, 0.0f, 3.0f, 7.5f },          // and above
     };
-    for (const VectorWidth width : { VectorWidth::narrow, widestVectorWidth() })
+    for (const VectorWidth width : availableVectorWidths())
         for (const WarpMode mode : allChoices<WarpMode>())
             for (const Case& c : cases)
             {
-                SCOPED_TRACE(testing::Message() << "wide " << (width == VectorWidth::wide)
+                SCOPED_TRACE(testing::Message() << "lanes " << vectorLanes(width)
                                                 << " mode " << mode << " frequency "
                                                 << c.frequency << " pitch " << c.pitch);
                 OscSettings osc;

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-TEST(UnoptimisedKernels, BothWidthsGiveTheStoredSound)
+TEST(UnoptimisedKernels, EveryWidthGivesTheStoredSound)
 {
     const WavetableBank bank = buildWavetableBank();
     for (const reference::Case& c : reference::cases())
@@ -16,8 +16,13 @@ TEST(UnoptimisedKernels, BothWidthsGiveTheStoredSound)
         const std::vector<float> stored = reference::readSignal(reference::filePath(VELMORAN_REFERENCE_SIGNALS, c));
         ASSERT_FALSE(stored.empty()) << c.name;
         const std::vector<float> narrow = reference::render(c, bank, reference::shortFrames, VectorWidth::narrow);
+        for (const VectorWidth width : availableVectorWidths())
+        {
+            const std::vector<float> wider = reference::render(c, bank, reference::shortFrames, width);
+            EXPECT_EQ(std::memcmp(narrow.data(), wider.data(), wider.size() * sizeof(float)), 0)
+                << c.name << ", lanes " << vectorLanes(width);
+        }
         const std::vector<float> wide = reference::render(c, bank, reference::shortFrames, widestVectorWidth());
-        EXPECT_EQ(std::memcmp(narrow.data(), wide.data(), wide.size() * sizeof(float)), 0) << c.name;
         const reference::Difference d = reference::compare(stored, wide);
         EXPECT_LT(d.typical, reference::typicalLimit) << c.name;
         EXPECT_LT(d.largest, reference::largestLimit) << c.name;
