@@ -306,8 +306,8 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, boo
     if (!reads)
         return;
     // Lane k reads copy k % lanes: the copies in order, repeated.
-    for (int k = 0; k < OscillatorCache::maxLanes; ++k)
-        c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
+    for (int k = 0; k < OscillatorCache::maxLanes; k += c.lanes)
+        std::memcpy(c.laneOffset + k, c.readOffset, sizeof(int32_t) * static_cast<size_t>(c.lanes));
 }
 
 // Makes again the values that follow the inputs in changed (a mask of inputBits); key is the key
@@ -747,6 +747,27 @@ struct OscillatorPart
     float* right;
 };
 
+// The end of the run of samples from sample k on (at most a tick of them) whose frequency has sample
+// k's bits. A whole tick of one frequency, the usual case, is found four samples at a time.
+int runEnd(const float* frequency, int k, int count)
+{
+    using I = Simd<4>::Int;
+    const uint32_t f = bitsOf(frequency[k]);
+    if (k == 0 && count == modulationTick)
+    {
+        const I first = simd::splat<I>(static_cast<int32_t>(f));
+        I differs = {};
+        for (int j = 0; j < modulationTick; j += 4)
+            differs |= simd::load<I>(reinterpret_cast<const int32_t*>(frequency + j)) != first;
+        if (!simd::anyOf(differs))
+            return count;
+    }
+    int end = k + 1;
+    while (end < count && end - k < modulationTick && bitsOf(frequency[end]) == f)
+        ++end;
+    return end;
+}
+
 // One or two oscillators of a voice over count samples with the voice frequency frequency[k] at
 // sample k, in the order given; their other inputs stay the same. Runs of one frequency render
 // from one cache each, the phases of every part first: their sample-by-sample steps then overlap.
@@ -759,10 +780,7 @@ float renderParts(const OscillatorPart* parts, int partCount, const float* frequ
     bool within[2];
     for (int k = 0; k < count;)
     {
-        const uint32_t f = bitsOf(frequency[k]);
-        int end = k + 1;
-        while (end < count && end - k < modulationTick && bitsOf(frequency[end]) == f)
-            ++end;
+        const int end = runEnd(frequency, k, count);
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
