@@ -254,13 +254,15 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
         { true, 0.0f, 7.0f, 180.0f, 3.0f / 0.03f },
         { false, 1.0f, 7.0f, 120.0f, 7.0f },
     };
+    // One LFO through every case: each new tempo or setting is heard at the next tick.
+    auto v = makeVoice();
     for (const auto& c : cases)
     {
         LfoSettings s;
         s.sync = c.sync;
         s.beats = c.beats;
         s.rate = c.rate;
-        auto v = makeVoice();
+        LfoProbe::phase(lfoOf(*v, 2)) = 0.0f;
         lfoValue(*v, s, 2, c.bpm, 0.0);
         EXPECT_FLOAT_EQ(LfoProbe::phase(lfoOf(*v, 2)), c.hertz * 16.0f / 48000.0f)
             << c.bpm << " bpm, " << c.beats << " beats";
@@ -269,7 +271,6 @@ TEST(Modulation, LfoRateFromTempoOrHertz)
     // Crossing the end of a cycle keeps only the fraction.
     LfoSettings s = stillLfo(LfoShape::sine);
     s.rate = 300.0f;
-    auto v = makeVoice();
     LfoProbe::phase(lfoOf(*v, 0)) = 0.95f;
     lfoValue(*v, s, 0, 120.0f, 0.0);
     EXPECT_NEAR(LfoProbe::phase(lfoOf(*v, 0)), 0.05f, 1e-6f);
