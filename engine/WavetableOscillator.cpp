@@ -306,8 +306,13 @@ void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, boo
     if (!reads)
         return;
     // Lane k reads copy k % lanes: the copies in order, repeated.
-    for (int k = 0; k < OscillatorCache::maxLanes; k += c.lanes)
-        std::memcpy(c.laneOffset + k, c.readOffset, sizeof(int32_t) * static_cast<size_t>(c.lanes));
+    static_assert(OscillatorCache::maxLanes == 2 * OscillatorCache::maxCopies, "two rounds of the copies");
+    if (c.lanes == OscillatorCache::maxCopies)
+        std::memcpy(c.laneOffset, c.readOffset, sizeof c.readOffset);
+    else
+        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
+            c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
+    std::memcpy(c.laneOffset + OscillatorCache::maxCopies, c.laneOffset, sizeof c.readOffset);
 }
 
 // Makes again the values that follow the inputs in changed (a mask of inputBits); key is the key
