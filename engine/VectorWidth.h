@@ -3,9 +3,9 @@
 #include <vector>
 
 // The vectors the engine's kernels are built for: four lanes (SSE2) everywhere, eight (AVX2) on
-// processors that have them, and sixteen (AVX-512) for the oscillators' reads and sums on
-// processors that have those (the other kernels run on eight there). Every width gives the same
-// bits.
+// processors that have them, and sixteen (AVX-512) for the reads and sums of oscillators with eight
+// unison copies on processors that have those (everything else runs on eight there). Every width
+// gives the same bits.
 enum class VectorWidth
 {
     narrow,

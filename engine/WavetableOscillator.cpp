@@ -23,7 +23,7 @@
 //     one sample each (or two, on sixteen lanes);
 //  3. the sums over the copies of each sample, in copy order, with several samples per vector.
 // Stages 2 and 3, the warps included, are written once over Simd<N> and instantiated for four
-// lanes (SSE2), eight (AVX2) and sixteen (AVX-512), the wider chosen at run time. Every operation is the one the description names,
+// lanes (SSE2), eight (AVX2) and sixteen (AVX-512, for eight copies), the wider chosen at run time. Every operation is the one the description names,
 // in its order, except the sine of "Vik" and the power of "Böj", which are polynomial
 // approximations within a few units in the last place of the library's functions.
 
@@ -680,6 +680,9 @@ bool advanceRun(VectorWidth width, const OscillatorCache& c, float* phases, floa
 float finishRun(VectorWidth width, const OscillatorCache& c, const float* table, bool phasesWithin, float* phase,
                 const float* fm, float* firstCopy, float* accLeft, float* accRight, int count)
 {
+    // Sixteen lanes pay only with eight copies a sample; fewer run on eight lanes.
+    if (width == VectorWidth::extraWide && c.lanes < OscillatorCache::maxCopies)
+        width = VectorWidth::wide;
     const int n = byVectorWidth(width, [] { return 4; }, [] { return 8; }, [] { return 16; });
 
     alignas(32) float value[modulationTick * OscillatorCache::maxCopies];
