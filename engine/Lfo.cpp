@@ -1,5 +1,4 @@
 #include "Lfo.h"
-#include "Bits.h"
 #include "Denormals.h"
 #include "LfoShapes.h"
 #include "ModulationTick.h"
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -47,29 +45,15 @@ void Lfo::start(const LfoSettings& settings)
 
 float Lfo::next(const LfoSettings& s, const LfoClock& clock, uint32_t& rng, bool wanted)
 {
-    const Pace& at = paceOf(s, clock);
-    const bool newCycle = advance(at.step);
-    const float value = shapeValue(s, at.rate, clock, newCycle, rng, wanted);
+    const float rate = s.sync ? clock.bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
+    const bool newCycle = advance(rate, clock.sampleRate);
+    const float value = shapeValue(s, rate, clock, newCycle, rng, wanted);
     return s.smooth > 0.0f ? smoothed(value, s.smooth) : value;
 }
 
-const Lfo::Pace& Lfo::paceOf(const LfoSettings& s, const LfoClock& clock)
+bool Lfo::advance(float rate, float sampleRate)
 {
-    const uint32_t key[5] = { s.sync ? 1u : 0u, bitsOf(s.beats), bitsOf(s.rate), bitsOf(clock.bpm),
-                              bitsOf(clock.sampleRate) };
-    if (!pace.valid || std::memcmp(key, pace.key, sizeof key) != 0)
-    {
-        pace.rate = s.sync ? clock.bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
-        pace.step = pace.rate * tick / clock.sampleRate;
-        std::memcpy(pace.key, key, sizeof key);
-        pace.valid = true;
-    }
-    return pace;
-}
-
-bool Lfo::advance(float step)
-{
-    float p = phase + step;
+    float p = phase + rate * tick / sampleRate;
     const bool newCycle = p >= 1.0f;
     if (newCycle)
         p -= std::floor(p);

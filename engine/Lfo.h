@@ -34,19 +34,8 @@ private:
 
     // The steps of next(), defined beside it and inline so that they fold into it.
 
-    // The rate in Hz and the phase step per tick of the settings at the clock's tempo and rate,
-    // formed again only when what they come from changes.
-    struct Pace
-    {
-        uint32_t key[5] = {};  // sync, beats, rate, tempo and sample rate, as bits
-        bool valid = false;
-        float rate = 0.0f;
-        float step = 0.0f;
-    };
-    inline const Pace& paceOf(const LfoSettings& settings, const LfoClock& clock);
-
-    // Moves the phase on by one tick's step; true when it crossed into a new cycle.
-    inline bool advance(float step);
+    // Moves the phase on by one tick at `rate` Hz; true when it crossed into a new cycle.
+    inline bool advance(float rate, float sampleRate);
     // The shape's raw value at the new phase.
     inline float shapeValue(const LfoSettings& settings, float rate, const LfoClock& clock, bool newCycle,
                             uint32_t& rng, bool wanted);
@@ -68,5 +57,4 @@ private:
     float chaosY = 1.0f;
     float chaosZ = 20.0f;
     int euclidStep = -1;
-    Pace pace;
 };
