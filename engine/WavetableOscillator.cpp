@@ -23,9 +23,10 @@
 //     one sample each (or two, on sixteen lanes);
 //  3. the sums over the copies of each sample, in copy order, with several samples per vector.
 // Stages 2 and 3, the warps included, are written once over Simd<N> and instantiated for four
-// lanes (SSE2), eight (AVX2) and sixteen (AVX-512, for eight copies), the wider chosen at run time. Every operation is the one the description names,
-// in its order, except the sine of "Vik" and the power of "Böj", which are polynomial
-// approximations within a few units in the last place of the library's functions.
+// lanes (SSE2), eight (AVX2) and sixteen (AVX-512, for eight copies), the wider chosen at run
+// time. Every operation is the one the description names, in its order, except the sine of "Vik"
+// and the power of "Böj", which are polynomial approximations within a few units in the last
+// place of the library's functions.
 
 // The settings are compared as raw words: the unison fields and the tuning fields are each four
 // 32-bit numbers in a row.
