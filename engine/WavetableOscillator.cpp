@@ -394,50 +394,65 @@ VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const f
 
 // ---- Stage 1: phases ----
 
-// Advances the copies' phases over count samples; phase[k x L + i] receives copy i's phase at
-// sample k (0 for lanes beyond the count, whose stored phases stand still). Vectors of at most
-// N lanes and at least four, the lanes past L idle. Returns whether every playing copy's phase
-// started within [0, 1).
-template <int N, int L>
-VELMORAN_INLINE bool advancePhases(const OscillatorCache& c, float* phases, float* phase, int count)
+// Advances the copies' phases of K oscillators with the same number of lanes L over count samples;
+// phase[o][k x L + i] receives copy i's phase of oscillator o at sample k (0 for lanes beyond the
+// count, whose stored phases stand still). Vectors of at most N lanes and at least four, the lanes
+// past L idle. Every vector of copies is one chain of steps, and the chains take each sample's step
+// side by side, so that their latencies overlap. within[o] tells whether every playing copy's phase
+// of oscillator o started within [0, 1).
+template <int N, int L, int K>
+VELMORAN_INLINE void advancePhases(const OscillatorCache* const* c, float* const* phases, float* const* phase,
+                                   int count, bool* within)
 {
     constexpr int W = L < 4 ? 4 : (L < N ? L : N);
+    constexpr int blocks = L > W ? L / W : 1;  // vectors per oscillator
+    constexpr int chains = K * blocks;
     using F = typename Simd<W>::Float;
     using I = typename Simd<W>::Int;
-    I outside = {};
-    for (int h = 0; h < L; h += W)
+    F inc[chains], old[chains], wrapAt[chains];
+    I active[chains];
+    for (int o = 0; o < K; ++o)
     {
-        const F inc = simd::load<F>(c.increment + h);
-        const I active = simd::load<I>(c.active + h);
-        F old = simd::load<F>(phases + h);
-        outside |= ~((old >= 0.0f) & (old < 1.0f)) & active;
-        // The lanes beyond the count step by 0 and never wrap, so they keep their phases.
-        const F wrapAt = active ? F{} + 1.0f : F{} + __builtin_inff();
-        for (int k = 0; k < count; ++k)
+        I outside = {};
+        for (int b = 0; b < blocks; ++b)
         {
-            old = old + inc;
-            simd::wrapOnce(old, wrapAt);
-            const F kept = active ? old : F{};
+            const int ch = o * blocks + b;
+            inc[ch] = simd::load<F>(c[o]->increment + b * W);
+            active[ch] = simd::load<I>(c[o]->active + b * W);
+            old[ch] = simd::load<F>(phases[o] + b * W);
+            outside |= ~((old[ch] >= 0.0f) & (old[ch] < 1.0f)) & active[ch];
+            // The lanes beyond the count step by 0 and never wrap, so they keep their phases.
+            wrapAt[ch] = active[ch] ? F{} + 1.0f : F{} + __builtin_inff();
+        }
+        within[o] = !simd::anyOf(outside);
+    }
+    for (int k = 0; k < count; ++k)
+        for (int ch = 0; ch < chains; ++ch)
+        {
+            old[ch] = old[ch] + inc[ch];
+            simd::wrapOnce(old[ch], wrapAt[ch]);
+            const F kept = active[ch] ? old[ch] : F{};
+            float* to = phase[ch / blocks] + k * L + (ch % blocks) * W;
             if constexpr (W > L)
                 for (int i = 0; i < L; ++i)
-                    phase[k * L + i] = kept[i];
+                    to[i] = kept[i];
             else
-                simd::store(phase + k * L + h, kept);
+                simd::store(to, kept);
         }
-        simd::store(phases + h, old);
-    }
-    return !simd::anyOf(outside);
+    for (int ch = 0; ch < chains; ++ch)
+        simd::store(phases[ch / blocks] + (ch % blocks) * W, old[ch]);
 }
 
-template <int N>
-VELMORAN_INLINE bool advancePhasesOfWidth(const OscillatorCache& c, float* phases, float* phase, int count)
+template <int N, int K>
+VELMORAN_INLINE void advancePhasesOfWidth(const OscillatorCache* const* c, float* const* phases, float* const* phase,
+                                          int count, bool* within)
 {
-    switch (c.lanes)
+    switch (c[0]->lanes)
     {
-        case 1: return advancePhases<N, 1>(c, phases, phase, count);
-        case 2: return advancePhases<N, 2>(c, phases, phase, count);
-        case 4: return advancePhases<N, 4>(c, phases, phase, count);
-        default: return advancePhases<N, 8>(c, phases, phase, count);
+        case 1: return advancePhases<N, 1, K>(c, phases, phase, count, within);
+        case 2: return advancePhases<N, 2, K>(c, phases, phase, count, within);
+        case 4: return advancePhases<N, 4, K>(c, phases, phase, count, within);
+        default: return advancePhases<N, 8, K>(c, phases, phase, count, within);
     }
 }
 
@@ -633,9 +648,11 @@ void sumStageNarrow(const OscillatorCache& c, const float* value, float* accLeft
     sumStageOfWidth<4>(c, value, accLeft, accRight, count);
 }
 
-bool advancePhasesNarrow(const OscillatorCache& c, float* phases, float* phase, int count)
+template <int K>
+void advancePhasesNarrow(const OscillatorCache* const* c, float* const* phases, float* const* phase, int count,
+                         bool* within)
 {
-    return advancePhasesOfWidth<4>(c, phases, phase, count);
+    advancePhasesOfWidth<4, K>(c, phases, phase, count, within);
 }
 
 VELMORAN_TARGET_AVX2 void sumStageWide(const OscillatorCache& c, const float* value, float* accLeft,
@@ -644,9 +661,11 @@ VELMORAN_TARGET_AVX2 void sumStageWide(const OscillatorCache& c, const float* va
     sumStageOfWidth<8>(c, value, accLeft, accRight, count);
 }
 
-VELMORAN_TARGET_AVX2 bool advancePhasesWide(const OscillatorCache& c, float* phases, float* phase, int count)
+template <int K>
+VELMORAN_TARGET_AVX2 void advancePhasesWide(const OscillatorCache* const* c, float* const* phases, float* const* phase,
+                                            int count, bool* within)
 {
-    return advancePhasesOfWidth<8>(c, phases, phase, count);
+    advancePhasesOfWidth<8, K>(c, phases, phase, count, within);
 }
 
 VELMORAN_TARGET_AVX512 void sumStageExtraWide(const OscillatorCache& c, const float* value, float* accLeft,
@@ -655,24 +674,29 @@ VELMORAN_TARGET_AVX512 void sumStageExtraWide(const OscillatorCache& c, const fl
     sumStageOfWidth<16>(c, value, accLeft, accRight, count);
 }
 
-VELMORAN_TARGET_AVX512 bool advancePhasesExtraWide(const OscillatorCache& c, float* phases, float* phase, int count)
+template <int K>
+VELMORAN_TARGET_AVX512 void advancePhasesExtraWide(const OscillatorCache* const* c, float* const* phases,
+                                                   float* const* phase, int count, bool* within)
 {
-    return advancePhasesOfWidth<16>(c, phases, phase, count);
+    advancePhasesOfWidth<16, K>(c, phases, phase, count, within);
 }
 
 // ---- A run ----
 
-// The phases of count samples (at most one modulation tick) from a cache made for their inputs,
-// into phase[]; returns whether every phase stays within a cycle, so that the reads may take the
-// short path.
-bool advanceRun(VectorWidth width, const OscillatorCache& c, float* phases, float* phase, int count)
+// The phases of count samples (at most one modulation tick) of K oscillators with the same number
+// of lanes, each from a cache made for its inputs, into phase[o]; within[o] tells whether every
+// phase of oscillator o stays within a cycle, so that its reads may take the short path.
+template <int K>
+void advanceRuns(VectorWidth width, const OscillatorCache* const* c, float* const* phases, float* const* phase,
+                 int count, bool* within)
 {
-    const bool within = byVectorWidth(
-        width, [&] { return advancePhasesNarrow(c, phases, phase, count); },
-        [&] { return advancePhasesWide(c, phases, phase, count); },
-        [&] { return advancePhasesExtraWide(c, phases, phase, count); });
+    byVectorWidth(
+        width, [&] { advancePhasesNarrow<K>(c, phases, phase, count, within); },
+        [&] { advancePhasesWide<K>(c, phases, phase, count, within); },
+        [&] { advancePhasesExtraWide<K>(c, phases, phase, count, within); });
     // Phases within a cycle that take steps within a cycle stay within it.
-    return within && c.stepsWithinACycle;
+    for (int o = 0; o < K; ++o)
+        within[o] = within[o] && c[o]->stepsWithinACycle;
 }
 
 // The rest of a run from its phases: count samples added to accLeft[k] and accRight[k]. fm[k] is
@@ -779,7 +803,8 @@ int runEnd(const float* frequency, int k, int count)
 
 // One or two oscillators of a voice over count samples with the voice frequency frequency[k] at
 // sample k, in the order given; their other inputs stay the same. Runs of one frequency render
-// from one cache each, the phases of every part first: their sample-by-sample steps then overlap.
+// from one cache each, the phases of every part first, two parts with as many lanes side by side:
+// their sample-by-sample steps then overlap.
 // Returns copy 0's value at the last sample of the last part.
 float renderParts(const OscillatorPart* parts, int partCount, const float* frequency, int count, float sampleRate,
                   VectorWidth width)
@@ -790,13 +815,22 @@ float renderParts(const OscillatorPart* parts, int partCount, const float* frequ
     for (int k = 0; k < count;)
     {
         const int end = runEnd(frequency, k, count);
+        const OscillatorCache* caches[2];
+        float* stored[2];
+        float* run[2];
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
             refresh(*part.cache, *part.osc, part.inputs, part.isB, frequency[k], sampleRate);
+            caches[p] = part.cache;
+            stored[p] = part.phases;
+            run[p] = phase[p];
         }
-        for (int p = 0; p < partCount; ++p)
-            within[p] = advanceRun(width, *parts[p].cache, parts[p].phases, phase[p], end - k);
+        if (partCount == 2 && caches[0]->lanes == caches[1]->lanes)
+            advanceRuns<2>(width, caches, stored, run, end - k, within);
+        else
+            for (int p = 0; p < partCount; ++p)
+                advanceRuns<1>(width, caches + p, stored + p, run + p, end - k, within + p);
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
