@@ -204,8 +204,8 @@ void addOscillator(TableFill& rows, int index)
     fine.parameterDefault = 0.0f;  // the host's is in tune; a new Patch's OSC B is not
     bind(b.number(id(P::level), "nivå", 0.0f, 1.0f, U::Percent), [](Patch& p, int i) { return ref(osc(p, i).level); },
          f + "level", C::copy, a ? modDest::aLevel : modDest::bLevel);
-    bind(b.number(id(P::uni), "unison", 1.0f, 8.0f, U::Integer, 1.0f), [](Patch& p, int i) { return ref(osc(p, i).uni); },
-         f + "uni", C::round);
+    bind(b.number(id(P::uni), "unison", 1.0f, 8.0f, U::Integer, 1.0f),
+         [](Patch& p, int i) { return ref(osc(p, i).uni); }, f + "uni", C::round);
     bind(b.number(id(P::detune), "detune", 0.0f, 1.0f, U::Percent),
          [](Patch& p, int i) { return ref(osc(p, i).detune); }, f + "detune", C::copy);
     bind(b.number(id(P::blend), "blend", 0.0f, 1.0f, U::Percent), [](Patch& p, int i) { return ref(osc(p, i).blend); },
@@ -228,8 +228,8 @@ void addSourcesAndFilter(TableFill& rows)
          [](Patch& p, int) { return ref(p.filterType); }, "filterType");
     bind(b.skewed(paramId::cutoff, "Cutoff", lowestCutoff, 16000.0f, 800.0f, U::Hertz),
          [](Patch& p, int) { return ref(p.cutoff); }, "cutoff", C::copy, modDest::cutoff);
-    bind(b.number(paramId::res, "Resonans", 0.0f, highestResonance, U::Percent), [](Patch& p, int) { return ref(p.res); }, "res",
-         C::copy, modDest::resonance);
+    bind(b.number(paramId::res, "Resonans", 0.0f, highestResonance, U::Percent),
+         [](Patch& p, int) { return ref(p.res); }, "res", C::copy, modDest::resonance);
     bind(b.number(paramId::drive, "Drive", 0.0f, 1.0f, U::Percent), [](Patch& p, int) { return ref(p.drive); },
          "drive", C::copy, modDest::drive);
     bind(b.number(paramId::keytrack, "Key-följ", 0.0f, 1.0f, U::Percent),
@@ -263,6 +263,7 @@ void addEnvelope(TableFill& rows, int index)
             row->parameterDefault = plainValueOf(second, newPatch());
         }
 }
+
 void addLfo(TableFill& rows, int index)
 {
     const std::string n = std::to_string(index + 1);

@@ -121,6 +121,16 @@ struct PatchFieldRef
         else
             *flag = value > 0.5f;
     }
+
+    // The field's address, whichever kind it is.
+    const void* address() const
+    {
+        if (number != nullptr)
+            return number;
+        if (whole != nullptr)
+            return whole;
+        return flag != nullptr ? static_cast<const void*>(flag) : choice.field();
+    }
 };
 
 // The values a Patch field takes, in the field's own unit (seconds, beats).

@@ -288,16 +288,6 @@ VELMORAN_INLINE bool anyOf(I mask)
     return any != 0;
 }
 
-// base[index[k]] of every lane.
-template <typename F>
-VELMORAN_INLINE F gather(const float* base, const uint32_t* index)
-{
-    F v;
-    for (int k = 0; k < width<F>; ++k)
-        v[k] = base[index[k]];
-    return v;
-}
-
 // Lane k of q0, q1, q2 and q3: base[index[k]] to base[index[k] + 3], one load per lane.
 template <typename F>
 VELMORAN_INLINE void gatherQuads(const float* base, const uint32_t* index, F& q0, F& q1, F& q2, F& q3)

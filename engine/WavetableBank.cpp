@@ -82,8 +82,8 @@ class InverseFft
 {
 public:
     InverseFft(int transformSize, VectorWidth width)
-        : size(transformSize), wide(width != VectorWidth::narrow), bitReversed(static_cast<size_t>(size)), twiddleRe(static_cast<size_t>(size)),
-          twiddleIm(static_cast<size_t>(size))
+        : size(transformSize), wide(width != VectorWidth::narrow), bitReversed(static_cast<size_t>(size)),
+          twiddleRe(static_cast<size_t>(size)), twiddleIm(static_cast<size_t>(size))
     {
         int bits = 0;
         while ((1 << bits) < size)
@@ -128,9 +128,9 @@ public:
     static constexpr int size = Wavetable::frameSize;
     static constexpr int distinctLevels = 9;
 
-    explicit FrameSynthesiser(VectorWidth width) : fft(size, width), binRe(Wavetable::maxHarmonics + 1), binIm(Wavetable::maxHarmonics + 1),
-                         re(size), im(size), levels(static_cast<size_t>(distinctLevels * size)),
-                         sineTable(size), cosineTable(size)
+    explicit FrameSynthesiser(VectorWidth width)
+        : fft(size, width), binRe(Wavetable::maxHarmonics + 1), binIm(Wavetable::maxHarmonics + 1), re(size), im(size),
+          levels(static_cast<size_t>(distinctLevels * size)), sineTable(size), cosineTable(size)
     {
         for (int i = 0; i < size; ++i)
         {

@@ -48,11 +48,7 @@ TEST(ParameterTable, EveryRowButRoutesAndTempoNamesOneDistinctPatchField)
                       + field.choice.isSet(),
                   1)
             << row.id;
-        const void* address = field.number != nullptr ? static_cast<const void*>(field.number)
-                              : field.whole != nullptr ? static_cast<const void*>(field.whole)
-                              : field.flag != nullptr  ? static_cast<const void*>(field.flag)
-                                                       : field.choice.field();
-        EXPECT_TRUE(fields.insert(address).second) << row.id;
+        EXPECT_TRUE(fields.insert(field.address()).second) << row.id;
         EXPECT_TRUE(fieldNames.insert(row.fieldName).second) << row.fieldName;
     }
     EXPECT_EQ(rows[firstRouteRow].id, "m1Src");

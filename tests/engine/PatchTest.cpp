@@ -14,29 +14,18 @@ namespace
 struct Field
 {
     std::string name;
-    float* real = nullptr;
-    int* whole = nullptr;
-    bool* flag = nullptr;
-    ChoiceFieldRef choice;
-
-    const void* address() const
-    {
-        return real != nullptr ? static_cast<const void*>(real)
-               : whole != nullptr ? static_cast<const void*>(whole)
-               : flag != nullptr ? static_cast<const void*>(flag)
-                                 : choice.field();
-    }
+    PatchFieldRef ref;
 };
 
 // Every number and choice of a Patch (the route list aside), in the order of the record.
 std::vector<Field> fieldsOf(Patch& p)
 {
     std::vector<Field> f;
-    auto real = [&f](const std::string& name, float& x) { f.push_back({ name, &x, nullptr, nullptr, {} }); };
-    auto whole = [&f](const std::string& name, int& x) { f.push_back({ name, nullptr, &x, nullptr, {} }); };
-    auto flag = [&f](const std::string& name, bool& x) { f.push_back({ name, nullptr, nullptr, &x, {} }); };
+    auto real = [&f](const std::string& name, float& x) { f.push_back({ name, { &x, nullptr, nullptr, {} } }); };
+    auto whole = [&f](const std::string& name, int& x) { f.push_back({ name, { nullptr, &x, nullptr, {} } }); };
+    auto flag = [&f](const std::string& name, bool& x) { f.push_back({ name, { nullptr, nullptr, &x, {} } }); };
     auto choice = [&f](const std::string& name, auto& x) {
-        f.push_back({ name, nullptr, nullptr, nullptr, ChoiceFieldRef(x) });
+        f.push_back({ name, { nullptr, nullptr, nullptr, ChoiceFieldRef(x) } });
     };
     for (auto [name, o] : { std::pair<const char*, OscSettings*>{ "oscA.", &p.oscA }, { "oscB.", &p.oscB } })
     {
@@ -171,10 +160,10 @@ TEST(Patch, EveryFieldHasARowOfTheParameterTable)
         if (row.field == nullptr)
             continue;
         const PatchFieldRef f = row.fieldOf(p);
-        fromRows.insert(Field{ "", f.number, f.whole, f.flag, f.choice }.address());
+        fromRows.insert(f.address());
     }
     for (const Field& f : fieldsOf(p))
-        EXPECT_EQ(fromRows.count(f.address()), 1u) << f.name;
+        EXPECT_EQ(fromRows.count(f.ref.address()), 1u) << f.name;
 }
 
 // Copy assignment copies every field: each one set to a value of its own in the source, every one
@@ -185,14 +174,15 @@ TEST(Patch, CopyAssignmentCopiesEveryField)
     std::vector<Field> from = fieldsOf(source);
     for (size_t i = 0; i < from.size(); ++i)
     {
-        if (from[i].real != nullptr)
-            *from[i].real = 1000.0f + static_cast<float>(i);
-        if (from[i].whole != nullptr)
-            *from[i].whole = 1000 + static_cast<int>(i);
-        if (from[i].flag != nullptr)
-            *from[i].flag = !*from[i].flag;
-        if (from[i].choice.isSet())
-            from[i].choice.setIndex(from[i].choice.index() + 1);
+        const PatchFieldRef& f = from[i].ref;
+        if (f.number != nullptr)
+            *f.number = 1000.0f + static_cast<float>(i);
+        if (f.whole != nullptr)
+            *f.whole = 1000 + static_cast<int>(i);
+        if (f.flag != nullptr)
+            *f.flag = !*f.flag;
+        if (f.choice.isSet())
+            f.choice.setIndex(f.choice.index() + 1);
     }
     source.addRoute(modSource::lane1, modDest::pan, 0.5f);
 
@@ -202,10 +192,11 @@ TEST(Patch, CopyAssignmentCopiesEveryField)
     ASSERT_EQ(to.size(), from.size());
     for (size_t i = 0; i < to.size(); ++i)
     {
-        const bool same = to[i].real != nullptr    ? *to[i].real == *from[i].real
-                          : to[i].whole != nullptr ? *to[i].whole == *from[i].whole
-                          : to[i].flag != nullptr  ? *to[i].flag == *from[i].flag
-                                                   : to[i].choice.index() == from[i].choice.index();
+        const PatchFieldRef &a = to[i].ref, &b = from[i].ref;
+        const bool same = a.number != nullptr  ? *a.number == *b.number
+                          : a.whole != nullptr ? *a.whole == *b.whole
+                          : a.flag != nullptr  ? *a.flag == *b.flag
+                                               : a.choice.index() == b.choice.index();
         EXPECT_TRUE(same) << to[i].name << " was not copied";
     }
     ASSERT_EQ(target.routes.size(), 1u);
