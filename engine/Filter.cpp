@@ -7,7 +7,7 @@
 
 // The drive stage, the five filter types and the warmth stage. The filter of every sounding voice
 // runs side by side with the others: each channel of each voice is one lane of an eight-lane
-// vector (two vectors for more than four voices). Every lane operation is the IEEE operation the
+// vector (two vectors for more than four voices, or one of sixteen lanes with AVX-512). Every lane operation is the IEEE operation the
 // scalar description names, in the same order, so each channel gets exactly the scalar result;
 // the recursions of several channels then overlap instead of waiting on each other. Values that
 // depend only on the modulated inputs (the stage coefficients, the comb delay, the warmth
@@ -15,15 +15,19 @@
 
 namespace
 {
-constexpr int width = FilterLanes::count;  // lanes per vector
+// Lanes per square of the transposition between the chunks and the lanes.
+constexpr int square = 8;
+static_assert(FilterLanes::count % square == 0, "whole squares of lanes");
 
-using Lanes = Simd<width>::Float;
+template <int W>
+using LanesOf = typename Simd<W>::Float;
 
 // Trapezoidal one-pole low-pass stage with coefficient G; returns the stage output.
-VELMORAN_INLINE Lanes onePole(Lanes v, Lanes& s, Lanes G)
+template <typename F>
+VELMORAN_INLINE F onePole(F v, F& s, F G)
 {
-    const Lanes t = (v - s) * G;
-    const Lanes y = t + s;
+    const F t = (v - s) * G;
+    const F y = t + s;
     s = flushTinyLanes(y + t);
     return y;
 }
@@ -109,24 +113,24 @@ TypeValues typeValues(std::optional<FilterType> type, const VoiceChunk::FilterIn
     return combValues(in, sampleRate);
 }
 
-// Per-lane values that stay the same between two modulation ticks of a voice, for `vectors`
-// vectors of lanes; channel c of voice k is lane 2k + c.
-template <int Vectors>
+// Per-lane values that stay the same between two modulation ticks of a voice, for Count lanes;
+// channel c of voice k is lane 2k + c.
+template <int Count>
 struct FilterCoefficients
 {
-    static constexpr int lanes = Vectors * width;
-    alignas(32) float driveGain[lanes];  // 1 + 3 drive
-    alignas(32) float driveDiv[lanes];   // 1 + drive
-    alignas(32) float stage[4][lanes];   // one-pole coefficients: ladder g / (1 + g); diode c / (1 + c)
-    alignas(32) float hold[4][lanes];    // 1 - stage coefficient
-    alignas(32) float through[lanes];    // product of the four stage coefficients
-    alignas(32) float feedback[lanes];   // ladder 4 res; diode 3.6 res
-    alignas(32) float outGain[lanes];    // ladder 1 + 2 res; diode 1 + 0.35 feedback
-    alignas(32) float a1[lanes];         // state-variable gains
-    alignas(32) float a2[lanes];
-    alignas(32) float a3[lanes];
-    alignas(32) float combGain[lanes];   // 0.5 + 0.48 res
-    alignas(32) float warmth[lanes];
+    static constexpr int lanes = Count;
+    alignas(64) float driveGain[lanes];  // 1 + 3 drive
+    alignas(64) float driveDiv[lanes];   // 1 + drive
+    alignas(64) float stage[4][lanes];   // one-pole coefficients: ladder g / (1 + g); diode c / (1 + c)
+    alignas(64) float hold[4][lanes];    // 1 - stage coefficient
+    alignas(64) float through[lanes];    // product of the four stage coefficients
+    alignas(64) float feedback[lanes];   // ladder 4 res; diode 3.6 res
+    alignas(64) float outGain[lanes];    // ladder 1 + 2 res; diode 1 + 0.35 feedback
+    alignas(64) float a1[lanes];         // state-variable gains
+    alignas(64) float a2[lanes];
+    alignas(64) float a3[lanes];
+    alignas(64) float combGain[lanes];   // 0.5 + 0.48 res
+    alignas(64) float warmth[lanes];
     int combDelays[lanes];
 
     // Lanes first and first + 1 from the filter inputs of a voice.
@@ -156,43 +160,49 @@ struct FilterCoefficients
     }
 };
 
-// The running values of one vector of lanes.
+// The running values of one vector of W lanes, the v-th of the lanes.
+template <int W>
 struct LaneState
 {
+    using Lanes = LanesOf<W>;
     Lanes s[4];
     Lanes dc;
     Lanes w1, w2;
 
-    VELMORAN_INLINE static LaneState load(const FilterLanes& lanes)
+    VELMORAN_INLINE static LaneState load(const FilterLanes& lanes, int v)
     {
+        const int at = v * W;
         LaneState f;
         for (int n = 0; n < 4; ++n)
-            f.s[n] = simd::load<Lanes>(lanes.stage[n]);
-        f.dc = simd::load<Lanes>(lanes.diodeDc);
-        f.w1 = simd::load<Lanes>(lanes.warm1);
-        f.w2 = simd::load<Lanes>(lanes.warm2);
+            f.s[n] = simd::load<Lanes>(lanes.stage[n] + at);
+        f.dc = simd::load<Lanes>(lanes.diodeDc + at);
+        f.w1 = simd::load<Lanes>(lanes.warm1 + at);
+        f.w2 = simd::load<Lanes>(lanes.warm2 + at);
         return f;
     }
 
-    VELMORAN_INLINE void store(FilterLanes& lanes) const
+    VELMORAN_INLINE void store(FilterLanes& lanes, int v) const
     {
+        const int at = v * W;
         for (int n = 0; n < 4; ++n)
-            simd::store(lanes.stage[n], s[n]);
-        simd::store(lanes.diodeDc, dc);
-        simd::store(lanes.warm1, w1);
-        simd::store(lanes.warm2, w2);
+            simd::store(lanes.stage[n] + at, s[n]);
+        simd::store(lanes.diodeDc + at, dc);
+        simd::store(lanes.warm1 + at, w1);
+        simd::store(lanes.warm2 + at, w2);
     }
 };
 
-// The coefficients of one vector of lanes, as vectors.
+// The coefficients of one vector of W lanes, as vectors.
+template <int W>
 struct LaneCoefficients
 {
+    using Lanes = LanesOf<W>;
     Lanes driveGain, driveDiv, stage[4], hold[4], through, feedback, outGain, a1, a2, a3, warmth;
 
-    template <int Vectors>
-    VELMORAN_INLINE static LaneCoefficients load(const FilterCoefficients<Vectors>& c, int v)
+    template <int Count>
+    VELMORAN_INLINE static LaneCoefficients load(const FilterCoefficients<Count>& c, int v)
     {
-        const int at = v * width;
+        const int at = v * W;
         LaneCoefficients l;
         l.driveGain = simd::load<Lanes>(c.driveGain + at);
         l.driveDiv = simd::load<Lanes>(c.driveDiv + at);
@@ -216,7 +226,8 @@ struct LaneCoefficients
 // Stage n gives G_n v + (1 - G_n) s_n, so the fourth output is the product of the coefficients
 // times v plus a sum of the states formed before v is known: the feedback loop through s3 then
 // waits on one product and one sum instead of four stages in series.
-VELMORAN_INLINE Lanes ladderStages(const LaneCoefficients& c, Lanes (&s)[4], Lanes v)
+template <int W, typename Lanes = LanesOf<W>>
+VELMORAN_INLINE Lanes ladderStages(const LaneCoefficients<W>& c, Lanes (&s)[4], Lanes v)
 {
     const Lanes rest =
         c.stage[3] * (c.stage[2] * (c.stage[1] * (c.hold[0] * s[0]) + c.hold[1] * s[1]) + c.hold[2] * s[2]) +
@@ -229,15 +240,17 @@ VELMORAN_INLINE Lanes ladderStages(const LaneCoefficients& c, Lanes (&s)[4], Lan
 }
 
 // The drive stage of every lane.
-VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients& c, Lanes x)
+template <int W, typename Lanes = LanesOf<W>>
+VELMORAN_INLINE Lanes driveLanes(const LaneCoefficients<W>& c, Lanes x)
 {
     return saturate(c.driveGain * x) / c.driveDiv;
 }
 
 // The filter type (all but the comb, which the caller runs lane by lane) and warmth of every lane,
 // from the driven input K; or warmth alone on `out` for the comb and for no type.
-VELMORAN_INLINE Lanes filterLanes(std::optional<FilterType> type, const LaneCoefficients& c, LaneState& f, Lanes K,
-                                  Lanes out)
+template <int W, typename Lanes = LanesOf<W>>
+VELMORAN_INLINE Lanes filterLanes(std::optional<FilterType> type, const LaneCoefficients<W>& c, LaneState<W>& f,
+                                  Lanes K, Lanes out)
 {
     if (type)
         switch (*type)
@@ -310,26 +323,27 @@ VELMORAN_INLINE void withFilterType(std::optional<FilterType> type, Visit visit)
 }
 
 // Between the chunks' signals (voice k's channels in chunks[k].left and .right) and the lanes
-// (voice k's in lanes 2k and 2k + 1 of signal[i]), for `blocks` blocks of `width` samples, one
+// (voice k's in lanes 2k and 2k + 1 of signal[i]), for `blocks` blocks of `square` samples, one
 // square of samples by lanes at a time. Into the lanes (In) every sample past a voice's end, and
 // every lane of a voice beyond the count, becomes 0; back out, whole blocks are written.
-template <int Vectors, bool In>
-VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*signal)[Vectors * width], int blocks)
+template <int Squares, bool In>
+VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*signal)[Squares * square], int blocks)
 {
-    using Ints = Simd<width>::Int;
+    using Lanes = LanesOf<square>;
+    using Ints = Simd<square>::Int;
     Ints sample;
-    for (int t = 0; t < width; ++t)
+    for (int t = 0; t < square; ++t)
         sample[t] = t;
     for (int b = 0; b < blocks; ++b)
     {
-        const int at = b * width;
-        for (int v = 0; v < Vectors; ++v)
+        const int at = b * square;
+        for (int v = 0; v < Squares; ++v)
         {
-            Lanes rows[width];
+            Lanes rows[square];
             if (In)
-                for (int r = 0; r < width; ++r)
+                for (int r = 0; r < square; ++r)
                 {
-                    const int k = (v * width + r) / 2;
+                    const int k = (v * square + r) / 2;
                     rows[r] = Lanes{};
                     if (k < count)
                     {
@@ -338,16 +352,16 @@ VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*sign
                     }
                 }
             else
-                for (int t = 0; t < width; ++t)
-                    rows[t] = simd::load<Lanes>(signal[at + t] + v * width);
+                for (int t = 0; t < square; ++t)
+                    rows[t] = simd::load<Lanes>(signal[at + t] + v * square);
             simd::transpose<Lanes>(rows);  // the form for any width: this runs without AVX2 too
             if (In)
-                for (int t = 0; t < width; ++t)
-                    simd::store(signal[at + t] + v * width, rows[t]);
+                for (int t = 0; t < square; ++t)
+                    simd::store(signal[at + t] + v * square, rows[t]);
             else
-                for (int r = 0; r < width; ++r)
+                for (int r = 0; r < square; ++r)
                 {
-                    const int k = (v * width + r) / 2;
+                    const int k = (v * square + r) / 2;
                     if (k < count)
                         simd::store((r % 2 == 0 ? chunks[k].left : chunks[k].right) + at, rows[r]);
                 }
@@ -356,24 +370,24 @@ VELMORAN_INLINE void transposeChunks(VoiceChunk* chunks, int count, float (*sign
 }
 
 // Voice k's channels sit in lanes 2k and 2k + 1; the other lanes hold zeros.
-template <int Vectors>
-VELMORAN_INLINE void loadStates(Voice* const* voices, int count, LaneState* state)
+template <int W, int Vectors>
+VELMORAN_INLINE void loadStates(Voice* const* voices, int count, LaneState<W>* state)
 {
+    FilterLanes lanes = {};
+    for (int k = 0; k < count; ++k)
+        voices[k]->filterView().state.loadInto(lanes, 2 * k);
     for (int v = 0; v < Vectors; ++v)
-    {
-        FilterLanes lanes = {};
-        for (int k = v * width / 2; k < count && k < (v + 1) * width / 2; ++k)
-            voices[k]->filterView().state.loadInto(lanes, 2 * k - v * width);
-        state[v] = LaneState::load(lanes);
-    }
+        state[v] = LaneState<W>::load(lanes, v);
 }
 
 // Voice k's channels back from its lanes.
-VELMORAN_INLINE void storeState(Voice& voice, int k, const LaneState* state)
+template <int W>
+VELMORAN_INLINE void storeState(Voice& voice, int k, const LaneState<W>* state)
 {
     FilterLanes lanes;
-    state[(2 * k) / width].store(lanes);
-    voice.filterView().state.storeFrom(lanes, (2 * k) % width);
+    const int v = (2 * k) / W;
+    state[v].store(lanes, v);
+    voice.filterView().state.storeFrom(lanes, 2 * k);
 }
 
 // The samples of a chunk where the lanes change: bit k of at[i] is set where voice k's
@@ -404,16 +418,16 @@ struct ChunkChanges
     }
 };
 
-// The voices whose filters run side by side over their chunks, with the coefficients of their
-// lanes, set again where a voice's modulation ticked.
-template <int Vectors>
+// The voices whose filters run side by side over their chunks on Vectors vectors of W lanes, with
+// the coefficients of their lanes, set again where a voice's modulation ticked.
+template <int W, int Vectors>
 struct ChunkVoices
 {
     Voice* const* voices;
     VoiceChunk* chunks;
     int count;
     std::optional<FilterType> type;
-    FilterCoefficients<Vectors> coefficients;
+    FilterCoefficients<W * Vectors> coefficients;
     float warmth[SynthEngine::numVoices];
     int next[SynthEngine::numVoices];  // each voice's next filter inputs
     unsigned playing;                  // bit k set while voice k has samples left
@@ -438,15 +452,15 @@ struct ChunkVoices
     }
 
     // The coefficients as vectors.
-    VELMORAN_INLINE void load(LaneCoefficients (&c)[Vectors]) const
+    VELMORAN_INLINE void load(LaneCoefficients<W> (&c)[Vectors]) const
     {
         for (int v = 0; v < Vectors; ++v)
-            c[v] = LaneCoefficients::load(coefficients, v);
+            c[v] = LaneCoefficients<W>::load(coefficients, v);
     }
 
     // At sample i, for the voices whose bits `which` holds: new coefficients where a voice's
     // modulation ticked, its state handed back where it ended.
-    VELMORAN_INLINE void change(int i, unsigned which, const LaneState* state)
+    VELMORAN_INLINE void change(int i, unsigned which, const LaneState<W>* state)
     {
         for (int k = 0; k < count; ++k)
         {
@@ -454,7 +468,7 @@ struct ChunkVoices
                 continue;
             if (i == chunks[k].length)
             {
-                storeState(*voices[k], k, state);
+                storeState<W>(*voices[k], k, state);
                 playing &= ~(1u << k);
             }
             else
@@ -465,61 +479,62 @@ struct ChunkVoices
 
     // The comb line of each channel of vector v on the driven input K, lane by lane, for the voices
     // still playing; the other lanes keep K.
-    VELMORAN_INLINE Lanes comb(int v, Lanes K) const
+    VELMORAN_INLINE LanesOf<W> comb(int v, LanesOf<W> K) const
     {
-        Lanes out = K;
-        for (int lane = 0; lane < width; ++lane)
+        LanesOf<W> out = K;
+        for (int lane = 0; lane < W; ++lane)
         {
-            const int k = (v * width + lane) / 2;
+            const int k = (v * W + lane) / 2;
             if (k < count && (playing >> k & 1u))
-                out[lane] = voices[k]->filterView().state.comb(lane & 1, K[lane],
-                                                               coefficients.combGain[v * width + lane],
-                                                               coefficients.combDelays[v * width + lane]);
+                out[lane] = voices[k]->filterView().state.comb(lane & 1, K[lane], coefficients.combGain[v * W + lane],
+                                                               coefficients.combDelays[v * W + lane]);
         }
         return out;
     }
 };
 
 // The drive stage, which keeps no state, on samples i to end - 1 of every lane, in place.
-template <int Vectors>
-VELMORAN_INLINE void driveRun(const LaneCoefficients (&c)[Vectors], float (*signal)[Vectors * width], int i, int end)
+template <int W, int Vectors>
+VELMORAN_INLINE void driveRun(const LaneCoefficients<W> (&c)[Vectors], float (*signal)[W * Vectors], int i, int end)
 {
     for (int j = i; j < end; ++j)
         for (int v = 0; v < Vectors; ++v)
-            simd::store(signal[j] + v * width, driveLanes(c[v], simd::load<Lanes>(signal[j] + v * width)));
+            simd::store(signal[j] + v * W, driveLanes(c[v], simd::load<LanesOf<W>>(signal[j] + v * W)));
 }
 
 // The filter type and warmth, sample by sample, on samples i to end - 1 of every lane, in place.
-template <typename Run, int Vectors>
-VELMORAN_INLINE void filterRun(const ChunkVoices<Vectors>& side, const LaneCoefficients (&c)[Vectors],
-                               LaneState (&state)[Vectors], float (*signal)[Vectors * width], int i, int end)
+template <typename Run, int W, int Vectors>
+VELMORAN_INLINE void filterRun(const ChunkVoices<W, Vectors>& side, const LaneCoefficients<W> (&c)[Vectors],
+                               LaneState<W> (&state)[Vectors], float (*signal)[W * Vectors], int i, int end)
 {
     for (; i < end; ++i)
         for (int v = 0; v < Vectors; ++v)
         {
-            float* x = signal[i] + v * width;
-            const Lanes K = simd::load<Lanes>(x);
-            const Lanes out = Run::type == FilterType::comb ? side.comb(v, K) : K;
+            float* x = signal[i] + v * W;
+            const LanesOf<W> K = simd::load<LanesOf<W>>(x);
+            const LanesOf<W> out = Run::type == FilterType::comb ? side.comb(v, K) : K;
             simd::store(x, filterLanes(Run::type, c[v], state[v], K, out));
         }
 }
 
-// The filters of `count` voices over their chunks, Vectors x 4 voices at most.
-template <int Vectors>
+// The filters of `count` voices over their chunks, on Vectors vectors of W lanes: W x Vectors / 2
+// voices at most.
+template <int W, int Vectors>
 VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
                                   std::optional<FilterType> type)
 {
-    ChunkVoices<Vectors> side(voices, chunks, count, patch, type);
+    constexpr int lanes = W * Vectors;
+    ChunkVoices<W, Vectors> side(voices, chunks, count, patch, type);
     const ChunkChanges changes(chunks, count);
 
     // The signals lane by lane, sample by sample (0 where a voice has ended), filtered in place.
-    alignas(32) float signal[VoiceChunk::maxLength][Vectors * width];
-    const int blocks = (changes.length + width - 1) / width;
-    transposeChunks<Vectors, true>(chunks, count, signal, blocks);
+    alignas(64) float signal[VoiceChunk::maxLength][lanes];
+    const int blocks = (changes.length + square - 1) / square;
+    transposeChunks<lanes / square, true>(chunks, count, signal, blocks);
 
-    LaneState state[Vectors];
-    loadStates<Vectors>(voices, count, state);
-    LaneCoefficients c[Vectors];
+    LaneState<W> state[Vectors];
+    loadStates<W, Vectors>(voices, count, state);
+    LaneCoefficients<W> c[Vectors];
     side.load(c);
 
     // Run by run between the samples where something changes.
@@ -533,26 +548,33 @@ VELMORAN_INLINE void filterChunks(Voice* const* voices, VoiceChunk* chunks, int 
         if (i == changes.length)
             break;
         const int end = changes.runEnd(i);
-        driveRun<Vectors>(c, signal, i, end);
+        driveRun<W, Vectors>(c, signal, i, end);
         withFilterType(side.type, [&](auto run) { filterRun<decltype(run)>(side, c, state, signal, i, end); });
         i = end;
     }
 
-    transposeChunks<Vectors, false>(chunks, count, signal, blocks);
+    transposeChunks<lanes / square, false>(chunks, count, signal, blocks);
 }
 
 template <int Vectors>
 void filterChunksPortable(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
                           std::optional<FilterType> type)
 {
-    filterChunks<Vectors>(voices, chunks, count, patch, type);
+    filterChunks<square, Vectors>(voices, chunks, count, patch, type);
 }
 
 template <int Vectors>
 VELMORAN_TARGET_AVX2 void filterChunksWide(Voice* const* voices, VoiceChunk* chunks, int count, const Patch& patch,
                                            std::optional<FilterType> type)
 {
-    filterChunks<Vectors>(voices, chunks, count, patch, type);
+    filterChunks<square, Vectors>(voices, chunks, count, patch, type);
+}
+
+// Every channel of eight voices on one vector.
+VELMORAN_TARGET_AVX512 void filterChunksExtraWide(Voice* const* voices, VoiceChunk* chunks, int count,
+                                                  const Patch& patch, std::optional<FilterType> type)
+{
+    filterChunks<2 * square, 1>(voices, chunks, count, patch, type);
 }
 }
 
@@ -568,9 +590,16 @@ void filterVoiceChunks(Voice* const* voices, VoiceChunk* chunks, int count, cons
     if (count <= 0)
         return;
     count = std::min(count, SynthEngine::numVoices);
-    const bool oneVector = count <= width / 2;
+    // Up to four voices fill one vector of eight lanes.
+    const bool oneVector = count <= square / 2;
     byVectorWidth(
         vectorWidth,
         [&] { (oneVector ? filterChunksPortable<1> : filterChunksPortable<2>)(voices, chunks, count, patch, type); },
-        [&] { (oneVector ? filterChunksWide<1> : filterChunksWide<2>)(voices, chunks, count, patch, type); });
+        [&] { (oneVector ? filterChunksWide<1> : filterChunksWide<2>)(voices, chunks, count, patch, type); },
+        [&] {
+            if (oneVector)
+                filterChunksWide<1>(voices, chunks, count, patch, type);
+            else
+                filterChunksExtraWide(voices, chunks, count, patch, type);
+        });
 }

@@ -2,15 +2,15 @@
 
 #include "Denormals.h"
 
-// The running values of a set of filter channels side by side, one channel per lane, as the
-// filter kernel runs them on one vector: the channels of up to four voices.
+// The running values of the filter channels side by side, one channel per lane, as the filter
+// kernel runs them: both channels of up to eight voices.
 struct FilterLanes
 {
-    static constexpr int count = 8;
-    alignas(32) float stage[4][count];  // the four stage states
-    alignas(32) float diodeDc[count];   // the diode ladder's slow average of the fourth stage
-    alignas(32) float warm1[count];     // the two warmth low-passes
-    alignas(32) float warm2[count];
+    static constexpr int count = 16;
+    alignas(64) float stage[4][count];  // the four stage states
+    alignas(64) float diodeDc[count];   // the diode ladder's slow average of the fourth stage
+    alignas(64) float warm1[count];     // the two warmth low-passes
+    alignas(64) float warm2[count];
 };
 
 // One voice's filter state, left and right channel: what its filter carries from one sample to
