@@ -269,58 +269,76 @@ constexpr uint32_t sampleRate = 1u << 13;
 constexpr uint32_t all = 0xFFFFu;
 }
 
-// From the voice frequency, the phase steps of all copies (when steps is set) and their read
-// offsets (when reads is set).
-void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, bool steps, bool reads)
+// Lane k of the result holds lane k % L of v, for as many lanes as K gives.
+template <int L, typename V, int... K>
+VELMORAN_INLINE auto repeatLanes(V v, std::integer_sequence<int, K...>)
 {
-    using F = Simd<4>::Float;
-    using I = Simd<4>::Int;
+    return __builtin_shufflevector(v, v, (K % L)...);
+}
+
+// From the voice frequency, the phase steps of all copies (when steps is set) and their read
+// offsets (when reads is set). Each array is written with whole vectors of the width its readers
+// load, so that the loads which soon follow take their values straight from these stores.
+VELMORAN_INLINE void rebuildFrequency(OscillatorCache& c, float frequency, float sampleRate, bool steps, bool reads)
+{
+    using F = Simd<OscillatorCache::maxCopies>::Float;
+    using I = Simd<OscillatorCache::maxCopies>::Int;
     const float f0 = frequency * c.tuning;
-    I outside = {};
-    for (int v = 0; v < OscillatorCache::maxCopies; v += 4)
-    {
-        const I active = simd::load<I>(c.active + v);
-        const F f = f0 * simd::load<F>(c.detune + v);
-        if (steps)
-        {
-            F inc = f / sampleRate;
-            inc = inc == inc ? inc : F{};  // NaN steps become 0
-            inc = inc < -maxIncrement ? F{} - maxIncrement : inc;
-            inc = inc > maxIncrement ? F{} + maxIncrement : inc;
-            inc = active ? inc : F{};
-            simd::store(c.increment + v, inc);
-            outside |= ~((inc >= 0.0f) & (inc < 1.0f)) & active;
-        }
-        if (reads)
-        {
-            // Level floor(log2(x)) for x = g x F / 20, from the exponent bits when x is 2 or more,
-            // else 0 (also for NaN); at most 9.
-            const F x = c.mipFactor * f / 20.0f;
-            I level = (reinterpret_cast<I>(x) >> 23) - 127;
-            level = (x >= 2.0f) & active ? level : I{};
-            level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
-            simd::store(c.readOffset + v, level * Wavetable::levelPairStride + c.frameOffset);
-        }
-    }
+    const I active = simd::load<I>(c.active);
+    const F f = f0 * simd::load<F>(c.detune);
     if (steps)
-        c.stepsWithinACycle = !simd::anyOf(outside);
+    {
+        F inc = f / sampleRate;
+        inc = inc == inc ? inc : F{};  // NaN steps become 0
+        inc = inc < -maxIncrement ? F{} - maxIncrement : inc;
+        inc = inc > maxIncrement ? F{} + maxIncrement : inc;
+        inc = active ? inc : F{};
+        simd::store(c.increment, inc);
+        c.stepsWithinACycle = !simd::anyOf<I>(~((inc >= 0.0f) & (inc < 1.0f)) & active);
+    }
     if (!reads)
         return;
+    // Level floor(log2(x)) for x = g x F / 20, from the exponent bits when x is 2 or more, else 0
+    // (also for NaN); at most 9.
+    const F x = c.mipFactor * f / 20.0f;
+    I level = (reinterpret_cast<I>(x) >> 23) - 127;
+    level = (x >= 2.0f) & active ? level : I{};
+    level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
+    const I offset = level * Wavetable::levelPairStride + c.frameOffset;
+    simd::store(c.readOffset, offset);
     // Lane k reads copy k % lanes: the copies in order, repeated.
-    static_assert(OscillatorCache::maxLanes == 2 * OscillatorCache::maxCopies, "two rounds of the copies");
-    if (c.lanes == OscillatorCache::maxCopies)
-        std::memcpy(c.laneOffset, c.readOffset, sizeof c.readOffset);
-    else
-        for (int k = 0; k < OscillatorCache::maxCopies; ++k)
-            c.laneOffset[k] = c.readOffset[k & (c.lanes - 1)];
-    std::memcpy(c.laneOffset + OscillatorCache::maxCopies, c.laneOffset, sizeof c.readOffset);
+    constexpr auto lanes = std::make_integer_sequence<int, OscillatorCache::maxLanes>{};
+    switch (c.lanes)
+    {
+        case 1: return simd::store(c.laneOffset, repeatLanes<1>(offset, lanes));
+        case 2: return simd::store(c.laneOffset, repeatLanes<2>(offset, lanes));
+        case 4: return simd::store(c.laneOffset, repeatLanes<4>(offset, lanes));
+        default: return simd::store(c.laneOffset, repeatLanes<8>(offset, lanes));
+    }
+}
+
+void rebuildFrequencyNarrow(OscillatorCache& c, float frequency, float sampleRate, bool steps, bool reads)
+{
+    rebuildFrequency(c, frequency, sampleRate, steps, reads);
+}
+
+VELMORAN_TARGET_AVX2 void rebuildFrequencyWide(OscillatorCache& c, float frequency, float sampleRate, bool steps,
+                                               bool reads)
+{
+    rebuildFrequency(c, frequency, sampleRate, steps, reads);
+}
+
+VELMORAN_TARGET_AVX512 void rebuildFrequencyExtraWide(OscillatorCache& c, float frequency, float sampleRate,
+                                                      bool steps, bool reads)
+{
+    rebuildFrequency(c, frequency, sampleRate, steps, reads);
 }
 
 // Makes again the values that follow the inputs in changed (a mask of inputBits); key is the key
 // of this call's inputs.
 VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const float* inputs,
-                               WarpMode mode, float frequency, float sampleRate, uint32_t changed,
-                               const Simd<4>::Int* key)
+                               WarpMode mode, float frequency, float sampleRate, VectorWidth width,
+                               uint32_t changed, const Simd<4>::Int* key)
 {
     namespace in = inputBits;
     const float position = inputs[0], warpAmount = inputs[1], pitch = inputs[2], level = inputs[3];
@@ -355,7 +373,10 @@ VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const
 
     const bool stepsMoved = (changed & (in::unison | in::tuning | in::frequency | in::sampleRate)) != 0;
     if (stepsMoved || readsMoved)
-        rebuildFrequency(c, frequency, sampleRate, stepsMoved, readsMoved);
+        byVectorWidth(
+            width, [&] { rebuildFrequencyNarrow(c, frequency, sampleRate, stepsMoved, readsMoved); },
+            [&] { rebuildFrequencyWide(c, frequency, sampleRate, stepsMoved, readsMoved); },
+            [&] { rebuildFrequencyExtraWide(c, frequency, sampleRate, stepsMoved, readsMoved); });
 
     for (int w = 0; w < OscillatorCache::keyWords / 4; ++w)
         simd::store(reinterpret_cast<int32_t*>(c.key + 4 * w), key[w]);
@@ -365,7 +386,7 @@ VELMORAN_NOINLINE void rebuild(OscillatorCache& c, const OscSettings& osc, const
 // Brings the cache up to date with the inputs of this call: settings, the modulated inputs
 // (position, warp amount, pitch, level), voice frequency and sample rate.
 VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const float* inputs,
-                             bool isB, float frequency, float sampleRate)
+                             bool isB, float frequency, float sampleRate, VectorWidth width)
 {
     using I = Simd<4>::Int;
     const WarpMode mode = osc.warp == WarpMode::fm && isB ? WarpMode::none : osc.warp;
@@ -389,7 +410,7 @@ VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const f
         }
     }
     if (changed != 0)
-        rebuild(c, osc, inputs, mode, frequency, sampleRate, changed, key);
+        rebuild(c, osc, inputs, mode, frequency, sampleRate, width, changed, key);
 }
 
 // ---- Stage 1: phases ----
@@ -821,7 +842,7 @@ float renderParts(const OscillatorPart* parts, int partCount, const float* frequ
         for (int p = 0; p < partCount; ++p)
         {
             const OscillatorPart& part = parts[p];
-            refresh(*part.cache, *part.osc, part.inputs, part.isB, frequency[k], sampleRate);
+            refresh(*part.cache, *part.osc, part.inputs, part.isB, frequency[k], sampleRate, width);
             caches[p] = part.cache;
             stored[p] = part.phases;
             run[p] = phase[p];
