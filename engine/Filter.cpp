@@ -7,11 +7,11 @@
 
 // The drive stage, the five filter types and the warmth stage. The filter of every sounding voice
 // runs side by side with the others: each channel of each voice is one lane of an eight-lane
-// vector (two vectors for more than four voices, or one of sixteen lanes with AVX-512). Every lane operation is the IEEE operation the
-// scalar description names, in the same order, so each channel gets exactly the scalar result;
-// the recursions of several channels then overlap instead of waiting on each other. Values that
-// depend only on the modulated inputs (the stage coefficients, the comb delay, the warmth
-// coefficient) are formed once per modulation tick.
+// vector (two vectors for more than four voices, or one of sixteen lanes with AVX-512). Every
+// lane operation is the IEEE operation the scalar description names, in the same order, so each
+// channel gets exactly the scalar result; the recursions of several channels then overlap instead
+// of waiting on each other. Values that depend only on the modulated inputs (the stage
+// coefficients, the comb delay, the warmth coefficient) are formed once per modulation tick.
 
 namespace
 {

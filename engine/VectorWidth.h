@@ -4,8 +4,8 @@
 
 // The vectors the engine's kernels are built for: four lanes (SSE2) everywhere, eight (AVX2) on
 // processors that have them, and sixteen (AVX-512) for the reads and sums of oscillators with eight
-// unison copies on processors that have those (everything else runs on eight there). Every width
-// gives the same bits.
+// unison copies and for the filters of more than four voices on processors that have those
+// (everything else runs on eight there). Every width gives the same bits.
 enum class VectorWidth
 {
     narrow,
