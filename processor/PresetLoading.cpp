@@ -221,9 +221,12 @@ void VelmoranProcessor::syncStateName()
         triggerAsyncUpdate();
         return;
     }
-    const juce::String name = currentPresetName();
-    if (parameters.state.getProperty(nameProperty).toString() != name)
-        parameters.state.setProperty(nameProperty, name, nullptr);
+    // The host may copy the tree on its own thread at any time (getStateInformation, under this
+    // lock), so the name changes in it under the lock too. Only the tree's own listener hears of
+    // the change, and it leaves the root alone: the host is not called here.
+    const juce::ScopedLock lock(stateLock);
+    if (parameters.state.getProperty(nameProperty).toString() != presetName)
+        parameters.state.setProperty(nameProperty, presetName, nullptr);
 }
 
 void VelmoranProcessor::handleAsyncUpdate()
