@@ -19,6 +19,13 @@ inline float unitValue(uint32_t x)
     return static_cast<float>(x & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
 
+// unitValue of every lane of a vector I of generator outputs, as a vector F.
+template <typename F, typename I>
+inline F unitValues(I x)
+{
+    return __builtin_convertvector(x & 0xFFFFFF, F) * (1.0f / 16777216.0f);
+}
+
 // Advances the state and returns its unit value.
 inline float nextUnit(uint32_t& state)
 {

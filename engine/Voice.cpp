@@ -79,14 +79,16 @@ void addFilterSegment(const float* destValue, float filterCoef, int i, VoiceChun
 }
 
 // The sub oscillator at half the voice frequency at the given level, added to both channels: the
-// steps four at a time, the phases one after the other, then their sines four at a time.
-void addSub(float level, float sampleRate, float& phase, const TickSamples& freq, float* accL, float* accR, int n)
+// steps N at a time, the phases one after the other, then their sines N at a time.
+template <int N>
+VELMORAN_INLINE void addSub(float level, float sampleRate, float& phase, const TickSamples& freq, float* accL,
+                            float* accR, int n)
 {
-    using F = Simd<4>::Float;
-    alignas(16) float step[modulationTick];
-    for (int j = 0; j < n; j += 4)
+    using F = typename Simd<N>::Float;
+    alignas(64) float step[modulationTick];
+    for (int j = 0; j < n; j += N)
         simd::store(step + j, simd::load<F>(freq + j) * 0.5f / sampleRate);
-    alignas(16) float sub[modulationTick];
+    alignas(64) float sub[modulationTick];
     float subPhase = phase;
     for (int j = 0; j < n; ++j)
     {
@@ -96,7 +98,7 @@ void addSub(float level, float sampleRate, float& phase, const TickSamples& freq
         sub[j] = subPhase;
     }
     phase = subPhase;
-    for (int j = 0; j < n; j += 4)
+    for (int j = 0; j < n; j += N)
         simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
     for (int j = 0; j < n; ++j)
     {
@@ -106,17 +108,22 @@ void addSub(float level, float sampleRate, float& phase, const TickSamples& freq
 }
 
 // White noise at the given level added to both channels: the generator's steps one after the
-// other, then the values side by side.
-void addNoise(float level, uint32_t& rngState, float* accL, float* accR, int n)
+// other, then the values N at a time.
+template <int N>
+VELMORAN_INLINE void addNoise(float level, uint32_t& rngState, float* accL, float* accR, int n)
 {
-    uint32_t draw[modulationTick];
+    using F = typename Simd<N>::Float;
+    using I = typename Simd<N>::Int;
+    alignas(64) int32_t draw[modulationTick];
     for (int j = 0; j < n; ++j)
-        draw[j] = xorshift32(rngState);
+        draw[j] = static_cast<int32_t>(xorshift32(rngState));
+    alignas(64) float noise[modulationTick];
+    for (int j = 0; j < n; j += N)
+        simd::store(noise + j, (2.0f * unitValues<F>(simd::load<I>(draw + j)) - 1.0f) * level * 0.5f);
     for (int j = 0; j < n; ++j)
     {
-        const float nz = (2.0f * unitValue(draw[j]) - 1.0f) * level * 0.5f;
-        accL[j] += nz;
-        accR[j] += nz;
+        accL[j] += noise[j];
+        accR[j] += noise[j];
     }
 }
 
@@ -132,6 +139,44 @@ void setGainAndPan(const float* destValue, float velocityGain, const TickSamples
         chunk.panLeft[i + j] = 1.0f - p;
         chunk.panRight[i + j] = 1.0f + p;
     }
+}
+
+// The sub and the noise of a piece of n samples, added to accL[j] and accR[j], on vectors of N
+// lanes.
+struct SubAndNoise
+{
+    const float* destValue;
+    float sampleRate;
+    float& subPhase;
+    uint32_t& rngState;
+    const TickSamples& freq;
+    float* accL;
+    float* accR;
+    int n;
+
+    template <int N>
+    VELMORAN_INLINE void run() const
+    {
+        if (destValue[modDest::sub] > 0.0f)
+            addSub<N>(destValue[modDest::sub], sampleRate, subPhase, freq, accL, accR, n);
+        if (destValue[modDest::noise] > 0.0f)
+            addNoise<N>(destValue[modDest::noise], rngState, accL, accR, n);
+    }
+};
+
+void subAndNoiseNarrow(const SubAndNoise& stages)
+{
+    stages.run<4>();
+}
+
+VELMORAN_TARGET_AVX2 void subAndNoiseWide(const SubAndNoise& stages)
+{
+    stages.run<8>();
+}
+
+VELMORAN_TARGET_AVX512 void subAndNoiseExtraWide(const SubAndNoise& stages)
+{
+    stages.run<16>();
 }
 }
 
@@ -184,10 +229,13 @@ int Voice::renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& c
     float* accR = chunk.right + i;
     if (run.haveTables)
         renderOscillators(run.patch, run.bank, run.width, freq, accL, accR, n);
-    if (destValue[modDest::sub] > 0.0f)
-        addSub(destValue[modDest::sub], sampleRate, subPhase, freq, accL, accR, n);
-    if (destValue[modDest::noise] > 0.0f)
-        addNoise(destValue[modDest::noise], rngState, accL, accR, n);
+    if (destValue[modDest::sub] > 0.0f || destValue[modDest::noise] > 0.0f)
+    {
+        const SubAndNoise stages = { destValue, sampleRate, subPhase, rngState, freq, accL, accR, n };
+        byVectorWidth(
+            run.width, [&] { subAndNoiseNarrow(stages); }, [&] { subAndNoiseWide(stages); },
+            [&] { subAndNoiseExtraWide(stages); });
+    }
     setGainAndPan(destValue, run.velocityGain, amp, i, n, chunk);
     return n;
 }
