@@ -305,7 +305,6 @@ VELMORAN_INLINE void rebuildFrequency(OscillatorCache& c, float frequency, float
     level = (x >= 2.0f) & active ? level : I{};
     level = level > Wavetable::numLevels - 1 ? I{} + (Wavetable::numLevels - 1) : level;
     const I offset = level * Wavetable::levelPairStride + c.frameOffset;
-    simd::store(c.readOffset, offset);
     // Lane k reads copy k % lanes: the copies in order, repeated.
     constexpr auto lanes = std::make_integer_sequence<int, OscillatorCache::maxLanes>{};
     switch (c.lanes)

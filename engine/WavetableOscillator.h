@@ -43,8 +43,7 @@ struct OscillatorCache
 
     // From the voice frequency as well.
     alignas(32) float increment[maxCopies] = {};      // phase step per sample, 0 beyond the count
-    alignas(32) int32_t readOffset[maxCopies] = {};   // level offset plus frame offset per copy
-    alignas(64) int32_t laneOffset[maxLanes] = {};    // readOffset of copy k % lanes in lane k
+    alignas(64) int32_t laneOffset[maxLanes] = {};    // level plus frame offset of copy k % lanes in lane k
     bool stepsWithinACycle = false;                   // every increment in [0, 1)
 };
 

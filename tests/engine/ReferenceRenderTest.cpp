@@ -77,8 +77,12 @@ TEST(ReferenceRenders, EveryVectorWidthGivesTheSameBits)
     {
         const std::vector<float> narrow = reference::render(c, bank(), c.frames, VectorWidth::narrow);
         for (const VectorWidth width : availableVectorWidths())
+        {
+            if (width == VectorWidth::narrow)
+                continue;
             EXPECT_TRUE(sameBits(reference::render(c, bank(), c.frames, width), narrow))
                 << c.name << ", lanes " << vectorLanes(width);
+        }
     }
 }
 

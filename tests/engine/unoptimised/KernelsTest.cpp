@@ -18,14 +18,16 @@ TEST(UnoptimisedKernels, EveryWidthGivesTheStoredSound)
         const std::vector<float> narrow = reference::render(c, bank, reference::shortFrames, VectorWidth::narrow);
         for (const VectorWidth width : availableVectorWidths())
         {
+            if (width == VectorWidth::narrow)
+                continue;
             const std::vector<float> wider = reference::render(c, bank, reference::shortFrames, width);
             EXPECT_EQ(std::memcmp(narrow.data(), wider.data(), wider.size() * sizeof(float)), 0)
                 << c.name << ", lanes " << vectorLanes(width);
         }
-        const std::vector<float> wide = reference::render(c, bank, reference::shortFrames, widestVectorWidth());
-        const reference::Difference d = reference::compare(stored, wide);
+        // Every width gives these bits, so the stored sound is checked once.
+        const reference::Difference d = reference::compare(stored, narrow);
         EXPECT_LT(d.typical, reference::typicalLimit) << c.name;
         EXPECT_LT(d.largest, reference::largestLimit) << c.name;
-        EXPECT_NEAR(reference::level(stored, wide), 1.0, reference::levelLimit) << c.name;
+        EXPECT_NEAR(reference::level(stored, narrow), 1.0, reference::levelLimit) << c.name;
     }
 }
