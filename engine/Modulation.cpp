@@ -29,50 +29,36 @@ inline float clampTo(float v, float lo, float hi)
     return v > hi ? hi : (v < lo ? lo : v);
 }
 
-// Every destination but the cutoff from its route sum m[d]: the patch's base plus the sum within
-// the destination's range; pitch in semitones, with half a semitone of fine tuning per unit.
-void setDestinations(float* dest, const Patch& patch, const float* m)
+// Values of every destination, each for the voices of a modulation step side by side, L lanes.
+template <int L>
+using DestinationLanes = float[modDest::count][L];
+
+// Every destination but the cutoff from its route sums m[d]: the patch's base plus the sum within
+// the destination's range; pitch in semitones, with half a semitone of fine tuning per unit. Lane
+// by lane, all lanes.
+template <int L>
+void setDestinations(DestinationLanes<L>& dest, const Patch& patch, const DestinationLanes<L>& m)
 {
     using namespace modDest;
-    const float fineTuning = m[fine] * fineSemitonesPerUnit;
-    dest[aPosition] = clampTo(patch.oscA.pos + m[aPosition], 0.0f, 1.0f);
-    dest[aWarp] = clampTo(patch.oscA.warpAmt + m[aWarp], 0.0f, 1.0f);
-    dest[aPitch] = m[aPitch] * pitchSemitonesPerUnit + fineTuning;
-    dest[aLevel] = clampTo(patch.oscA.level + m[aLevel], 0.0f, highestOscillatorLevel);
-    dest[bPosition] = clampTo(patch.oscB.pos + m[bPosition], 0.0f, 1.0f);
-    dest[bWarp] = clampTo(patch.oscB.warpAmt + m[bWarp], 0.0f, 1.0f);
-    dest[bPitch] = m[bPitch] * pitchSemitonesPerUnit + fineTuning;
-    dest[bLevel] = clampTo(patch.oscB.level + m[bLevel], 0.0f, highestOscillatorLevel);
-    dest[sub] = clampTo(patch.sub + m[sub], 0.0f, 1.0f);
-    dest[noise] = clampTo(patch.noise + m[noise], 0.0f, 1.0f);
-    dest[resonance] = clampTo(patch.res + m[resonance], 0.0f, highestResonance);
-    dest[drive] = clampTo(patch.drive + m[drive], 0.0f, 1.0f);
-    dest[volume] = clampTo(1.0f + m[volume], 0.0f, highestVolume);
-    dest[pan] = m[pan];
+    for (int v = 0; v < L; ++v)
+    {
+        const float fineTuning = m[fine][v] * fineSemitonesPerUnit;
+        dest[aPosition][v] = clampTo(patch.oscA.pos + m[aPosition][v], 0.0f, 1.0f);
+        dest[aWarp][v] = clampTo(patch.oscA.warpAmt + m[aWarp][v], 0.0f, 1.0f);
+        dest[aPitch][v] = m[aPitch][v] * pitchSemitonesPerUnit + fineTuning;
+        dest[aLevel][v] = clampTo(patch.oscA.level + m[aLevel][v], 0.0f, highestOscillatorLevel);
+        dest[bPosition][v] = clampTo(patch.oscB.pos + m[bPosition][v], 0.0f, 1.0f);
+        dest[bWarp][v] = clampTo(patch.oscB.warpAmt + m[bWarp][v], 0.0f, 1.0f);
+        dest[bPitch][v] = m[bPitch][v] * pitchSemitonesPerUnit + fineTuning;
+        dest[bLevel][v] = clampTo(patch.oscB.level + m[bLevel][v], 0.0f, highestOscillatorLevel);
+        dest[sub][v] = clampTo(patch.sub + m[sub][v], 0.0f, 1.0f);
+        dest[noise][v] = clampTo(patch.noise + m[noise][v], 0.0f, 1.0f);
+        dest[resonance][v] = clampTo(patch.res + m[resonance][v], 0.0f, highestResonance);
+        dest[drive][v] = clampTo(patch.drive + m[drive][v], 0.0f, 1.0f);
+        dest[volume][v] = clampTo(1.0f + m[volume][v], 0.0f, highestVolume);
+        dest[pan][v] = m[pan][v];
+    }
 }
-}
-
-// The value of every modulation source at this tick, into src; the LFOs move on by the tick.
-// Sources that no route reads (bit s of read clear) are evaluated only as far as their state needs.
-void Voice::readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read, LaneHitCache* lanes,
-                        float* src)
-{
-    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
-    const LfoClock clock = { sampleRate, bpm, beat };
-    for (int n = 0; n < 4; ++n)
-        src[modSource::lfo1 + n] = lfo[n].next(patch.lfo[n], clock, rngState, wanted(modSource::lfo1 + n));
-    src[modSource::ampEnvelope] = envelopes[0].value();
-    src[modSource::env2] = envelopes[1].value();
-    src[modSource::env3] = envelopes[2].value();
-    src[modSource::velocity] = velocity;
-    src[modSource::note] = static_cast<float>(note - middleC) / noteSourceSpan;
-    src[modSource::wheel] = wheel;
-    for (int i = 0; i < 4; ++i)
-        src[modSource::macro1 + i] = patch.macros[i];
-    src[modSource::random] = noteRandom * 2.0f - 1.0f;
-    for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
-        src[modSource::lane1 + i] =
-            wanted(modSource::lane1 + i) ? laneValue(patch.lanes[i], i, beat, bpm, patch.magi, lanes[i]) : 0.0f;
 }
 
 // The cutoff's key tracking around 261.6 Hz, formed again only when the amount or the voice's
@@ -120,13 +106,77 @@ uint32_t sourcesRead(const Patch& patch)
 void Voice::updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t read,
                              LaneHitCache* lanes)
 {
-    float src[modSource::count];
-    readSources(patch, bpm, beat, wheel, read, lanes, src);
+    Voice* self = this;
+    updateModulations(&self, 1, patch, bpm, beat, wheel, read, lanes);
+}
 
-    float m[modDest::count] = {};
+// The voice's own sources into src[s x stride + v]; the LFOs move on by the tick, and one that no
+// route reads (bit s of read clear) is evaluated only as far as its state needs.
+void Voice::readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read, float* src,
+                        int stride)
+{
+    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
+    auto at = [src, stride](int source) -> float& { return src[source * stride]; };
+    const LfoClock clock = { sampleRate, bpm, beat };
+    for (int n = 0; n < 4; ++n)
+        at(modSource::lfo1 + n) = lfo[n].next(patch.lfo[n], clock, rngState, wanted(modSource::lfo1 + n));
+    at(modSource::ampEnvelope) = envelopes[0].value();
+    at(modSource::env2) = envelopes[1].value();
+    at(modSource::env3) = envelopes[2].value();
+    at(modSource::velocity) = velocity;
+    at(modSource::note) = static_cast<float>(note - middleC) / noteSourceSpan;
+    at(modSource::wheel) = wheel;
+    for (int i = 0; i < 4; ++i)
+        at(modSource::macro1 + i) = patch.macros[i];
+    at(modSource::random) = noteRandom * 2.0f - 1.0f;
+}
+
+// The voices side by side, one per lane of L: each voice's sources, the rhythm lanes once for all
+// (they share the beat position), the route sums and the destinations lane by lane, then each
+// voice's cutoff. Every lane's arithmetic is the one voice's.
+template <int L>
+void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, float bpm, double beat, float wheel,
+                           uint32_t read, LaneHitCache* lanes)
+{
+    alignas(32) float src[modSource::count][L];
+    if (n < L)
+        std::memset(src, 0, sizeof src);  // lanes past the voices
+    for (int v = 0; v < n; ++v)
+        voices[v]->readSources(patch, bpm, beat, wheel, read, &src[0][v], L);
+    for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
+        if ((read >> (modSource::lane1 + i) & 1u) != 0)
+            std::fill(std::begin(src[modSource::lane1 + i]), std::end(src[modSource::lane1 + i]),
+                      laneValue(patch.lanes[i], i, beat, bpm, patch.magi, lanes[i]));
+
+    alignas(32) DestinationLanes<L> m = {};
     for (const ModRoute& route : patch.routes)
-        m[route.destination] += src[route.source] * route.amount;
+    {
+        const float* from = src[route.source];
+        float* to = m[route.destination];
+        const float amount = route.amount;
+        for (int v = 0; v < L; ++v)
+            to[v] += from[v] * amount;
+    }
 
-    setDestinations(destValue, patch, m);
-    setCutoff(patch, m[modDest::cutoff]);
+    alignas(32) DestinationLanes<L> dest;
+    setDestinations<L>(dest, patch, m);
+    for (int v = 0; v < n; ++v)
+    {
+        Voice& voice = *voices[v];
+        for (int d = 0; d < modDest::fine; ++d)
+            if (d != modDest::cutoff)
+                voice.destValue[d] = dest[d][v];
+        voice.setCutoff(patch, m[modDest::cutoff][v]);
+    }
+}
+
+void Voice::updateModulations(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
+                              float wheel, uint32_t read, LaneHitCache* lanes)
+{
+    if (n <= 1)
+        modulationStep<1>(voices, n, patch, bpm, beat, wheel, read, lanes);
+    else if (n <= 4)
+        modulationStep<4>(voices, n, patch, bpm, beat, wheel, read, lanes);
+    else
+        modulationStep<maxTogether>(voices, std::min(n, maxTogether), patch, bpm, beat, wheel, read, lanes);
 }

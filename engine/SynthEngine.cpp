@@ -20,6 +20,8 @@ void SynthEngine::prepare(float newSampleRate, const WavetableBank* wavetableBan
     effects.prepare(sampleRate);
 }
 
+static_assert(SynthEngine::numVoices <= Voice::maxTogether, "every sounding voice renders in one turn");
+
 void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float* left, float* right, int count)
 {
     if (count <= 0)
@@ -38,13 +40,11 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
             int n = 0;
             for (auto& v : voices)
                 if (v != nullptr && v->isSounding())
-                {
-                    v->renderChunk(patch, *bank, bpm, beat, modWheel, vectorWidth, offset, count - offset,
-                                   { &laneCache[0][0], VoiceChunk::maxLength / modulationTick }, chunks[n]);
                     sounding[n++] = v.get();
-                }
             if (n == 0)
                 break;
+            Voice::renderChunks(sounding, chunks, n, patch, *bank, bpm, beat, modWheel, vectorWidth, offset,
+                                count - offset, { &laneCache[0][0], VoiceChunk::maxLength / modulationTick });
             if (patch.filterOn)
                 filterVoiceChunks(sounding, chunks, n, patch, vectorWidth);
             for (int k = 0; k < n; ++k)

@@ -1,4 +1,5 @@
 #include "Voice.h"
+#include "Bits.h"
 #include "Denormals.h"
 #include "Random.h"
 #include "SimdLanes.h"
@@ -53,10 +54,16 @@ struct Voice::ChunkRun
     VectorWidth width;
     int offset;
     ChunkLaneCaches lanes;
-    float glide;         // the glide factor per sample
-    float velocityGain;  // the amplifier's velocity factor
-    uint32_t read;       // the modulation sources some route reads
+    uint32_t read;  // the modulation sources some route reads
     bool haveTables;
+};
+
+// What a voice's pieces of a chunk share: the glide factor per sample and the amplifier's velocity
+// factor.
+struct Voice::VoiceRun
+{
+    float glide;
+    float velocityGain;
 };
 
 namespace
@@ -180,13 +187,14 @@ VELMORAN_TARGET_AVX512 void subAndNoiseExtraWide(const SubAndNoise& stages)
 }
 }
 
-// The modulation update at sample i of the chunk, with the beat position of that sample.
-void Voice::tickModulation(const ChunkRun& run, int i)
+// The modulation step of n voices at sample i of the chunk, with the beat position of that sample
+// (at the first voice's rate, which every voice of the step has).
+void Voice::tickModulation(const ChunkRun& run, Voice* const* voices, int n, int i)
 {
     const float ib = static_cast<float>(run.offset + i) * run.bpm;
-    const double beat = run.beat + static_cast<double>(ib) / 60.0 / static_cast<double>(sampleRate);
-    updateModulation(run.patch, run.bpm, beat, run.wheel, run.read,
-                     run.lanes.sets + 3 * (i / modulationTick % run.lanes.count));
+    const double beat = run.beat + static_cast<double>(ib) / 60.0 / static_cast<double>(voices[0]->sampleRate);
+    updateModulations(voices, n, run.patch, run.bpm, beat, run.wheel, run.read,
+                      run.lanes.sets + 3 * (i / modulationTick % run.lanes.count));
 }
 
 // Envelopes and glide over up to count samples: the amplitude envelope's level to amp[j], the voice
@@ -211,18 +219,16 @@ int Voice::envelopesAndGlide(float glide, float* amp, float* freq, int count)
 
 // One piece of the chunk from sample i: up to the next modulation tick, at most count - i samples,
 // fewer when the amplitude envelope ends. Returns its length.
-int Voice::renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& chunk)
+int Voice::renderToNextTick(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk)
 {
     const int phase = sampleCounter & (modulationTick - 1);
-    if (phase == 0)
-        tickModulation(run, i);
     // The filter's inputs: those the chunk starts with, then those of each tick within it.
     if (phase == 0 || i == 0)
         addFilterSegment(destValue, filterCoef, i, chunk);
 
     TickSamples amp;
     alignas(16) TickSamples freq;
-    const int n = envelopesAndGlide(run.glide, amp, freq, std::min(count - i, modulationTick - phase));
+    const int n = envelopesAndGlide(own.glide, amp, freq, std::min(count - i, modulationTick - phase));
     sampleCounter += n;
 
     float* accL = chunk.left + i;
@@ -236,7 +242,7 @@ int Voice::renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& c
             run.width, [&] { subAndNoiseNarrow(stages); }, [&] { subAndNoiseWide(stages); },
             [&] { subAndNoiseExtraWide(stages); });
     }
-    setGainAndPan(destValue, run.velocityGain, amp, i, n, chunk);
+    setGainAndPan(destValue, own.velocityGain, amp, i, n, chunk);
     return n;
 }
 
@@ -245,19 +251,82 @@ int Voice::renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& c
 void Voice::renderChunk(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
                         VectorWidth width, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk)
 {
-    const ChunkRun run = { patch, bank, bpm, beat, wheel, width, offset, lanes, glideFactor(patch, sampleRate),
-                           0.6f + 0.4f * velocity, sourcesRead(patch), !bank.empty() };
-    for (int e = 0; e < 3; ++e)
-        envelopes[e].follow(patch.env[e], sampleRate);
+    Voice* self = this;
+    renderChunks(&self, &chunk, 1, patch, bank, bpm, beat, wheel, width, offset, count, lanes);
+}
 
+// The voices' pieces in turns. Each turn first takes the modulation steps due at the voices' next
+// pieces, together for voices at the same sample and rate, then renders the pieces. A voice's own
+// steps keep their order, and voices share nothing they change but the rhythm lanes' caches, whose
+// values do not depend on which voice fills them.
+void Voice::renderChunks(Voice* const* voices, VoiceChunk* chunks, int n, const Patch& patch,
+                         const WavetableBank& bank, float bpm, double beat, float wheel, VectorWidth width,
+                         int offset, int count, ChunkLaneCaches lanes)
+{
+    const ChunkRun run = { patch, bank, bpm, beat, wheel, width, offset, lanes, sourcesRead(patch), !bank.empty() };
+    n = std::min(n, maxTogether);
     count = std::min(count, VoiceChunk::maxLength);
-    chunk.segments = 0;
-    std::memset(chunk.left, 0, sizeof chunk.left);  // whole arrays: a fixed size clears fastest
-    std::memset(chunk.right, 0, sizeof chunk.right);
-    int i = 0;
-    while (i < count && isSounding())
-        i += renderToNextTick(run, i, count, chunk);
-    chunk.length = i;
+    VoiceRun own[maxTogether];
+    int at[maxTogether];
+    for (int v = 0; v < n; ++v)
+    {
+        Voice& voice = *voices[v];
+        own[v] = { glideFactor(patch, voice.sampleRate), 0.6f + 0.4f * voice.velocity };
+        for (int e = 0; e < 3; ++e)
+            voice.envelopes[e].follow(patch.env[e], voice.sampleRate);
+        VoiceChunk& chunk = chunks[v];
+        chunk.segments = 0;
+        std::memset(chunk.left, 0, sizeof chunk.left);  // whole arrays: a fixed size clears fastest
+        std::memset(chunk.right, 0, sizeof chunk.right);
+        at[v] = 0;
+    }
+    if (n == 1)
+    {
+        // A voice alone: each piece after the step due at its start, without the turns.
+        Voice& voice = *voices[0];
+        int i = 0;
+        while (i < count && voice.isSounding())
+        {
+            if ((voice.sampleCounter & (modulationTick - 1)) == 0)
+                tickModulation(run, voices, 1, i);
+            i += voice.renderToNextTick(run, own[0], i, count, chunks[0]);
+        }
+        chunks[0].length = i;
+        return;
+    }
+    auto going = [&](int v) { return at[v] < count && voices[v]->isSounding(); };
+    for (bool more = true; more;)
+    {
+        // The voices due a step, grouped by sample and rate.
+        uint32_t due = 0;
+        for (int v = 0; v < n; ++v)
+            if (going(v) && (voices[v]->sampleCounter & (modulationTick - 1)) == 0)
+                due |= 1u << v;
+        while (due != 0)
+        {
+            const int first = __builtin_ctz(due);
+            due &= due - 1;
+            Voice* group[maxTogether] = { voices[first] };
+            int size = 1;
+            for (int v = first + 1; v < n; ++v)
+                if ((due >> v & 1u) != 0 && at[v] == at[first]
+                    && bitsOf(voices[v]->sampleRate) == bitsOf(voices[first]->sampleRate))
+                {
+                    group[size++] = voices[v];
+                    due &= ~(1u << v);
+                }
+            tickModulation(run, group, size, at[first]);
+        }
+        more = false;
+        for (int v = 0; v < n; ++v)
+            if (going(v))
+            {
+                at[v] += voices[v]->renderToNextTick(run, own[v], at[v], count, chunks[v]);
+                more = more || going(v);
+            }
+    }
+    for (int v = 0; v < n; ++v)
+        chunks[v].length = at[v];
 }
 
 void addVoiceChunk(const VoiceChunk& chunk, const Patch& patch, float* left, float* right)

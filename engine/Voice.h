@@ -85,11 +85,24 @@ public:
     void updateModulation(const Patch& patch, float bpm, double beat, float wheel, uint32_t sourcesRead,
                           LaneHitCache* lanes);
 
+    // Voices that take a step together, at most this many.
+    static constexpr int maxTogether = 8;
+
+    // The modulation step of n voices at the same beat position, with the same results as each
+    // voice's updateModulation.
+    static void updateModulations(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
+                                  float wheel, uint32_t sourcesRead, LaneHitCache* lanes);
+
     // The render up to the filter, for at most VoiceChunk::maxLength samples from sample `offset`
     // of the stretch (which places the modulation ticks on the beat), the oscillators on vectors of
     // the given width. Stops after the sample that ends the voice.
     void renderChunk(const Patch& patch, const WavetableBank& bank, float bpm, double beat, float wheel,
                      VectorWidth width, int offset, int count, ChunkLaneCaches lanes, VoiceChunk& chunk);
+
+    // renderChunk of n voices (at most maxTogether), chunks[k] for voices[k], with the same results.
+    static void renderChunks(Voice* const* voices, VoiceChunk* chunks, int n, const Patch& patch,
+                             const WavetableBank& bank, float bpm, double beat, float wheel, VectorWidth width,
+                             int offset, int count, ChunkLaneCaches lanes);
 
     VoiceFilterView filterView() { return { filterState, sampleRate }; }
 
@@ -97,6 +110,7 @@ private:
     friend struct VoiceProbe;  // tests read and seed the running values
 
     struct ChunkRun;  // what the pieces of a chunk share (Voice.cpp)
+    struct VoiceRun;  // and what a voice's pieces share
 
     // Both oscillators of every sample, A then B, with the voice frequency frequency[i] at sample i,
     // added to accLeft[i] and accRight[i]; the modulated inputs come from the destination values,
@@ -111,13 +125,16 @@ private:
     // it has) in the unit that calls it.
 
     // Voice.cpp: a chunk's pieces, each up to the next modulation tick.
-    inline int renderToNextTick(const ChunkRun& run, int i, int count, VoiceChunk& chunk);
-    inline void tickModulation(const ChunkRun& run, int i);
+    inline int renderToNextTick(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk);
+    static inline void tickModulation(const ChunkRun& run, Voice* const* voices, int n, int i);
     inline int envelopesAndGlide(float glide, float* amp, float* freq, int count);
 
     // Modulation.cpp: the sources, and the cutoff with its key tracking.
-    inline void readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read,
-                            LaneHitCache* lanes, float* src);
+    inline void readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read, float* src,
+                            int stride);
+    template <int L>
+    static void modulationStep(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
+                               float wheel, uint32_t read, LaneHitCache* lanes);
     inline float keyTracking(const Patch& patch);
     inline void setCutoff(const Patch& patch, float routed);
 

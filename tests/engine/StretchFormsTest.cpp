@@ -441,3 +441,86 @@ TEST(StretchForms, EffectsStretchMatchesTheWrittenOutChain)
         EXPECT_NEAR(effectState(stretched).chorusPhase, written.chorusPhase, 1e-6f);
     }
 }
+
+// Voices rendered together, their modulation steps taken side by side, against the same voices
+// rendered one at a time: one, three and eight voices, in groups whose ticks fall on different
+// samples and with one voice at another rate, every LFO shape in turn on every LFO, the rhythm
+// lanes, glide, and a voice that ends within a chunk. Every sample, filter input and destination
+// value, bit for bit.
+TEST(StretchForms, VoicesRenderedTogetherMatchEachRenderedAlone)
+{
+    const WavetableBank& bank = waveBank();
+    for (const int voices : { 1, 3, 8 })
+        for (int shape = 0; shape < choiceCount<LfoShape>; ++shape)
+        {
+            SCOPED_TRACE(testing::Message() << "voices " << voices << " first shape " << shape);
+            Patch patch;
+            patch.glide = 0.02f;
+            patch.sub = 0.2f;
+            patch.noise = 0.05f;
+            patch.oscA.uni = 3;
+            patch.env[0].release = 0.01f;
+            for (int n = 0; n < 4; ++n)
+            {
+                patch.lfo[n].shape = choiceAt<LfoShape>((shape + n) % choiceCount<LfoShape>);
+                patch.lfo[n].sync = n % 2 == 0;
+                patch.lfo[n].rate = 3.0f + 5.0f * static_cast<float>(n);
+                patch.lfo[n].smooth = n == 1 ? 0.5f : 0.0f;
+            }
+            for (int s = 0; s < modSource::count; ++s)
+                patch.addRoute(choiceAt<ModSource>(s), choiceAt<ModDest>((s * 7) % modDest::count),
+                               0.3f - 0.04f * static_cast<float>(s));
+
+            std::vector<std::unique_ptr<Voice>> together, alone;
+            std::vector<Voice*> pointers;
+            for (int k = 0; k < voices; ++k)
+            {
+                together.push_back(std::make_unique<Voice>(k == 2 ? 44100.0f : 48000.0f));
+                Voice& v = *together.back();
+                v.startNote(patch, 40 + 5 * k, 0.3f + 0.08f * static_cast<float>(k), 200.0f);
+                // Ticks on two different samples: the last three voices 7 samples on.
+                float l[VoiceChunk::maxLength] = {}, r[VoiceChunk::maxLength] = {};
+                renderVoice(v, patch, bank, 120.0f, 0.0, 0.3f, l, r, k < 5 ? 0 : 7);
+                if (k == 1)
+                    v.releaseNote(45);  // ends within the chunks below
+                alone.push_back(std::make_unique<Voice>(v));
+                pointers.push_back(&v);
+            }
+
+            LaneHitCache togetherLanes[VoiceChunk::maxLength / modulationTick][3];
+            LaneHitCache aloneLanes[VoiceChunk::maxLength / modulationTick][3];
+            const int sets = VoiceChunk::maxLength / modulationTick;
+            for (int offset = 0; offset < 40 * VoiceChunk::maxLength; offset += VoiceChunk::maxLength)
+            {
+                std::vector<VoiceChunk> side(voices), single(voices);
+                Voice::renderChunks(pointers.data(), side.data(), voices, patch, bank, 120.0f, 0.0, 0.3f,
+                                    widestVectorWidth(), offset, 5000, { &togetherLanes[0][0], sets });
+                for (int k = 0; k < voices; ++k)
+                    alone[k]->renderChunk(patch, bank, 120.0f, 0.0, 0.3f, widestVectorWidth(), offset, 5000,
+                                          { &aloneLanes[0][0], sets }, single[k]);
+                for (int k = 0; k < voices; ++k)
+                {
+                    const VoiceChunk& a = side[k];
+                    const VoiceChunk& b = single[k];
+                    ASSERT_EQ(a.length, b.length) << "voice " << k << " offset " << offset;
+                    ASSERT_EQ(a.segments, b.segments) << "voice " << k << " offset " << offset;
+                    for (int j = 0; j < a.length; ++j)
+                        ASSERT_TRUE(sameBits(a.left[j], b.left[j]) && sameBits(a.right[j], b.right[j])
+                                    && sameBits(a.gain[j], b.gain[j]) && sameBits(a.panLeft[j], b.panLeft[j]))
+                            << "voice " << k << " offset " << offset << " sample " << j;
+                    for (int s = 0; s < a.segments; ++s)
+                        ASSERT_TRUE(a.filter[s].start == b.filter[s].start && sameBits(a.filter[s].cutoff, b.filter[s].cutoff)
+                                    && sameBits(a.filter[s].coef, b.filter[s].coef)
+                                    && sameBits(a.filter[s].res, b.filter[s].res))
+                            << "voice " << k << " offset " << offset << " segment " << s;
+                    for (int d = 0; d < modDest::fine; ++d)
+                        ASSERT_TRUE(sameBits(VoiceProbe::destValue(*together[k])[d], VoiceProbe::destValue(*alone[k])[d]))
+                            << "voice " << k << " destination " << d;
+                }
+            }
+            if (voices > 1)
+            {
+                EXPECT_FALSE(together[1]->isSounding());
+            }
+        }
+}
