@@ -85,26 +85,27 @@ void addFilterSegment(const float* destValue, float filterCoef, int i, VoiceChun
                                        destValue[modDest::drive], filterCoef };
 }
 
-// The sub oscillator at half the voice frequency at the given level, added to both channels: the
-// steps N at a time, the phases one after the other, then their sines N at a time.
-template <int N>
-VELMORAN_INLINE void addSub(float level, float sampleRate, float& phase, const TickSamples& freq, float* accL,
-                            float* accR, int n)
+// The sub oscillator's phases at half the voice frequency freq[j], one after the other, into
+// phases[j]; phase is the running phase.
+void subPhases(float sampleRate, float& phase, const float* freq, float* phases, int n)
 {
-    using F = typename Simd<N>::Float;
-    alignas(64) float step[modulationTick];
-    for (int j = 0; j < n; j += N)
-        simd::store(step + j, simd::load<F>(freq + j) * 0.5f / sampleRate);
-    alignas(64) float sub[modulationTick];
     float subPhase = phase;
     for (int j = 0; j < n; ++j)
     {
-        subPhase += step[j];
+        subPhase += freq[j] * 0.5f / sampleRate;
         if (subPhase >= 1.0f)
             subPhase -= 1.0f;
-        sub[j] = subPhase;
+        phases[j] = subPhase;
     }
     phase = subPhase;
+}
+
+// The sub at the given level from its phases, added to both channels; the sines N at a time, over
+// whole vectors of sub (its values past n are not used).
+template <int N>
+VELMORAN_INLINE void addSubValues(float level, float* sub, float* accL, float* accR, int n)
+{
+    using F = typename Simd<N>::Float;
     for (int j = 0; j < n; j += N)
         simd::store(sub + j, simd::sinOf(6.28318531f * simd::load<F>(sub + j)) * level);
     for (int j = 0; j < n; ++j)
@@ -114,16 +115,13 @@ VELMORAN_INLINE void addSub(float level, float sampleRate, float& phase, const T
     }
 }
 
-// White noise at the given level added to both channels: the generator's steps one after the
-// other, then the values N at a time.
+// White noise at the given level from the generator's outputs draw[j], added to both channels;
+// the values N at a time, over whole vectors of draw.
 template <int N>
-VELMORAN_INLINE void addNoise(float level, uint32_t& rngState, float* accL, float* accR, int n)
+VELMORAN_INLINE void addNoiseValues(float level, const int32_t* draw, float* accL, float* accR, int n)
 {
     using F = typename Simd<N>::Float;
     using I = typename Simd<N>::Int;
-    alignas(64) int32_t draw[modulationTick];
-    for (int j = 0; j < n; ++j)
-        draw[j] = static_cast<int32_t>(xorshift32(rngState));
     alignas(64) float noise[modulationTick];
     for (int j = 0; j < n; j += N)
         simd::store(noise + j, (2.0f * unitValues<F>(simd::load<I>(draw + j)) - 1.0f) * level * 0.5f);
@@ -165,9 +163,18 @@ struct SubAndNoise
     VELMORAN_INLINE void run() const
     {
         if (destValue[modDest::sub] > 0.0f)
-            addSub<N>(destValue[modDest::sub], sampleRate, subPhase, freq, accL, accR, n);
+        {
+            alignas(64) float sub[modulationTick];
+            subPhases(sampleRate, subPhase, freq, sub, n);
+            addSubValues<N>(destValue[modDest::sub], sub, accL, accR, n);
+        }
         if (destValue[modDest::noise] > 0.0f)
-            addNoise<N>(destValue[modDest::noise], rngState, accL, accR, n);
+        {
+            alignas(64) int32_t draw[modulationTick];
+            for (int j = 0; j < n; ++j)
+                draw[j] = static_cast<int32_t>(xorshift32(rngState));
+            addNoiseValues<N>(destValue[modDest::noise], draw, accL, accR, n);
+        }
     }
 };
 
@@ -184,6 +191,104 @@ VELMORAN_TARGET_AVX2 void subAndNoiseWide(const SubAndNoise& stages)
 VELMORAN_TARGET_AVX512 void subAndNoiseExtraWide(const SubAndNoise& stages)
 {
     stages.run<16>();
+}
+
+// The sub and noise of the pieces of a turn, one voice per lane: each lane's chain of sub phases
+// and of generator steps (as many as its piece has samples, none where its sub or noise is silent)
+// taken side by side, then each voice's values as in SubAndNoise.
+struct SubAndNoiseSideBySide
+{
+    static constexpr int lanes = Voice::maxTogether;
+    using F = Simd<lanes>::Float;
+    using I = Simd<lanes>::Int;
+    typedef uint32_t U __attribute__((vector_size(4 * lanes)));
+    static_assert(modulationTick == 2 * lanes, "a tick is two squares of voices by samples");
+
+    alignas(64) float freq[lanes][modulationTick] = {};  // each voice's frequency per sample
+    alignas(32) float sampleRate[lanes] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    alignas(32) float subPhase[lanes] = {};
+    alignas(32) uint32_t rngState[lanes] = {};
+    alignas(32) int32_t subSteps[lanes] = {};
+    alignas(32) int32_t noiseSteps[lanes] = {};
+    float subLevel[lanes] = {};
+    float noiseLevel[lanes] = {};
+    float* accL[lanes] = {};
+    float* accR[lanes] = {};
+
+    // Both chains of every lane over a tick: sub phases in phases[v], outputs in draws[v].
+    VELMORAN_INLINE void chains(float (&phases)[lanes][modulationTick], int32_t (&draws)[lanes][modulationTick])
+    {
+        F frequency[2][lanes];  // [half][sample]: the voices' frequencies at each sample
+        for (int h = 0; h < 2; ++h)
+        {
+            for (int v = 0; v < lanes; ++v)
+                frequency[h][v] = simd::load<F>(freq[v] + h * lanes);
+            simd::transpose<F>(frequency[h]);
+        }
+        const F rate = simd::load<F>(sampleRate);
+        const I subN = simd::load<I>(subSteps);
+        const I noiseN = simd::load<I>(noiseSteps);
+        F phase = simd::load<F>(subPhase);
+        U state = reinterpret_cast<U>(simd::load<I>(reinterpret_cast<const int32_t*>(rngState)));
+        F phaseRows[2][lanes];
+        F drawRows[2][lanes];
+        for (int j = 0; j < modulationTick; ++j)
+        {
+            F p = phase + frequency[j / lanes][j % lanes] * 0.5f / rate;
+            p = p >= 1.0f ? p - 1.0f : p;
+            const I step = I{} + j;
+            phase = step < subN ? p : phase;
+            phaseRows[j / lanes][j % lanes] = phase;
+            U x = state;
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            state = step < noiseN ? x : state;
+            drawRows[j / lanes][j % lanes] = reinterpret_cast<F>(state);
+        }
+        simd::store(subPhase, phase);
+        simd::store(reinterpret_cast<int32_t*>(rngState), reinterpret_cast<I>(state));
+        for (int h = 0; h < 2; ++h)
+        {
+            simd::transpose<F>(phaseRows[h]);
+            simd::transpose<F>(drawRows[h]);
+            for (int v = 0; v < lanes; ++v)
+            {
+                simd::store(phases[v] + h * lanes, phaseRows[h][v]);
+                simd::store(draws[v] + h * lanes, reinterpret_cast<I>(drawRows[h][v]));
+            }
+        }
+    }
+
+    template <int N>
+    VELMORAN_INLINE void run(int count)
+    {
+        alignas(64) float phases[lanes][modulationTick];
+        alignas(64) int32_t draws[lanes][modulationTick];
+        chains(phases, draws);
+        for (int v = 0; v < count; ++v)
+        {
+            if (subSteps[v] > 0)
+                addSubValues<N>(subLevel[v], phases[v], accL[v], accR[v], subSteps[v]);
+            if (noiseSteps[v] > 0)
+                addNoiseValues<N>(noiseLevel[v], draws[v], accL[v], accR[v], noiseSteps[v]);
+        }
+    }
+};
+
+void subAndNoiseSideBySideNarrow(SubAndNoiseSideBySide& stages, int count)
+{
+    stages.run<4>(count);
+}
+
+VELMORAN_TARGET_AVX2 void subAndNoiseSideBySideWide(SubAndNoiseSideBySide& stages, int count)
+{
+    stages.run<8>(count);
+}
+
+VELMORAN_TARGET_AVX512 void subAndNoiseSideBySideExtraWide(SubAndNoiseSideBySide& stages, int count)
+{
+    stages.run<16>(count);
 }
 }
 
@@ -217,24 +322,33 @@ int Voice::envelopesAndGlide(float glide, float* amp, float* freq, int count)
     return n;
 }
 
-// One piece of the chunk from sample i: up to the next modulation tick, at most count - i samples,
-// fewer when the amplitude envelope ends. Returns its length.
-int Voice::renderToNextTick(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk)
+// The start of the piece of the chunk from sample i, up to the next modulation tick and at most
+// count - i samples, fewer when the amplitude envelope ends: its filter inputs, the amplitude
+// envelope's level in amp[j] and the voice frequency in freq[j], then its oscillators. Returns its
+// length.
+int Voice::startPiece(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk, float* amp,
+                      float* freq)
 {
     const int phase = sampleCounter & (modulationTick - 1);
     // The filter's inputs: those the chunk starts with, then those of each tick within it.
     if (phase == 0 || i == 0)
         addFilterSegment(destValue, filterCoef, i, chunk);
 
-    TickSamples amp;
-    alignas(16) TickSamples freq;
     const int n = envelopesAndGlide(own.glide, amp, freq, std::min(count - i, modulationTick - phase));
     sampleCounter += n;
+    if (run.haveTables)
+        renderOscillators(run.patch, run.bank, run.width, freq, chunk.left + i, chunk.right + i, n);
+    return n;
+}
 
+// One piece of the chunk from sample i (see startPiece), with its sub, noise and amplifier.
+int Voice::renderToNextTick(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk)
+{
+    TickSamples amp;
+    alignas(16) TickSamples freq;
+    const int n = startPiece(run, own, i, count, chunk, amp, freq);
     float* accL = chunk.left + i;
     float* accR = chunk.right + i;
-    if (run.haveTables)
-        renderOscillators(run.patch, run.bank, run.width, freq, accL, accR, n);
     if (destValue[modDest::sub] > 0.0f || destValue[modDest::noise] > 0.0f)
     {
         const SubAndNoise stages = { destValue, sampleRate, subPhase, rngState, freq, accL, accR, n };
@@ -317,11 +431,45 @@ void Voice::renderChunks(Voice* const* voices, VoiceChunk* chunks, int n, const 
                 }
             tickModulation(run, group, size, at[first]);
         }
-        more = false;
+        // The pieces up to their oscillators, their subs and noises side by side, their amplifiers.
+        SubAndNoiseSideBySide sides;
+        TickSamples amp[maxTogether];
+        int length[maxTogether] = {};
+        bool subOrNoise = false;
         for (int v = 0; v < n; ++v)
             if (going(v))
             {
-                at[v] += voices[v]->renderToNextTick(run, own[v], at[v], count, chunks[v]);
+                Voice& voice = *voices[v];
+                length[v] = voice.startPiece(run, own[v], at[v], count, chunks[v], amp[v], sides.freq[v]);
+                sides.sampleRate[v] = voice.sampleRate;
+                sides.subPhase[v] = voice.subPhase;
+                sides.rngState[v] = voice.rngState;
+                sides.subLevel[v] = voice.destValue[modDest::sub];
+                sides.noiseLevel[v] = voice.destValue[modDest::noise];
+                sides.subSteps[v] = sides.subLevel[v] > 0.0f ? length[v] : 0;
+                sides.noiseSteps[v] = sides.noiseLevel[v] > 0.0f ? length[v] : 0;
+                sides.accL[v] = chunks[v].left + at[v];
+                sides.accR[v] = chunks[v].right + at[v];
+                subOrNoise = subOrNoise || sides.subSteps[v] > 0 || sides.noiseSteps[v] > 0;
+            }
+        if (subOrNoise)
+        {
+            byVectorWidth(
+                width, [&] { subAndNoiseSideBySideNarrow(sides, n); }, [&] { subAndNoiseSideBySideWide(sides, n); },
+                [&] { subAndNoiseSideBySideExtraWide(sides, n); });
+            for (int v = 0; v < n; ++v)
+                if (length[v] > 0)
+                {
+                    voices[v]->subPhase = sides.subPhase[v];
+                    voices[v]->rngState = sides.rngState[v];
+                }
+        }
+        more = false;
+        for (int v = 0; v < n; ++v)
+            if (length[v] > 0)
+            {
+                setGainAndPan(voices[v]->destValue, own[v].velocityGain, amp[v], at[v], length[v], chunks[v]);
+                at[v] += length[v];
                 more = more || going(v);
             }
     }

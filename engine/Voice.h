@@ -125,6 +125,8 @@ private:
     // it has) in the unit that calls it.
 
     // Voice.cpp: a chunk's pieces, each up to the next modulation tick.
+    inline int startPiece(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk, float* amp,
+                          float* freq);
     inline int renderToNextTick(const ChunkRun& run, const VoiceRun& own, int i, int count, VoiceChunk& chunk);
     static inline void tickModulation(const ChunkRun& run, Voice* const* voices, int n, int i);
     inline int envelopesAndGlide(float glide, float* amp, float* freq, int count);
