@@ -35,28 +35,29 @@ using DestinationLanes = float[modDest::count][L];
 
 // Every destination but the cutoff from its route sums m[d]: the patch's base plus the sum within
 // the destination's range; pitch in semitones, with half a semitone of fine tuning per unit. Lane
-// by lane, all lanes.
+// by lane, all lanes; destination d of lane v goes to dest[d x L + v].
 template <int L>
-void setDestinations(DestinationLanes<L>& dest, const Patch& patch, const DestinationLanes<L>& m)
+void setDestinations(float* dest, const Patch& patch, const DestinationLanes<L>& m)
 {
     using namespace modDest;
+    auto to = [dest](int d, int v) -> float& { return dest[d * L + v]; };
     for (int v = 0; v < L; ++v)
     {
         const float fineTuning = m[fine][v] * fineSemitonesPerUnit;
-        dest[aPosition][v] = clampTo(patch.oscA.pos + m[aPosition][v], 0.0f, 1.0f);
-        dest[aWarp][v] = clampTo(patch.oscA.warpAmt + m[aWarp][v], 0.0f, 1.0f);
-        dest[aPitch][v] = m[aPitch][v] * pitchSemitonesPerUnit + fineTuning;
-        dest[aLevel][v] = clampTo(patch.oscA.level + m[aLevel][v], 0.0f, highestOscillatorLevel);
-        dest[bPosition][v] = clampTo(patch.oscB.pos + m[bPosition][v], 0.0f, 1.0f);
-        dest[bWarp][v] = clampTo(patch.oscB.warpAmt + m[bWarp][v], 0.0f, 1.0f);
-        dest[bPitch][v] = m[bPitch][v] * pitchSemitonesPerUnit + fineTuning;
-        dest[bLevel][v] = clampTo(patch.oscB.level + m[bLevel][v], 0.0f, highestOscillatorLevel);
-        dest[sub][v] = clampTo(patch.sub + m[sub][v], 0.0f, 1.0f);
-        dest[noise][v] = clampTo(patch.noise + m[noise][v], 0.0f, 1.0f);
-        dest[resonance][v] = clampTo(patch.res + m[resonance][v], 0.0f, highestResonance);
-        dest[drive][v] = clampTo(patch.drive + m[drive][v], 0.0f, 1.0f);
-        dest[volume][v] = clampTo(1.0f + m[volume][v], 0.0f, highestVolume);
-        dest[pan][v] = m[pan][v];
+        to(aPosition, v) = clampTo(patch.oscA.pos + m[aPosition][v], 0.0f, 1.0f);
+        to(aWarp, v) = clampTo(patch.oscA.warpAmt + m[aWarp][v], 0.0f, 1.0f);
+        to(aPitch, v) = m[aPitch][v] * pitchSemitonesPerUnit + fineTuning;
+        to(aLevel, v) = clampTo(patch.oscA.level + m[aLevel][v], 0.0f, highestOscillatorLevel);
+        to(bPosition, v) = clampTo(patch.oscB.pos + m[bPosition][v], 0.0f, 1.0f);
+        to(bWarp, v) = clampTo(patch.oscB.warpAmt + m[bWarp][v], 0.0f, 1.0f);
+        to(bPitch, v) = m[bPitch][v] * pitchSemitonesPerUnit + fineTuning;
+        to(bLevel, v) = clampTo(patch.oscB.level + m[bLevel][v], 0.0f, highestOscillatorLevel);
+        to(sub, v) = clampTo(patch.sub + m[sub][v], 0.0f, 1.0f);
+        to(noise, v) = clampTo(patch.noise + m[noise][v], 0.0f, 1.0f);
+        to(resonance, v) = clampTo(patch.res + m[resonance][v], 0.0f, highestResonance);
+        to(drive, v) = clampTo(patch.drive + m[drive][v], 0.0f, 1.0f);
+        to(volume, v) = clampTo(1.0f + m[volume][v], 0.0f, highestVolume);
+        to(pan, v) = m[pan][v];
     }
 }
 }
@@ -138,7 +139,9 @@ template <int L>
 void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, float bpm, double beat, float wheel,
                            uint32_t read, LaneHitCache* lanes)
 {
-    alignas(32) float src[modSource::count][L];
+    if constexpr (L == 1)
+        n = 1;
+    alignas(4 * L) float src[modSource::count][L];
     if (n < L)
         std::memset(src, 0, sizeof src);  // lanes past the voices
     for (int v = 0; v < n; ++v)
@@ -148,7 +151,7 @@ void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, floa
             std::fill(std::begin(src[modSource::lane1 + i]), std::end(src[modSource::lane1 + i]),
                       laneValue(patch.lanes[i], i, beat, bpm, patch.magi, lanes[i]));
 
-    alignas(32) DestinationLanes<L> m = {};
+    alignas(4 * L) DestinationLanes<L> m = {};
     for (const ModRoute& route : patch.routes)
     {
         const float* from = src[route.source];
@@ -158,16 +161,19 @@ void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, floa
             to[v] += from[v] * amount;
     }
 
-    alignas(32) DestinationLanes<L> dest;
-    setDestinations<L>(dest, patch, m);
-    for (int v = 0; v < n; ++v)
+    if constexpr (L == 1)
+        setDestinations<1>(voices[0]->destValue, patch, m);  // a voice's own values are one lane
+    else
     {
-        Voice& voice = *voices[v];
-        for (int d = 0; d < modDest::fine; ++d)
-            if (d != modDest::cutoff)
-                voice.destValue[d] = dest[d][v];
-        voice.setCutoff(patch, m[modDest::cutoff][v]);
+        alignas(4 * L) DestinationLanes<L> dest;
+        setDestinations<L>(&dest[0][0], patch, m);
+        for (int v = 0; v < n; ++v)
+            for (int d = 0; d < modDest::fine; ++d)
+                if (d != modDest::cutoff)
+                    voices[v]->destValue[d] = dest[d][v];
     }
+    for (int v = 0; v < n; ++v)
+        voices[v]->setCutoff(patch, m[modDest::cutoff][v]);
 }
 
 void Voice::updateModulations(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
