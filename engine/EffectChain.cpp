@@ -183,16 +183,26 @@ inline float softClip(float x)
     return std::copysign(0.8f + 0.19f * std::tanh((m - 0.8f) / 0.19f), x);
 }
 
-// Chorus: two taps swept in opposite directions between 5 and 11 ms by a 0.5 Hz sine.
-VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float& left, float& right)
+// The chorus's 0.5 Hz sweep over count samples into sweep[k], its phase moved on by them. Formed
+// ahead of the samples: a library call inside their loop would have it keep its vectors in memory.
+void chorusSweep(const EffectSettings& s, EffectState& st, float* sweep, int count)
+{
+    float phase = st.chorusPhase;
+    for (int k = 0; k < count; ++k)
+    {
+        phase += s.chorusStep;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        sweep[k] = std::sin(twoPi * phase);
+    }
+    st.chorusPhase = phase;
+}
+
+// Chorus: two taps swept in opposite directions between 5 and 11 ms by the sweep c.
+VELMORAN_INLINE void chorus(const EffectSettings& s, EffectState& st, float mid, float c, float& left, float& right)
 {
     const int n = s.chorusLength;
     s.chorusLine[st.chorusWrite] = mid;
-
-    st.chorusPhase += s.chorusStep;
-    if (st.chorusPhase >= 1.0f)
-        st.chorusPhase -= 1.0f;
-    const float c = std::sin(twoPi * st.chorusPhase);
 
     const float position = static_cast<float>(st.chorusWrite);
     float tl = position - (0.008f + 0.003f * c) * s.sampleRate;
@@ -302,7 +312,7 @@ VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, const floa
 // stage reads what a later one writes, so this is the chain's order sample by sample. Gives the
 // sends and, where echo or reverb use them, the duck gains.
 VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, float* left, float* right, float* send,
-                                  float* duck, int count)
+                                  float* duck, const float* sweep, int count)
 {
     if (s.distortion)
     {
@@ -337,7 +347,7 @@ VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, floa
 
     if (s.chorus)
         for (int k = 0; k < count; ++k)
-            chorus(s, st, mid[k], left[k], right[k]);
+            chorus(s, st, mid[k], sweep[k], left[k], right[k]);
 
     if (s.echo || s.reverb)
     {
@@ -352,8 +362,11 @@ VELMORAN_INLINE void beforeReverb(const EffectSettings& s, EffectState& st, floa
 
 namespace
 {
-// The stretch in pieces of at most a reverb block: the dry stages and the echo, the reverb over
-// the piece, then the soft clip.
+// Samples whose chorus sweep is formed at a time.
+constexpr int sweepLength = 64;
+
+// The stretch in stretches of the chorus sweep, each in pieces of at most a reverb block: the dry
+// stages and the echo, the reverb over the piece, then the soft clip.
 VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& runningState, float* left,
                                 float* right, int count)
 {
@@ -361,32 +374,39 @@ VELMORAN_INLINE void runEffects(const EffectSettings& settings, EffectState& run
     int block = reverbBlock;
     for (int j = 0; j < 8 && settings.reverb; ++j)
         block = std::min(block, std::max(settings.reverbTap[j], 1));
-    for (int start = 0; start < count; start += block)
+    float sweep[sweepLength];
+    for (int from = 0; from < count; from += sweepLength)
     {
-        const int n = std::min(count - start, block);
-        float* l = left + start;
-        float* r = right + start;
-        alignas(32) float send[reverbBlock] = {};
-        float duck[reverbBlock];
-        beforeReverb(settings, state, l, r, send, duck, n);
-        if (settings.reverb)
-            reverb(settings, state, send, duck, l, r, n);
-        if (n == reverbBlock)
+        const int length = std::min(count - from, sweepLength);
+        if (settings.chorus)
+            chorusSweep(settings, state, sweep, length);
+        for (int start = 0; start < length; start += block)
         {
-            // Nothing above the clipper's knee: the block passes with tiny values flushed.
-            const Block bl = simd::load<Block>(l);
-            const Block br = simd::load<Block>(r);
-            if (!simd::anyOf<simd::IntOf<Block>>((simd::absOf(bl) > 0.8f) | (simd::absOf(br) > 0.8f)))
+            const int n = std::min(length - start, block);
+            float* l = left + from + start;
+            float* r = right + from + start;
+            alignas(32) float send[reverbBlock] = {};
+            float duck[reverbBlock];
+            beforeReverb(settings, state, l, r, send, duck, sweep + start, n);
+            if (settings.reverb)
+                reverb(settings, state, send, duck, l, r, n);
+            if (n == reverbBlock)
             {
-                simd::store(l, flushTinyLanes(bl));
-                simd::store(r, flushTinyLanes(br));
-                continue;
+                // Nothing above the clipper's knee: the block passes with tiny values flushed.
+                const Block bl = simd::load<Block>(l);
+                const Block br = simd::load<Block>(r);
+                if (!simd::anyOf<simd::IntOf<Block>>((simd::absOf(bl) > 0.8f) | (simd::absOf(br) > 0.8f)))
+                {
+                    simd::store(l, flushTinyLanes(bl));
+                    simd::store(r, flushTinyLanes(br));
+                    continue;
+                }
             }
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            l[k] = flushTiny(softClip(l[k]));
-            r[k] = flushTiny(softClip(r[k]));
+            for (int k = 0; k < n; ++k)
+            {
+                l[k] = flushTiny(softClip(l[k]));
+                r[k] = flushTiny(softClip(r[k]));
+            }
         }
     }
     runningState = state;
