@@ -45,10 +45,66 @@ void Lfo::start(const LfoSettings& settings)
 
 float Lfo::next(const LfoSettings& s, const LfoClock& clock, uint32_t& rng, bool wanted)
 {
+    Lfo* self = this;
+    uint32_t* rngs = &rng;
+    float value;
+    nextOfEach(&self, 1, s, clock, &rngs, wanted, &value, 1);
+    return value;
+}
+
+void Lfo::nextOfMany(Lfo* const* lfos, int n, const LfoSettings& s, const LfoClock& clock, uint32_t* const* rngs,
+                     bool wanted, float* values, int stride)
+{
+    nextOfEach(lfos, n, s, clock, rngs, wanted, values, stride);
+}
+
+// next() of each LFO, what they share formed once: the rate, the shape's choice, the chaos's steps,
+// the Euclidean step and decay.
+VELMORAN_INLINE void Lfo::nextOfEach(Lfo* const* lfos, int n, const LfoSettings& s, const LfoClock& clock,
+                                     uint32_t* const* rngs, bool wanted, float* values, int stride)
+{
     const float rate = s.sync ? clock.bpm / 60.0f / std::max(s.beats, 0.03f) : s.rate;
-    const bool newCycle = advance(rate, clock.sampleRate);
-    const float value = shapeValue(s, rate, clock, newCycle, rng, wanted);
-    return s.smooth > 0.0f ? smoothed(value, s.smooth) : value;
+    auto each = [&](auto value) {
+        for (int v = 0; v < n; ++v)
+        {
+            Lfo& lfo = *lfos[v];
+            const bool newCycle = lfo.advance(rate, clock.sampleRate);
+            const float x = value(lfo, newCycle, *rngs[v]);
+            values[v * stride] = s.smooth > 0.0f ? lfo.smoothed(x, s.smooth) : x;
+        }
+    };
+    switch (s.shape)
+    {
+        case LfoShape::sine:
+        case LfoShape::triangle:
+        case LfoShape::saw:
+        case LfoShape::square:
+        {
+            const bool evaluated = wanted || s.smooth > 0.0f;
+            return each(
+                [&](Lfo& lfo, bool, uint32_t&) { return evaluated ? lfoPhaseShape(s.shape, lfo.phase) : 0.0f; });
+        }
+        case LfoShape::sampleHold:
+        case LfoShape::glide:
+        {
+            const bool glide = s.shape == LfoShape::glide;
+            return each(
+                [&](Lfo& lfo, bool newCycle, uint32_t& rng) { return lfo.randomLevel(glide, newCycle, rng); });
+        }
+        case LfoShape::bounce:
+            return each(
+                [&](Lfo& lfo, bool newCycle, uint32_t&) { return lfo.bounce(rate, clock.sampleRate, newCycle); });
+        case LfoShape::chaos:
+        {
+            const ChaosSteps steps = chaosSteps(rate, clock.sampleRate);
+            return each([&](Lfo& lfo, bool, uint32_t&) { return lfo.chaos(steps); });
+        }
+        case LfoShape::euclid:
+            break;
+    }
+    const int step = euclidStepAt(s, clock.beat);
+    const float decay = std::exp(-tick / (clock.sampleRate * 0.12f));
+    each([&](Lfo& lfo, bool, uint32_t&) { return lfo.euclid(s, step, decay); });
 }
 
 bool Lfo::advance(float rate, float sampleRate)
@@ -59,29 +115,6 @@ bool Lfo::advance(float rate, float sampleRate)
         p -= std::floor(p);
     phase = p;
     return newCycle;
-}
-
-float Lfo::shapeValue(const LfoSettings& s, float rate, const LfoClock& clock, bool newCycle, uint32_t& rng,
-                      bool wanted)
-{
-    switch (s.shape)
-    {
-        case LfoShape::sine:
-        case LfoShape::triangle:
-        case LfoShape::saw:
-        case LfoShape::square:
-            return wanted || s.smooth > 0.0f ? lfoPhaseShape(s.shape, phase) : 0.0f;
-        case LfoShape::sampleHold:
-        case LfoShape::glide:
-            return randomLevel(s.shape == LfoShape::glide, newCycle, rng);
-        case LfoShape::bounce:
-            return bounce(rate, clock.sampleRate, newCycle);
-        case LfoShape::chaos:
-            return chaos(rate, clock.sampleRate);
-        case LfoShape::euclid:
-            break;
-    }
-    return euclid(s, clock.beat, clock.sampleRate);
 }
 
 // Sample & hold keeps a level drawn at each new cycle; glide moves to it from the one before.
@@ -118,7 +151,7 @@ float Lfo::bounce(float rate, float sampleRate, bool newCycle)
 
 // Lorenz attractor: one Euler step of l per tick. Above the largest stable step the tick takes
 // equal sub-steps instead, so the chaos keeps following the rate.
-float Lfo::chaos(float rate, float sampleRate)
+Lfo::ChaosSteps Lfo::chaosSteps(float rate, float sampleRate)
 {
     const float l = rate * 0.0008f * tick * 48000.0f / sampleRate;
     int subSteps = 1;
@@ -129,7 +162,12 @@ float Lfo::chaos(float rate, float sampleRate)
         subSteps = needed < static_cast<float>(chaosMaxSubSteps) ? static_cast<int>(needed) : chaosMaxSubSteps;
         h = std::min(l / static_cast<float>(subSteps), chaosSubStep);
     }
-    lorenzSteps(h, subSteps);
+    return { h, subSteps };
+}
+
+float Lfo::chaos(ChaosSteps steps)
+{
+    lorenzSteps(steps.step, steps.count);
     return std::clamp(chaosX / 20.0f, -1.0f, 1.0f);
 }
 
@@ -159,18 +197,22 @@ void Lfo::lorenzSteps(float h, int count)
 }
 
 // Euclidean pulse locked to the beat: a bar of 4 beats holds euSteps steps, so the pattern repeats
-// every bar. A hit sets the pulse to 1; it dies away over 0.12 s.
-float Lfo::euclid(const LfoSettings& s, double beat, float sampleRate)
+// every bar. A hit sets the pulse to 1; it dies away over 0.12 s (decay per tick).
+int Lfo::euclidStepAt(const LfoSettings& s, double beat)
 {
     const double position = static_cast<double>(s.euSteps) * wrapBeat(beat, 65536) * 0.25;
-    const int step = static_cast<int>(std::floor(position));
+    return static_cast<int>(std::floor(position));
+}
+
+float Lfo::euclid(const LfoSettings& s, int step, float decay)
+{
     if (step != euclidStep)
     {
         euclidStep = step;
         if (euclidIsHit(step, s.euHits, s.euSteps))
             held = 1.0f;
     }
-    held = flushTiny(held * std::exp(-tick / (sampleRate * 0.12f)));
+    held = flushTiny(held * decay);
     return 2.0f * held - 1.0f;
 }
 

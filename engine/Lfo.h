@@ -29,21 +29,33 @@ public:
     // not evaluated (0 is returned); the state advances all the same.
     float next(const LfoSettings& settings, const LfoClock& clock, uint32_t& rng, bool wanted = true);
 
+    // next() of n LFOs with the same settings and clock, the LFO of lfos[v] drawing from rngs[v];
+    // its value goes to values[v x stride].
+    static void nextOfMany(Lfo* const* lfos, int n, const LfoSettings& settings, const LfoClock& clock,
+                           uint32_t* const* rngs, bool wanted, float* values, int stride);
+
 private:
     friend struct LfoProbe;  // tests read and seed the running values
 
     // The steps of next(), defined beside it and inline so that they fold into it.
 
+    static inline void nextOfEach(Lfo* const* lfos, int n, const LfoSettings& settings, const LfoClock& clock,
+                                  uint32_t* const* rngs, bool wanted, float* values, int stride);
     // Moves the phase on by one tick at `rate` Hz; true when it crossed into a new cycle.
     inline bool advance(float rate, float sampleRate);
-    // The shape's raw value at the new phase.
-    inline float shapeValue(const LfoSettings& settings, float rate, const LfoClock& clock, bool newCycle,
-                            uint32_t& rng, bool wanted);
+    // The shapes' raw values at the new phase.
     inline float randomLevel(bool glide, bool newCycle, uint32_t& rng);
     inline float bounce(float rate, float sampleRate, bool newCycle);
-    inline float chaos(float rate, float sampleRate);
+    struct ChaosSteps
+    {
+        float step;
+        int count;
+    };
+    static inline ChaosSteps chaosSteps(float rate, float sampleRate);
+    inline float chaos(ChaosSteps steps);
     inline void lorenzSteps(float step, int count);
-    inline float euclid(const LfoSettings& settings, double beat, float sampleRate);
+    static inline int euclidStepAt(const LfoSettings& settings, double beat);
+    inline float euclid(const LfoSettings& settings, int step, float decay);
     inline float smoothed(float value, float smooth);
 
     float phase = 0.0f;

@@ -111,16 +111,10 @@ void Voice::updateModulation(const Patch& patch, float bpm, double beat, float w
     updateModulations(&self, 1, patch, bpm, beat, wheel, read, lanes);
 }
 
-// The voice's own sources into src[s x stride + v]; the LFOs move on by the tick, and one that no
-// route reads (bit s of read clear) is evaluated only as far as its state needs.
-void Voice::readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read, float* src,
-                        int stride)
+// The voice's own sources but the LFOs into src[s x stride].
+void Voice::readSources(const Patch& patch, float wheel, float* src, int stride)
 {
-    auto wanted = [read](int source) { return (read >> source & 1u) != 0; };
     auto at = [src, stride](int source) -> float& { return src[source * stride]; };
-    const LfoClock clock = { sampleRate, bpm, beat };
-    for (int n = 0; n < 4; ++n)
-        at(modSource::lfo1 + n) = lfo[n].next(patch.lfo[n], clock, rngState, wanted(modSource::lfo1 + n));
     at(modSource::ampEnvelope) = envelopes[0].value();
     at(modSource::env2) = envelopes[1].value();
     at(modSource::env3) = envelopes[2].value();
@@ -132,9 +126,10 @@ void Voice::readSources(const Patch& patch, float bpm, double beat, float wheel,
     at(modSource::random) = noteRandom * 2.0f - 1.0f;
 }
 
-// The voices side by side, one per lane of L: each voice's sources, the rhythm lanes once for all
-// (they share the beat position), the route sums and the destinations lane by lane, then each
-// voice's cutoff. Every lane's arithmetic is the one voice's.
+// The voices side by side, one per lane of L, at one rate: the LFOs of the voices together, each
+// voice's other sources, the rhythm lanes once for all (they share the beat position), the route
+// sums and the destinations lane by lane, then each voice's cutoff. Every lane's arithmetic is the
+// one voice's.
 template <int L>
 void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, float bpm, double beat, float wheel,
                            uint32_t read, LaneHitCache* lanes)
@@ -144,8 +139,28 @@ void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, floa
     alignas(4 * L) float src[modSource::count][L];
     if (n < L)
         std::memset(src, 0, sizeof src);  // lanes past the voices
+    // The LFOs move on by the tick; one that no route reads (bit s of read clear) is evaluated only
+    // as far as its state needs.
+    const LfoClock clock = { voices[0]->sampleRate, bpm, beat };
+    for (int k = 0; k < 4; ++k)
+    {
+        const bool wanted = (read >> (modSource::lfo1 + k) & 1u) != 0;
+        if constexpr (L == 1)
+            src[modSource::lfo1 + k][0] = voices[0]->lfo[k].next(patch.lfo[k], clock, voices[0]->rngState, wanted);
+        else
+        {
+            Lfo* lfos[L];
+            uint32_t* rngs[L];
+            for (int v = 0; v < n; ++v)
+            {
+                lfos[v] = &voices[v]->lfo[k];
+                rngs[v] = &voices[v]->rngState;
+            }
+            Lfo::nextOfMany(lfos, n, patch.lfo[k], clock, rngs, wanted, src[modSource::lfo1 + k], 1);
+        }
+    }
     for (int v = 0; v < n; ++v)
-        voices[v]->readSources(patch, bpm, beat, wheel, read, &src[0][v], L);
+        voices[v]->readSources(patch, wheel, &src[0][v], L);
     for (int i = 0; i < 3; ++i)  // a lane keeps no state but its search cache
         if ((read >> (modSource::lane1 + i) & 1u) != 0)
             std::fill(std::begin(src[modSource::lane1 + i]), std::end(src[modSource::lane1 + i]),

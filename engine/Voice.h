@@ -88,8 +88,8 @@ public:
     // Voices that take a step together, at most this many.
     static constexpr int maxTogether = 8;
 
-    // The modulation step of n voices at the same beat position, with the same results as each
-    // voice's updateModulation.
+    // The modulation step of n voices at the same beat position and rate, with the same results as
+    // each voice's updateModulation.
     static void updateModulations(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
                                   float wheel, uint32_t sourcesRead, LaneHitCache* lanes);
 
@@ -132,8 +132,7 @@ private:
     inline int envelopesAndGlide(float glide, float* amp, float* freq, int count);
 
     // Modulation.cpp: the sources, and the cutoff with its key tracking.
-    inline void readSources(const Patch& patch, float bpm, double beat, float wheel, uint32_t read, float* src,
-                            int stride);
+    inline void readSources(const Patch& patch, float wheel, float* src, int stride);
     template <int L>
     static void modulationStep(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
                                float wheel, uint32_t read, LaneHitCache* lanes);

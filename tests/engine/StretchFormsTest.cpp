@@ -509,12 +509,14 @@ TEST(StretchForms, VoicesRenderedTogetherMatchEachRenderedAlone)
                                     && sameBits(a.gain[j], b.gain[j]) && sameBits(a.panLeft[j], b.panLeft[j]))
                             << "voice " << k << " offset " << offset << " sample " << j;
                     for (int s = 0; s < a.segments; ++s)
-                        ASSERT_TRUE(a.filter[s].start == b.filter[s].start && sameBits(a.filter[s].cutoff, b.filter[s].cutoff)
+                        ASSERT_TRUE(a.filter[s].start == b.filter[s].start
+                                    && sameBits(a.filter[s].cutoff, b.filter[s].cutoff)
                                     && sameBits(a.filter[s].coef, b.filter[s].coef)
                                     && sameBits(a.filter[s].res, b.filter[s].res))
                             << "voice " << k << " offset " << offset << " segment " << s;
                     for (int d = 0; d < modDest::fine; ++d)
-                        ASSERT_TRUE(sameBits(VoiceProbe::destValue(*together[k])[d], VoiceProbe::destValue(*alone[k])[d]))
+                        ASSERT_TRUE(
+                            sameBits(VoiceProbe::destValue(*together[k])[d], VoiceProbe::destValue(*alone[k])[d]))
                             << "voice " << k << " destination " << d;
                 }
             }
