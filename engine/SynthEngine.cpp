@@ -36,7 +36,6 @@ void SynthEngine::renderBlock(const Patch& patch, float bpm, double beat, float*
         for (int offset = 0; offset < count; offset += VoiceChunk::maxLength)
         {
             Voice* sounding[numVoices];
-            VoiceChunk chunks[numVoices];
             int n = 0;
             for (auto& v : voices)
                 if (v != nullptr && v->isSounding())

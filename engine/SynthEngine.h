@@ -57,4 +57,7 @@ private:
 
     // The rhythm lanes' caches, shared by the voices: voices that tick together read one value.
     LaneHitCache laneCache[VoiceChunk::maxLength / modulationTick][3];
+
+    // The sounding voices' chunks, held here rather than on the host's stack.
+    VoiceChunk chunks[numVoices];
 };

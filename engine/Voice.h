@@ -24,7 +24,7 @@ inline float noteToFrequency(int midiNote)
 // voices can run side by side.
 struct VoiceChunk
 {
-    static constexpr int maxLength = 64;
+    static constexpr int maxLength = 256;
     static constexpr int maxSegments = maxLength / modulationTick + 1;
 
     // The filter's modulated inputs from sample `start` of the chunk on.

@@ -490,7 +490,7 @@ TEST(StretchForms, VoicesRenderedTogetherMatchEachRenderedAlone)
             LaneHitCache togetherLanes[VoiceChunk::maxLength / modulationTick][3];
             LaneHitCache aloneLanes[VoiceChunk::maxLength / modulationTick][3];
             const int sets = VoiceChunk::maxLength / modulationTick;
-            for (int offset = 0; offset < 40 * VoiceChunk::maxLength; offset += VoiceChunk::maxLength)
+            for (int offset = 0; offset < 2560; offset += VoiceChunk::maxLength)
             {
                 std::vector<VoiceChunk> side(voices), single(voices);
                 Voice::renderChunks(pointers.data(), side.data(), voices, patch, bank, 120.0f, 0.0, 0.3f,
