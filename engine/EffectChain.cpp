@@ -183,8 +183,8 @@ inline float softClip(float x)
     return std::copysign(0.8f + 0.19f * std::tanh((m - 0.8f) / 0.19f), x);
 }
 
-// The chorus's 0.5 Hz sweep over count samples into sweep[k], its phase moved on by them. Formed
-// ahead of the samples: a library call inside their loop would have it keep its vectors in memory.
+// The chorus's 0.5 Hz sweep over count samples into sweep[k], its phase moved on by them; formed
+// ahead of the samples, so that their loop makes no library call.
 void chorusSweep(const EffectSettings& s, EffectState& st, float* sweep, int count)
 {
     float phase = st.chorusPhase;

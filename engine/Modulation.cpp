@@ -194,7 +194,9 @@ void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, floa
 void Voice::updateModulations(Voice* const* voices, int n, const Patch& patch, float bpm, double beat,
                               float wheel, uint32_t read, LaneHitCache* lanes)
 {
-    if (n <= 1)
+    if (n <= 0)
+        return;
+    if (n == 1)
         modulationStep<1>(voices, n, patch, bpm, beat, wheel, read, lanes);
     else if (n <= 4)
         modulationStep<4>(voices, n, patch, bpm, beat, wheel, read, lanes);
