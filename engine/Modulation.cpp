@@ -142,20 +142,19 @@ void Voice::modulationStep(Voice* const* voices, int n, const Patch& patch, floa
     // The LFOs move on by the tick; one that no route reads (bit s of read clear) is evaluated only
     // as far as its state needs.
     const LfoClock clock = { voices[0]->sampleRate, bpm, beat };
+    uint32_t* rngs[L];
+    for (int v = 0; v < n; ++v)
+        rngs[v] = &voices[v]->rngState;
     for (int k = 0; k < 4; ++k)
     {
         const bool wanted = (read >> (modSource::lfo1 + k) & 1u) != 0;
         if constexpr (L == 1)
-            src[modSource::lfo1 + k][0] = voices[0]->lfo[k].next(patch.lfo[k], clock, voices[0]->rngState, wanted);
+            src[modSource::lfo1 + k][0] = voices[0]->lfo[k].next(patch.lfo[k], clock, *rngs[0], wanted);
         else
         {
             Lfo* lfos[L];
-            uint32_t* rngs[L];
             for (int v = 0; v < n; ++v)
-            {
                 lfos[v] = &voices[v]->lfo[k];
-                rngs[v] = &voices[v]->rngState;
-            }
             Lfo::nextOfMany(lfos, n, patch.lfo[k], clock, rngs, wanted, src[modSource::lfo1 + k], 1);
         }
     }

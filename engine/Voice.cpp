@@ -178,20 +178,6 @@ struct SubAndNoise
     }
 };
 
-void subAndNoiseNarrow(const SubAndNoise& stages)
-{
-    stages.run<4>();
-}
-
-VELMORAN_TARGET_AVX2 void subAndNoiseWide(const SubAndNoise& stages)
-{
-    stages.run<8>();
-}
-
-VELMORAN_TARGET_AVX512 void subAndNoiseExtraWide(const SubAndNoise& stages)
-{
-    stages.run<16>();
-}
 
 // The sub and noise of the pieces of a turn, one voice per lane: each lane's chain of sub phases
 // and of generator steps (as many as its piece has samples, none where its sub or noise is silent)
@@ -261,12 +247,12 @@ struct SubAndNoiseSideBySide
     }
 
     template <int N>
-    VELMORAN_INLINE void run(int count)
+    VELMORAN_INLINE void run()
     {
         alignas(64) float phases[lanes][modulationTick];
         alignas(64) int32_t draws[lanes][modulationTick];
         chains(phases, draws);
-        for (int v = 0; v < count; ++v)
+        for (int v = 0; v < lanes; ++v)
         {
             if (subSteps[v] > 0)
                 addSubValues<N>(subLevel[v], phases[v], accL[v], accR[v], subSteps[v]);
@@ -276,19 +262,30 @@ struct SubAndNoiseSideBySide
     }
 };
 
-void subAndNoiseSideBySideNarrow(SubAndNoiseSideBySide& stages, int count)
+// The sub and noise stages (SubAndNoise or SubAndNoiseSideBySide) on vectors of the given width.
+template <typename Stages>
+void runNarrow(Stages& stages)
 {
-    stages.run<4>(count);
+    stages.template run<4>();
 }
 
-VELMORAN_TARGET_AVX2 void subAndNoiseSideBySideWide(SubAndNoiseSideBySide& stages, int count)
+template <typename Stages>
+VELMORAN_TARGET_AVX2 void runWide(Stages& stages)
 {
-    stages.run<8>(count);
+    stages.template run<8>();
 }
 
-VELMORAN_TARGET_AVX512 void subAndNoiseSideBySideExtraWide(SubAndNoiseSideBySide& stages, int count)
+template <typename Stages>
+VELMORAN_TARGET_AVX512 void runExtraWide(Stages& stages)
 {
-    stages.run<16>(count);
+    stages.template run<16>();
+}
+
+template <typename Stages>
+void runOnWidth(VectorWidth width, Stages& stages)
+{
+    byVectorWidth(
+        width, [&] { runNarrow(stages); }, [&] { runWide(stages); }, [&] { runExtraWide(stages); });
 }
 }
 
@@ -352,9 +349,7 @@ int Voice::renderToNextTick(const ChunkRun& run, const VoiceRun& own, int i, int
     if (destValue[modDest::sub] > 0.0f || destValue[modDest::noise] > 0.0f)
     {
         const SubAndNoise stages = { destValue, sampleRate, subPhase, rngState, freq, accL, accR, n };
-        byVectorWidth(
-            run.width, [&] { subAndNoiseNarrow(stages); }, [&] { subAndNoiseWide(stages); },
-            [&] { subAndNoiseExtraWide(stages); });
+        runOnWidth(run.width, stages);
     }
     setGainAndPan(destValue, own.velocityGain, amp, i, n, chunk);
     return n;
@@ -454,9 +449,7 @@ void Voice::renderChunks(Voice* const* voices, VoiceChunk* chunks, int n, const 
             }
         if (subOrNoise)
         {
-            byVectorWidth(
-                width, [&] { subAndNoiseSideBySideNarrow(sides, n); }, [&] { subAndNoiseSideBySideWide(sides, n); },
-                [&] { subAndNoiseSideBySideExtraWide(sides, n); });
+            runOnWidth(width, sides);
             for (int v = 0; v < n; ++v)
                 if (length[v] > 0)
                 {
