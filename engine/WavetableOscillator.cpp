@@ -294,7 +294,6 @@ VELMORAN_INLINE void rebuildFrequency(OscillatorCache& c, float frequency, float
         inc = inc > maxIncrement ? F{} + maxIncrement : inc;
         inc = active ? inc : F{};
         simd::store(c.increment, inc);
-        c.stepsWithinACycle = !simd::anyOf<I>(~((inc >= 0.0f) & (inc < 1.0f)) & active);
     }
     if (!reads)
         return;
@@ -418,8 +417,8 @@ VELMORAN_INLINE void refresh(OscillatorCache& c, const OscSettings& osc, const f
 // phase[o][k x L + i] receives copy i's phase of oscillator o at sample k (0 for lanes beyond the
 // count, whose stored phases stand still). Vectors of at most N lanes and at least four, the lanes
 // past L idle. Every vector of copies is one chain of steps, and the chains take each sample's step
-// side by side, so that their latencies overlap. within[o] tells whether every playing copy's phase
-// of oscillator o started within [0, 1).
+// side by side, so that their latencies overlap. within[o] tells whether every playing copy of
+// oscillator o started within [0, 1) and steps by less than a cycle: its phases then stay within it.
 template <int N, int L, int K>
 VELMORAN_INLINE void advancePhases(const OscillatorCache* const* c, float* const* phases, float* const* phase,
                                    int count, bool* within)
@@ -440,7 +439,7 @@ VELMORAN_INLINE void advancePhases(const OscillatorCache* const* c, float* const
             inc[ch] = simd::load<F>(c[o]->increment + b * W);
             active[ch] = simd::load<I>(c[o]->active + b * W);
             old[ch] = simd::load<F>(phases[o] + b * W);
-            outside |= ~((old[ch] >= 0.0f) & (old[ch] < 1.0f)) & active[ch];
+            outside |= ~((old[ch] >= 0.0f) & (old[ch] < 1.0f) & (inc[ch] >= 0.0f) & (inc[ch] < 1.0f)) & active[ch];
             // The lanes beyond the count step by 0 and never wrap, so they keep their phases.
             wrapAt[ch] = active[ch] ? F{} + 1.0f : F{} + __builtin_inff();
         }
@@ -714,9 +713,6 @@ void advanceRuns(VectorWidth width, const OscillatorCache* const* c, float* cons
         width, [&] { advancePhasesNarrow<K>(c, phases, phase, count, within); },
         [&] { advancePhasesWide<K>(c, phases, phase, count, within); },
         [&] { advancePhasesExtraWide<K>(c, phases, phase, count, within); });
-    // Phases within a cycle that take steps within a cycle stay within it.
-    for (int o = 0; o < K; ++o)
-        within[o] = within[o] && c[o]->stepsWithinACycle;
 }
 
 // The rest of a run from its phases: count samples added to accLeft[k] and accRight[k]. fm[k] is

@@ -44,7 +44,6 @@ struct OscillatorCache
     // From the voice frequency as well.
     alignas(32) float increment[maxCopies] = {};      // phase step per sample, 0 beyond the count
     alignas(64) int32_t laneOffset[maxLanes] = {};    // level plus frame offset of copy k % lanes in lane k
-    bool stepsWithinACycle = false;                   // every increment in [0, 1)
 };
 
 // The running state of a voice's two wavetable oscillators, A and B: the phases of their unison
