@@ -12,6 +12,9 @@
 // CPU times too, so that other work on the machine disturbs them little; every figure is the
 // median of seven runs, the factors after a warm-up.
 //
+// `--lanes 4` or `--lanes 8` first caps the engine's vectors at that width, to measure a narrower
+// processor's paths on this one.
+//
 // `velmoran_bench blocks [case] <n>` renders only n blocks of one engine case (worst unless named),
 // untimed, after one second of warm-up: a short, repeatable run for instruction counts under
 // callgrind (the warm-up counts too; compare two lengths to take it out, or count only
@@ -36,6 +39,7 @@ constexpr float sampleRate = 48000.0f;
 constexpr int blockSize = 256;
 constexpr float bpm = 120.0f;
 constexpr int runs = 7;
+VectorWidth benchWidth = widestVectorWidth();
 
 double cpuSeconds()
 {
@@ -88,7 +92,7 @@ std::vector<EngineCase> engineCases()
 // An engine with the case's notes started.
 void startCase(SynthEngine& engine, const WavetableBank& bank, const EngineCase& c)
 {
-    engine.prepare(sampleRate, &bank);
+    engine.prepare(sampleRate, &bank, benchWidth);
     for (int v = 0; v < c.voices; ++v)
         engine.noteOn(c.patch, 48 + 5 * v, 102);
 }
@@ -152,7 +156,7 @@ double oscillatorFactor(const WavetableBank& bank, const Patch& patch, double se
                 float frequency[modulationTick];
                 std::fill(frequency, frequency + modulationTick, noteToFrequency(48 + 5 * v));
                 float l[modulationTick] = {}, r[modulationTick] = {};
-                oscillators[v].render(patch, bank, destValue, sampleRate, widestVectorWidth(), frequency, l, r,
+                oscillators[v].render(patch, bank, destValue, sampleRate, benchWidth, frequency, l, r,
                                       modulationTick);
                 sink = sink + (l[modulationTick - 1] - r[modulationTick - 1]);
             }
@@ -193,6 +197,15 @@ int renderBlocksOnly(const char* name, int blocks)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--lanes") == 0)
+    {
+        const int lanes = std::atoi(argv[2]);
+        for (VectorWidth w : availableVectorWidths())
+            if (vectorLanes(w) <= lanes)
+                benchWidth = w;
+        argc -= 2;
+        argv += 2;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "blocks") == 0)
         return argc == 3 ? renderBlocksOnly("worst", std::atoi(argv[2])) : renderBlocksOnly(argv[2], std::atoi(argv[3]));
 
@@ -223,6 +236,6 @@ int main(int argc, char** argv)
     }
     std::printf("bank_build_ms %.1f\n", median(buildMs));
     std::printf("bank_shared_ms %.4f\n", median(sharedMs));
-    std::printf("oscillator_lanes %d\n", vectorLanes(widestVectorWidth()));
+    std::printf("oscillator_lanes %d\n", vectorLanes(benchWidth));
     return 0;
 }
