@@ -15,8 +15,11 @@ VELMORAN_INLINE F saturate(F v)
 {
     const F low = F{} - 4.0f;
     const F high = F{} + 4.0f;
-    v = low > v ? low : v;
-    v = high < v ? high : v;
+    // Both tests on the input, side by side: at most one holds, so this is the clamp in two steps.
+    const auto below = low > v;
+    const auto above = high < v;
+    v = above ? high : v;
+    v = below ? low : v;
     const F v2 = v * v;
     return (v2 + 27.0f) * v / (9.0f * v2 + 27.0f);
 }
