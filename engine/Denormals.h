@@ -19,6 +19,42 @@ VELMORAN_INLINE F flushTinyLanes(F x)
     return simd::absOf(x) < 1e-20f ? F{} : x;
 }
 
+// Whether any lane of a mask is set, by halves folded together: no library call, no target's own
+// instruction, for any width.
+template <typename I>
+VELMORAN_INLINE bool anyLane(I mask)
+{
+    if constexpr (simd::width<I> == 16)
+    {
+        const auto low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7);
+        const auto high = __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15);
+        return anyLane(low | high);
+    }
+    else if constexpr (simd::width<I> == 8)
+    {
+        const auto low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+        const auto high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+        return anyLane(low | high);
+    }
+    else
+        return simd::anyOf(mask);
+}
+
+// flushTinyLanes() of a value on a chain of dependent steps: whether any lane needs it (a magnitude
+// below the bound, other than +0) is tested beside the chain, and the flush, rarely needed, is
+// taken on a branch, so that the next step need not wait for the test.
+template <typename F>
+VELMORAN_INLINE F flushTinyLanesOnChain(F x)
+{
+    using I = simd::IntOf<F>;
+    const F magnitude = simd::absOf(x);
+    const I negative = reinterpret_cast<I>(x) >> 31;  // all bits set where the sign is
+    const I needs = (magnitude < 1e-20f) & ((magnitude != 0.0f) | negative);
+    if (__builtin_expect(anyLane(needs), 0))
+        return flushTinyLanes(x);
+    return x;
+}
+
 // Flush-to-zero and denormals-are-zero on this thread while in scope, as the plug-in runs the
 // engine; for rendering outside a host (offline rendering, benchmarks, tests).
 class ScopedFlushDenormals

@@ -279,7 +279,7 @@ VELMORAN_INLINE void reverb(const EffectSettings& s, EffectState& st, const floa
     Block damp = simd::load<Block>(st.reverbDamp);
     for (int k = 0; k < count; ++k)
     {
-        damp = flushTinyLanes(line[k] + (damp - line[k]) * 0.4f);
+        damp = flushTinyLanesOnChain(line[k] + (damp - line[k]) * 0.4f);
         line[k] = gain * damp;
     }
     simd::store(st.reverbDamp, damp);

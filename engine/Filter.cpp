@@ -235,7 +235,7 @@ VELMORAN_INLINE Lanes ladderStages(const LaneCoefficients<W>& c, Lanes (&s)[4], 
     const Lanes y4 = c.through * v + rest;
     for (int n = 0; n < 3; ++n)
         v = onePole(v, s[n], c.stage[n]);
-    s[3] = flushTinyLanes((y4 + y4) - s[3]);
+    s[3] = flushTinyLanesOnChain((y4 + y4) - s[3]);
     return y4;
 }
 

@@ -1,9 +1,13 @@
 // The lane helpers against the standard library, lane by lane.
+#include "Denormals.h"
 #include "SimdLanes.h"
+#include "VectorWidth.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -66,5 +70,63 @@ TEST(SimdLanes, SineAndPowerStayWithinAFewUnitsOfTheLibrary)
         EXPECT_LT(worst, 3e-7) << e;
         EXPECT_EQ(out[0], 0.0f);
         EXPECT_EQ(out[count - 1], 1.0f);
+    }
+}
+
+namespace
+{
+// Both flushes of N values, each width built for its own vectors.
+template <int N>
+VELMORAN_INLINE void flushBoth(const float* in, float* plain, float* onChain)
+{
+    using V = typename Simd<N>::Float;
+    const V x = simd::load<V>(in);
+    simd::store(plain, flushTinyLanes(x));
+    simd::store(onChain, flushTinyLanesOnChain(x));
+}
+
+void flushBothNarrow(const float* in, float* plain, float* onChain)
+{
+    flushBoth<4>(in, plain, onChain);
+}
+
+VELMORAN_TARGET_AVX2 void flushBothWide(const float* in, float* plain, float* onChain)
+{
+    flushBoth<8>(in, plain, onChain);
+}
+
+VELMORAN_TARGET_AVX512 void flushBothExtraWide(const float* in, float* plain, float* onChain)
+{
+    flushBoth<16>(in, plain, onChain);
+}
+}
+
+// The flush taken on a branch beside a chain gives the plain flush's bits for every kind of value,
+// alone in a vector or among others, at every width: tiny values of either sign and -0 become +0;
+// +0, the bound itself, normal numbers, infinities and NaNs pass.
+TEST(SimdLanes, FlushOnAChainGivesThePlainFlushBitForBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float justBelow = std::nextafter(1e-20f, 0.0f);
+    const float values[] = { 0.0f, -0.0f, 1e-20f, -1e-20f, justBelow, -justBelow, 1e-30f, -1e-30f, 1e-40f, -1e-40f,
+                             1e-45f, std::numeric_limits<float>::min(), 1.0f, -3.5f, inf, -inf, nan, -nan };
+    for (const VectorWidth width : availableVectorWidths())
+    {
+        const int lanes = vectorLanes(width);
+        for (const float value : values)
+            for (int lane = 0; lane < lanes; ++lane)
+                for (const float others : { 0.0f, 0.25f })
+                {
+                    float in[16], plain[16], onChain[16];
+                    std::fill(in, in + 16, others);
+                    in[lane] = value;
+                    byVectorWidth(
+                        width, [&] { flushBothNarrow(in, plain, onChain); },
+                        [&] { flushBothWide(in, plain, onChain); },
+                        [&] { flushBothExtraWide(in, plain, onChain); });
+                    EXPECT_EQ(std::memcmp(plain, onChain, lanes * sizeof(float)), 0)
+                        << lanes << " lanes, " << value << " in lane " << lane;
+                }
     }
 }
