@@ -3,6 +3,7 @@
 #include "SimdLanes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <xmmintrin.h>
 
 // Recursive states that decay towards silence are set to 0 below this magnitude (-400 dB), so
@@ -47,9 +48,12 @@ template <typename F>
 VELMORAN_INLINE F flushTinyLanesOnChain(F x)
 {
     using I = simd::IntOf<F>;
-    const F magnitude = simd::absOf(x);
-    const I negative = reinterpret_cast<I>(x) >> 31;  // all bits set where the sign is
-    const I needs = (magnitude < 1e-20f) & ((magnitude != 0.0f) | negative);
+    typedef uint32_t U __attribute__((vector_size(sizeof(I))));
+    // All bits set where x is not +0: b | -b has the sign bit for every other pattern. In whole
+    // numbers, so that it holds with denormals read as zero too.
+    const U b = reinterpret_cast<U>(x);
+    const I notPlusZero = reinterpret_cast<I>(b | (U{} - b)) >> 31;
+    const I needs = (simd::absOf(x) < 1e-20f) & notPlusZero;
     if (__builtin_expect(anyLane(needs), 0))
         return flushTinyLanes(x);
     return x;

@@ -102,8 +102,9 @@ VELMORAN_TARGET_AVX512 void flushBothExtraWide(const float* in, float* plain, fl
 }
 
 // The flush taken on a branch beside a chain gives the plain flush's bits for every kind of value,
-// alone in a vector or among others, at every width: tiny values of either sign and -0 become +0;
-// +0, the bound itself, normal numbers, infinities and NaNs pass.
+// alone in a vector or among others, at every width, with denormals read as they are or as zero:
+// tiny values of either sign and -0 become +0; +0, the bound itself, normal numbers, infinities
+// and NaNs pass.
 TEST(SimdLanes, FlushOnAChainGivesThePlainFlushBitForBit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -111,22 +112,27 @@ TEST(SimdLanes, FlushOnAChainGivesThePlainFlushBitForBit)
     const float justBelow = std::nextafter(1e-20f, 0.0f);
     const float values[] = { 0.0f, -0.0f, 1e-20f, -1e-20f, justBelow, -justBelow, 1e-30f, -1e-30f, 1e-40f, -1e-40f,
                              1e-45f, std::numeric_limits<float>::min(), 1.0f, -3.5f, inf, -inf, nan, -nan };
-    for (const VectorWidth width : availableVectorWidths())
-    {
-        const int lanes = vectorLanes(width);
-        for (const float value : values)
-            for (int lane = 0; lane < lanes; ++lane)
-                for (const float others : { 0.0f, 0.25f })
-                {
-                    float in[16], plain[16], onChain[16];
-                    std::fill(in, in + 16, others);
-                    in[lane] = value;
-                    byVectorWidth(
-                        width, [&] { flushBothNarrow(in, plain, onChain); },
-                        [&] { flushBothWide(in, plain, onChain); },
-                        [&] { flushBothExtraWide(in, plain, onChain); });
-                    EXPECT_EQ(std::memcmp(plain, onChain, lanes * sizeof(float)), 0)
-                        << lanes << " lanes, " << value << " in lane " << lane;
-                }
-    }
+    auto expectTheSame = [&](const char* mode) {
+        for (const VectorWidth width : availableVectorWidths())
+        {
+            const int lanes = vectorLanes(width);
+            for (const float value : values)
+                for (int lane = 0; lane < lanes; ++lane)
+                    for (const float others : { 0.0f, 0.25f })
+                    {
+                        float in[16], plain[16], onChain[16];
+                        std::fill(in, in + 16, others);
+                        in[lane] = value;
+                        byVectorWidth(
+                            width, [&] { flushBothNarrow(in, plain, onChain); },
+                            [&] { flushBothWide(in, plain, onChain); },
+                            [&] { flushBothExtraWide(in, plain, onChain); });
+                        EXPECT_EQ(std::memcmp(plain, onChain, lanes * sizeof(float)), 0)
+                            << lanes << " lanes, " << value << " in lane " << lane << ", " << mode;
+                    }
+        }
+    };
+    expectTheSame("denormals as they are");
+    ScopedFlushDenormals asThePlugInRuns;
+    expectTheSame("denormals read as zero");
 }
