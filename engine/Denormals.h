@@ -20,27 +20,6 @@ VELMORAN_INLINE F flushTinyLanes(F x)
     return simd::absOf(x) < 1e-20f ? F{} : x;
 }
 
-// Whether any lane of a mask is set, by halves folded together: no library call, no target's own
-// instruction, for any width.
-template <typename I>
-VELMORAN_INLINE bool anyLane(I mask)
-{
-    if constexpr (simd::width<I> == 16)
-    {
-        const auto low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7);
-        const auto high = __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15);
-        return anyLane(low | high);
-    }
-    else if constexpr (simd::width<I> == 8)
-    {
-        const auto low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
-        const auto high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
-        return anyLane(low | high);
-    }
-    else
-        return simd::anyOf(mask);
-}
-
 // flushTinyLanes() of a value on a chain of dependent steps: whether any lane needs it (a magnitude
 // below the bound, other than +0) is tested beside the chain, and the flush, rarely needed, is
 // taken on a branch, so that the next step need not wait for the test.
@@ -54,7 +33,7 @@ VELMORAN_INLINE F flushTinyLanesOnChain(F x)
     const U b = reinterpret_cast<U>(x);
     const I notPlusZero = reinterpret_cast<I>(b | (U{} - b)) >> 31;
     const I needs = (simd::absOf(x) < 1e-20f) & notPlusZero;
-    if (__builtin_expect(anyLane(needs), 0))
+    if (__builtin_expect(simd::anyOf<I>(needs), 0))
         return flushTinyLanes(x);
     return x;
 }

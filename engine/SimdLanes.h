@@ -279,13 +279,20 @@ VELMORAN_TARGET_AVX2 inline bool anyOf(const Simd<8>::Int& mask)
 }
 #endif
 
+// The same for a mask of any width, in code of no processor's own: its halves folded together down
+// to four lanes. Named with its width (anyOf<I>) where the width's own form must not be taken.
 template <typename I>
 VELMORAN_INLINE bool anyOf(I mask)
 {
-    int32_t any = 0;
-    for (int k = 0; k < width<I>; ++k)
-        any |= mask[k];
-    return any != 0;
+    static_assert(width<I> == 4 || width<I> == 8 || width<I> == 16, "masks of 4, 8 or 16 lanes");
+    if constexpr (width<I> == 16)
+        return anyOf<Simd<8>::Int>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7)
+                                   | __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
+    else if constexpr (width<I> == 8)
+        return anyOf(Simd<4>::Int(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)
+                                  | __builtin_shufflevector(mask, mask, 4, 5, 6, 7)));
+    else
+        return anyOf(Simd<4>::Int(mask));
 }
 
 // Lane k of q0, q1, q2 and q3: base[index[k]] to base[index[k] + 3], one load per lane.
